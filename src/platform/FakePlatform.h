@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace corvalo {
+
+// A platform whose every answer is set by the test that uses it.
+class FakePlatform final : public Platform {
+public:
+    bool ntFamily = true;
+
+    bool cpuQueryOk = true;
+    CpuCounters cpu{1, 0, 0};
+    int cpuQueries = 0;
+
+    bool physicalOk = true;
+    bool virtualOk = true;
+    MemoryStatus memory{{1024 * 1024 * 1024, 512 * 1024 * 1024},
+                        {std::int64_t{1} << 47, (std::int64_t{1} << 47) - (64 << 20)}};
+    int memoryReads = 0;
+
+    SystemInfo info{8664, 4};
+
+    bool statisticStarts = false;
+    bool statisticReads = false;
+    std::uint32_t statisticValue = 0;
+    int statisticStartCalls = 0;
+    int statisticStopCalls = 0;
+
+    bool prioritiesRaised = false;
+
+    bool isNtFamily() const override { return ntFamily; }
+
+    bool queryCpuCounters(CpuCounters& counters) override {
+        ++cpuQueries;
+        if (!cpuQueryOk)
+            return false;
+        counters = cpu;
+        return true;
+    }
+
+    bool readMemoryStatus(MemoryStatus& status) override {
+        ++memoryReads;
+        if (physicalOk)
+            status.physical = memory.physical;
+        if (virtualOk)
+            status.virtualSpace = memory.virtualSpace;
+        return physicalOk && virtualOk;
+    }
+
+    SystemInfo systemInfo() override { return info; }
+
+    bool startCpuStatistic() override {
+        ++statisticStartCalls;
+        return statisticStarts;
+    }
+    bool readCpuStatistic(std::uint32_t& value) override {
+        if (!statisticReads)
+            return false;
+        value = statisticValue;
+        return true;
+    }
+    bool stopCpuStatistic() override {
+        ++statisticStopCalls;
+        return statisticStarts;
+    }
+
+    void raisePriorities() override { prioritiesRaised = true; }
+};
+
+} // namespace corvalo

@@ -1,0 +1,9 @@
+#include "TestSupport.h"
+
+namespace corvalo::test {
+
+QString fixturePath(const QString& relative) {
+    return QStringLiteral(CORVALO_FIXTURES "/") + relative;
+}
+
+} // namespace corvalo::test
