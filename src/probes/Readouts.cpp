@@ -1,0 +1,76 @@
+#include "probes/Readouts.h"
+
+#include <cmath>
+#include <limits>
+
+namespace corvalo {
+
+namespace {
+
+// Whole number nearest to `value`, halves away from zero. Every byte count divided by 1024
+// lies well inside the 64-bit range, so the conversion cannot overflow.
+std::int64_t roundHalfAway(double value) {
+    return std::llround(value);
+}
+
+// Digits grouped in threes whatever the locale's own grouping rules: the readout pattern
+// groups in threes and borrows only the separator. QLocale::c() would omit it altogether.
+QString groupedInThrees(std::int64_t value, const QString& separator) {
+    const QString digits = QString::number(value).remove(QLatin1Char('-'));
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += separator;
+        text += digits[i];
+    }
+    return value < 0 ? QLatin1Char('-') + text : text;
+}
+
+} // namespace
+
+QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
+    const double kilobytes = static_cast<double>(bytes) / 1024.0;
+    const double megabytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
+    return groupedInThrees(roundHalfAway(kilobytes), locale.groupSeparator()) +
+           QLatin1String(" K (") + QString::number(roundHalfAway(megabytes)) +
+           QLatin1String(" MB)");
+}
+
+std::int64_t memoryInUse(const MemoryCounts& counts) {
+    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
+    if (counts.available > 0 && counts.total < lo + counts.available)
+        return lo;
+    if (counts.available < 0 && counts.total > hi + counts.available)
+        return hi;
+    return counts.total - counts.available;
+}
+
+MemoryReadoutTexts memoryReadoutTexts(const MemoryCounts& counts, const QLocale& locale) {
+    return {FormatMemoryFigure(counts.total, locale),
+            FormatMemoryFigure(memoryInUse(counts), locale),
+            FormatMemoryFigure(counts.available, locale)};
+}
+
+QString processorTypeText(std::uint32_t type) {
+    switch (type) {
+    case 386:
+        return QStringLiteral("Intel 386");
+    case 486:
+        return QStringLiteral("Intel 486");
+    case 586:
+        return QStringLiteral("Intel Pentium II");
+    case 4000:
+        return QStringLiteral("MIPS R4000");
+    case 21064:
+        return QStringLiteral("Alpha 21064");
+    default:
+        return QString::number(type);
+    }
+}
+
+QString cpuReadingText(std::int32_t reading) {
+    return QString::number(reading) + QLatin1Char('%');
+}
+
+} // namespace corvalo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QLatin1String>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+namespace corvalo {
+
+// What the CPU percentage label shows after a failed reading, and before its first reading.
+inline constexpr QLatin1String kCpuFailureCaption{":("};
+inline constexpr QLatin1String kCpuDesignCaption{"00 %"};
+
+// "131,072 K (128 MB)": kilobytes grouped in threes with the locale's group separator, whole
+// megabytes ungrouped, both rounded with halves away from zero.
+QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale = QLocale::system());
+
+struct MemoryReadoutTexts {
+    QString total;
+    QString inUse;
+    QString available;
+};
+
+// Total minus available; stops at the 64-bit range instead of overflowing.
+std::int64_t memoryInUse(const MemoryCounts& counts);
+
+MemoryReadoutTexts memoryReadoutTexts(const MemoryCounts& counts,
+                                      const QLocale& locale = QLocale::system());
+
+// The processor's name where the type code has one, else the code in decimal.
+QString processorTypeText(std::uint32_t type);
+
+// "37%": the reading and a percent sign, no blank between.
+QString cpuReadingText(std::int32_t reading);
+
+} // namespace corvalo

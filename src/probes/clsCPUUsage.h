@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "probes/CpuMeter.h"
+
+#include <cstdint>
+
+namespace corvalo {
+
+// The meter of platforms that compute the CPU usage themselves and publish it as a
+// statistic. It does no arithmetic and never reports kNoReading: a read that fails repeats
+// the last figure, and a statistic that never started reads 0.
+class clsCPUUsage final : public CpuMeter {
+public:
+    explicit clsCPUUsage(Platform& platform);
+
+    void Initialize() override;
+    std::int32_t Query() override;
+    void Terminate() override;
+
+private:
+    void readStatistic();
+
+    Platform& platform_;
+    bool StatKeyOpen = false;
+    std::uint8_t UsageValue = 0;
+};
+
+} // namespace corvalo

@@ -1,0 +1,287 @@
+#include "platform/FakePlatform.h"
+#include "probes/FixedPoint.h"
+#include "probes/clsCPUUsage.h"
+#include "probes/clsCPUUsageNT.h"
+#include "probes/mdMisc.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace corvalo;
+
+namespace {
+
+constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
+
+// The exact rounding matters: 0.12345 is a hair above 1234.5 ten-thousandths, which a
+// multiply-then-round would turn into a false tie and round to even.
+static_assert(FixedPoint::fromDouble(0.12345).raw() == 1235);
+static_assert(FixedPoint::fromDouble(0.03125).raw() == 312);
+static_assert(FixedPoint::fromDouble(75.99996).floor() == 76);
+
+CpuCounters counters(std::uint8_t processors, std::int64_t idle, std::int64_t system) {
+    return CpuCounters{processors, idle, system};
+}
+
+} // namespace
+
+class tst_cpumeter : public QObject {
+    Q_OBJECT
+private slots:
+    void fixedFromDouble_data();
+    void fixedFromDouble();
+    void fixedFloorRoundsDown_data();
+    void fixedFloorRoundsDown();
+    void fixedArithmeticSaturates();
+
+    void usagePercent_data();
+    void usagePercent();
+    void usagePercentWithoutProcessorsIsNoReading();
+
+    void ntFirstQueryAfterInitializeReadsFull();
+    void ntQueryMeasuresFromPreviousQuery();
+    void ntFailedQueryKeepsCounters();
+    void ntZeroProcessorsIsFailedQuery();
+    void ntFailedInitializeMeasuresFromZero();
+
+    void legacyReadsLowByte_data();
+    void legacyReadsLowByte();
+    void legacyWithoutStatisticReadsZero();
+    void legacyFailedReadKeepsLastValue();
+    void legacyKeepsStartFigureWhenReadsFail();
+    void legacyTerminateStopsStatistic();
+
+    void createsMeterByPlatformFamily();
+};
+
+void tst_cpumeter::fixedFromDouble_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("exact") << 0.75 << qint64{7500};
+    QTest::newRow("tie down to even") << 0.03125 << qint64{312};
+    QTest::newRow("tie up to even") << 0.09375 << qint64{938};
+    QTest::newRow("negative tie to even") << -0.03125 << qint64{-312};
+    QTest::newRow("just above a tie") << 0.12345 << qint64{1235};
+    QTest::newRow("just below a tie") << 2.00005 << qint64{20000};
+    QTest::newRow("below half of the last place") << 0.00004 << qint64{0};
+    QTest::newRow("large whole") << 1e12 << qint64{10'000'000'000'000'000};
+    QTest::newRow("too large") << 1e300 << qint64{kInt64Max};
+    QTest::newRow("too small") << -1e300 << qint64{kInt64Min};
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64{kInt64Max};
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << qint64{0};
+    QTest::newRow("subnormal") << std::numeric_limits<double>::denorm_min() << qint64{0};
+}
+
+void tst_cpumeter::fixedFromDouble() {
+    QFETCH(double, value);
+    QFETCH(qint64, count);
+    QCOMPARE(FixedPoint::fromDouble(value).raw(), count);
+}
+
+void tst_cpumeter::fixedFloorRoundsDown_data() {
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("floor");
+    QTest::newRow("positive fraction") << qint64{255000} << qint64{25};
+    QTest::newRow("whole") << qint64{760000} << qint64{76};
+    QTest::newRow("negative fraction") << qint64{-5000} << qint64{-1};
+    QTest::newRow("negative whole") << qint64{-20000} << qint64{-2};
+    QTest::newRow("lowest") << qint64{kInt64Min} << qint64{kInt64Min / 10000 - 1};
+}
+
+void tst_cpumeter::fixedFloorRoundsDown() {
+    QFETCH(qint64, count);
+    QFETCH(qint64, floor);
+    QCOMPARE(FixedPoint::fromRaw(count).floor(), floor);
+}
+
+void tst_cpumeter::fixedArithmeticSaturates() {
+    const auto top = FixedPoint::fromRaw(kInt64Max);
+    const auto bottom = FixedPoint::fromRaw(kInt64Min);
+    QCOMPARE((top - FixedPoint::fromRaw(-1)).raw(), kInt64Max);
+    QCOMPARE((bottom - FixedPoint::fromRaw(1)).raw(), kInt64Min);
+    QCOMPARE((FixedPoint::fromRaw(7) - FixedPoint::fromRaw(10)).raw(), qint64{-3});
+    QCOMPARE((top * 100).raw(), kInt64Max);
+    QCOMPARE((bottom * -1).raw(), kInt64Max);
+    QCOMPARE((FixedPoint::fromRaw(-7500) * 100).raw(), qint64{-750000});
+}
+
+void tst_cpumeter::usagePercent_data() {
+    QTest::addColumn<qint64>("idleDiff");
+    QTest::addColumn<qint64>("sysDiff");
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("no time passed") << qint64{0} << qint64{0} << 1 << 100;
+    QTest::newRow("one cpu, a quarter busy") << qint64{3'750'000} << qint64{5'000'000} << 1 << 25;
+    QTest::newRow("two cpus, a quarter busy") << qint64{7'500'000} << qint64{5'000'000} << 2 << 25;
+    QTest::newRow("half goes up") << qint64{5'050'000} << qint64{10'000'000} << 1 << 50;
+    // 61.2501 * 100 / 250 gives a Busy of 75.99996, which four places turn into 76.
+    QTest::newRow("busy rounded before floor") << qint64{612'501} << qint64{10'000} << 250 << 76;
+    // 0.74504 rounds to 0.7450 first: 26, where the unrounded ratio would give 25.
+    QTest::newRow("ratio rounded to four places")
+        << qint64{745'040} << qint64{1'000'000} << 1 << 26;
+    QTest::newRow("idle ahead of time, computed -1")
+        << qint64{1'015'000} << qint64{1'000'000} << 1 << 0;
+    QTest::newRow("idle far ahead of time") << qint64{2'000'000} << qint64{1'000'000} << 1 << 0;
+    QTest::newRow("clock set back") << qint64{1'000'000} << qint64{-5'000'000} << 1 << 100;
+    QTest::newRow("idle moved, clock did not") << qint64{10} << qint64{0} << 4 << 0;
+    QTest::newRow("idle went back, clock did not") << qint64{-10} << qint64{0} << 4 << 100;
+    QTest::newRow("huge ratio") << qint64{kInt64Max} << qint64{1} << 1 << 0;
+    QTest::newRow("huge negative ratio") << qint64{kInt64Min} << qint64{1} << 1 << 100;
+}
+
+void tst_cpumeter::usagePercent() {
+    QFETCH(qint64, idleDiff);
+    QFETCH(qint64, sysDiff);
+    QFETCH(int, processors);
+    QFETCH(int, percent);
+    QCOMPARE(cpuUsagePercent(idleDiff, sysDiff, processors), percent);
+}
+
+void tst_cpumeter::usagePercentWithoutProcessorsIsNoReading() {
+    QCOMPARE(cpuUsagePercent(3'750'000, 5'000'000, 0), CpuMeter::kNoReading);
+    QCOMPARE(cpuUsagePercent(0, 0, 0), CpuMeter::kNoReading);
+}
+
+void tst_cpumeter::ntFirstQueryAfterInitializeReadsFull() {
+    FakePlatform platform;
+    platform.cpu = counters(4, 123'456'789, 987'654'321);
+    clsCPUUsageNT meter(platform);
+    meter.Initialize();
+    QCOMPARE(meter.Query(), 100);
+}
+
+void tst_cpumeter::ntQueryMeasuresFromPreviousQuery() {
+    FakePlatform platform;
+    platform.cpu = counters(1, 1'000, 2'000);
+    clsCPUUsageNT meter(platform);
+    meter.Initialize();
+    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
+    QCOMPARE(meter.Query(), 25);
+    platform.cpu = counters(1, 1'000 + 3'750'000 + 1'250'000, 2'000 + 10'000'000);
+    QCOMPARE(meter.Query(), 75);
+}
+
+void tst_cpumeter::ntFailedQueryKeepsCounters() {
+    FakePlatform platform;
+    platform.cpu = counters(1, 1'000, 2'000);
+    clsCPUUsageNT meter(platform);
+    meter.Initialize();
+    platform.cpuQueryOk = false;
+    platform.cpu = counters(1, 99'999'999, 99'999'999);
+    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    platform.cpuQueryOk = true;
+    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
+    QCOMPARE(meter.Query(), 25);
+}
+
+void tst_cpumeter::ntZeroProcessorsIsFailedQuery() {
+    FakePlatform platform;
+    platform.cpu = counters(1, 1'000, 2'000);
+    clsCPUUsageNT meter(platform);
+    meter.Initialize();
+    platform.cpu = counters(0, 5'000'000, 9'000'000);
+    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
+    QCOMPARE(meter.Query(), 25);
+}
+
+void tst_cpumeter::ntFailedInitializeMeasuresFromZero() {
+    FakePlatform platform;
+    platform.cpuQueryOk = false;
+    platform.cpu = counters(1, 40'000'000, 50'000'000);
+    clsCPUUsageNT meter(platform);
+    meter.Initialize();
+    platform.cpuQueryOk = true;
+    platform.cpu = counters(1, 3'750'000, 5'000'000);
+    QCOMPARE(meter.Query(), 25);
+}
+
+void tst_cpumeter::legacyReadsLowByte_data() {
+    QTest::addColumn<quint32>("published");
+    QTest::addColumn<int>("reading");
+    QTest::newRow("zero") << quint32{0} << 0;
+    QTest::newRow("ordinary") << quint32{37} << 37;
+    QTest::newRow("top of a byte") << quint32{255} << 255;
+    QTest::newRow("above a byte") << quint32{300} << 44;
+    QTest::newRow("all bits") << quint32{0xFFFF'FFFF} << 255;
+}
+
+void tst_cpumeter::legacyReadsLowByte() {
+    QFETCH(quint32, published);
+    QFETCH(int, reading);
+    FakePlatform platform;
+    platform.statisticStarts = true;
+    platform.statisticReads = true;
+    clsCPUUsage meter(platform);
+    meter.Initialize();
+    platform.statisticValue = published;
+    QCOMPARE(meter.Query(), reading);
+}
+
+void tst_cpumeter::legacyWithoutStatisticReadsZero() {
+    FakePlatform platform;
+    platform.statisticStarts = false;
+    platform.statisticReads = true; // a read must not get through a statistic never started
+    platform.statisticValue = 37;
+    clsCPUUsage meter(platform);
+    meter.Initialize();
+    QCOMPARE(meter.Query(), 0);
+    QCOMPARE(meter.Query(), 0);
+}
+
+void tst_cpumeter::legacyFailedReadKeepsLastValue() {
+    FakePlatform platform;
+    platform.statisticStarts = true;
+    platform.statisticReads = true;
+    clsCPUUsage meter(platform);
+    meter.Initialize();
+    platform.statisticValue = 37;
+    QCOMPARE(meter.Query(), 37);
+    platform.statisticReads = false;
+    platform.statisticValue = 90;
+    QCOMPARE(meter.Query(), 37);
+}
+
+void tst_cpumeter::legacyKeepsStartFigureWhenReadsFail() {
+    FakePlatform platform;
+    platform.statisticStarts = true;
+    platform.statisticReads = true;
+    platform.statisticValue = 12;
+    clsCPUUsage meter(platform);
+    meter.Initialize();
+    platform.statisticReads = false;
+    QCOMPARE(meter.Query(), 12);
+}
+
+void tst_cpumeter::legacyTerminateStopsStatistic() {
+    FakePlatform platform;
+    platform.statisticStarts = true;
+    platform.statisticReads = true;
+    platform.statisticValue = 20;
+    clsCPUUsage meter(platform);
+    meter.Initialize();
+    QCOMPARE(platform.statisticStartCalls, 1);
+    meter.Terminate();
+    QCOMPARE(platform.statisticStopCalls, 1);
+    platform.statisticValue = 80;
+    QCOMPARE(meter.Query(), 20);
+}
+
+void tst_cpumeter::createsMeterByPlatformFamily() {
+    FakePlatform nt;
+    nt.ntFamily = true;
+    const auto ntMeter = createCpuMeter(nt);
+    QVERIFY(dynamic_cast<clsCPUUsageNT*>(ntMeter.get()) != nullptr);
+    QCOMPARE(nt.cpuQueries, 0);
+
+    FakePlatform legacy;
+    legacy.ntFamily = false;
+    const auto legacyMeter = createCpuMeter(legacy);
+    QVERIFY(dynamic_cast<clsCPUUsage*>(legacyMeter.get()) != nullptr);
+    QCOMPARE(legacy.statisticStartCalls, 0);
+}
+
+QTEST_MAIN(tst_cpumeter)
+#include "tst_cpumeter.moc"
