@@ -1,0 +1,54 @@
+#pragma once
+
+#include "graph/PlotModel.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace corvalo {
+
+struct TwipRect {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+struct TwipPoint {
+    double left = 0, top = 0;
+};
+
+// Where every part of the main window goes for one outer window size, in twips.
+struct PlotLayout {
+    static constexpr int kPercentLabels = 11;
+    static constexpr int kElapsedLabels = 6;
+
+    TwipRect plotArea;
+    TwipRect labelStrip;
+    PlotScale scale;
+    std::array<double, kPercentLabels> percentLabelTops{};
+    std::array<bool, kPercentLabels> percentLabelShown{};
+    double axisTitleTop = 0;
+    std::array<TwipPoint, kElapsedLabels> elapsedLabels{};
+    double buttonTop = 0;
+    double buttonWidth = 0;
+    // Settings, Help, Close.
+    std::array<double, 3> buttonLefts{};
+};
+
+// Smallest outer size that still gets a layout; below it the previous layout stays.
+constexpr double kMinimumLayoutWidth = 1275;
+constexpr double kMinimumLayoutHeight = 1000;
+
+// The layout for a main window of the given outer size, or nothing when the window is
+// minimised or too small to hold a plot.
+std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeight, bool minimised);
+
+// Which percent labels show at a plot height: fewer as the plot gets shorter.
+std::array<bool, PlotLayout::kPercentLabels> percentLabelVisibility(double plotHeight);
+
+// The elapsed time that `periods` sampling periods of `periodMs` span, in seconds, as the
+// axis shows it: up to 15 significant digits, no trailing zeros, no grouping.
+QString elapsedCaption(int periodMs, int periods, const QLocale& locale = QLocale::system());
+
+} // namespace corvalo

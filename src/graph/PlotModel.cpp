@@ -1,0 +1,96 @@
+#include "graph/PlotModel.h"
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+// Trace geometry is designed for a plot of 5055 x 2055 twips; the newest sample sits at
+// 5000, each segment spans 50, and the usable height stops 90 short of the bottom.
+constexpr float kNewestX = 5000.0f;
+constexpr float kSegmentSpan = 50.0f;
+constexpr double kBottomMargin = 90.0;
+
+void initialiseDesignGeometry(PlotModel& model) {
+    for (int s = 0; s < kSeriesCount; ++s) {
+        Trace& trace = model.traces[s];
+        trace.colour = kDesignTraceColours[s];
+        trace.width = 1;
+        for (int i = 0; i < kSegmentCount; ++i) {
+            const float right = kNewestX - kSegmentSpan * static_cast<float>(i);
+            trace.segments[i] = {right, 2000.0f, right - kSegmentSpan, 2000.0f, true};
+        }
+    }
+    for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
+        const float x = 200.0f * static_cast<float>(PlotModel::kVerticalGridLines - c);
+        model.gridV[c] = {x, 0.0f, x, 2040.0f};
+    }
+    for (int c = 0; c < PlotModel::kHorizontalGridLines; ++c) {
+        const float y = 200.0f * static_cast<float>(PlotModel::kHorizontalGridLines - c);
+        model.gridH[c] = {0.0f, y, 5400.0f, y};
+    }
+    // One horizontal line was placed off the regular grid at design time; a layout
+    // moves it into line with the others.
+    model.gridH[5] = {-240.0f, 795.0f, 5160.0f, 795.0f};
+}
+
+} // namespace
+
+PlotModel::PlotModel() {
+    initialiseDesignGeometry(*this);
+}
+
+void HideAllTraces(PlotModel& model) {
+    for (Trace& trace : model.traces)
+        for (LineSegment& segment : trace.segments)
+            segment.visible = false;
+}
+
+void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale) {
+    auto& history = model.histories[series];
+    std::copy_backward(history.begin(), history.end() - 1, history.end());
+    history[0] = freeFraction;
+
+    const double usableHeight = scale.plotHeight - kBottomMargin;
+    auto& segments = model.traces[series].segments;
+    for (int i = kSegmentCount - 1; i >= 0; --i) {
+        LineSegment& segment = segments[i];
+        const float offset = kSegmentSpan * static_cast<float>(i);
+        segment.y2 = static_cast<float>(usableHeight * history[i + 1]);
+        segment.y1 = static_cast<float>(usableHeight * history[i]);
+        segment.x2 = (kNewestX - kSegmentSpan - offset) * scale.xScale;
+        segment.x1 = (kNewestX - offset) * scale.xScale;
+    }
+}
+
+void RevealSegments(PlotModel& model, std::int16_t sampleCount,
+                    const std::array<bool, kSeriesCount>& shown) {
+    if (sampleCount <= 0 || sampleCount > kSegmentCount)
+        return;
+    for (int s = 0; s < kSeriesCount; ++s)
+        if (shown[s])
+            model.traces[s].segments[sampleCount - 1].visible = true;
+}
+
+void SetTraceSegmentsVisible(PlotModel& model, int series, bool visible, std::int16_t sampleCount) {
+    const int last = sampleCount > kSegmentCount - 1 ? kSegmentCount - 1 : sampleCount;
+    auto& segments = model.traces[series].segments;
+    for (int i = 0; i <= last; ++i)
+        segments[i].visible = visible;
+}
+
+void LayOutGrid(PlotModel& model, const PlotScale& scale, double plotWidth, double plotHeight) {
+    for (int c = 0; c < PlotModel::kHorizontalGridLines; ++c) {
+        GridLine& line = model.gridH[c];
+        line.y1 = line.y2 = static_cast<float>(c + 1) * scale.gridStepY;
+        line.x2 = static_cast<float>(plotWidth);
+    }
+    for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
+        GridLine& line = model.gridV[c];
+        line.x1 = line.x2 = static_cast<float>(c + 1) * scale.gridStepX;
+        line.y2 = static_cast<float>(plotHeight);
+    }
+}
+
+} // namespace corvalo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "graph/ColorValue.h"
+#include "graph/Series.h"
+
+#include <array>
+#include <cstdint>
+
+namespace corvalo {
+
+// A straight line inside the plot area, in twips from the plot's inner top-left corner.
+struct LineSegment {
+    float x1 = 0, y1 = 0; // right-hand end of a trace segment
+    float x2 = 0, y2 = 0; // left-hand end
+    bool visible = true;
+};
+
+// One trace: segment 0 is the newest (rightmost), segment 99 the oldest.
+struct Trace {
+    std::array<LineSegment, kSegmentCount> segments{};
+    ColorValue colour = 0;
+    int width = 1;
+};
+
+struct GridLine {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The scale values every layout derives from the plot area's size; all 0 before the first.
+struct PlotScale {
+    double plotHeight = 0;
+    float xScale = 0;
+    float yScale = 0;
+    float gridStepX = 0;
+    float gridStepY = 0;
+};
+
+// Everything the plot shows: the sample histories, the trace segments and the grid. Kept
+// apart from any widget so that the sampling arithmetic can be tested directly.
+struct PlotModel {
+    static constexpr int kVerticalGridLines = 25;
+    static constexpr int kHorizontalGridLines = 9;
+
+    PlotModel();
+
+    // Index 0 newest; each value the fraction of the resource that is free.
+    std::array<std::array<double, kHistoryLength>, kSeriesCount> histories{};
+    std::array<Trace, kSeriesCount> traces{};
+
+    std::array<GridLine, kVerticalGridLines> gridV{};
+    std::array<GridLine, kHorizontalGridLines> gridH{};
+    bool gridVisible = true;
+    ColorValue gridColour = 0x00404040;
+    int gridWidth = 1;
+
+    ColorValue background = 0x00000000;
+};
+
+// The trace colours before any option is applied.
+constexpr std::array<ColorValue, kSeriesCount> kDesignTraceColours{0x0000FFFF, 0x00FFFF00,
+                                                                   0x0000FF00};
+
+void HideAllTraces(PlotModel& model);
+
+// Shifts the Series' history by one place, stores `freeFraction` as the newest value and
+// lays out all its segments at the given scale.
+void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale);
+
+// While the graph fills (sampleCount 1..100) one more segment of each shown trace appears.
+void RevealSegments(PlotModel& model, std::int16_t sampleCount,
+                    const std::array<bool, kSeriesCount>& shown);
+
+// Shows or hides the segments that hold samples: all of them once the graph is full.
+void SetTraceSegmentsVisible(PlotModel& model, int series, bool visible, std::int16_t sampleCount);
+
+// Moves the grid to the plot's current size. Only called while the grid is shown.
+void LayOutGrid(PlotModel& model, const PlotScale& scale, double plotWidth, double plotHeight);
+
+} // namespace corvalo

@@ -1,0 +1,166 @@
+#include "graph/PlotModel.h"
+#include "graph/SampleValues.h"
+
+#include <QtTest>
+
+using namespace corvalo;
+
+class tst_graph : public QObject {
+    Q_OBJECT
+private slots:
+    void advanceShiftsHistoryAndStoresNewest();
+    void advanceLaysOutSegmentsAtScale();
+    void advanceBeforeFirstLayoutStaysOnTopEdge();
+    void revealSequence_data();
+    void revealSequence();
+    void setTraceVisibleCoversSampledSegments_data();
+    void setTraceVisibleCoversSampledSegments();
+    void hideAllTracesHidesEverySegment();
+    void gridLayoutFollowsScale();
+    void sampleValues_data();
+    void sampleValues();
+};
+
+void tst_graph::advanceShiftsHistoryAndStoresNewest() {
+    PlotModel model;
+    const PlotScale scale{2055, 1, 1, 200, 200};
+    for (int i = 1; i <= 102; ++i)
+        AdvanceSeries(model, PmemSeries, i / 1000.0, scale);
+    const auto& history = model.histories[PmemSeries];
+    QCOMPARE(history[0], 0.102);
+    QCOMPARE(history[1], 0.101);
+    QCOMPARE(history[100], 0.002); // the oldest sample falls off the end
+    QCOMPARE(model.histories[CpuSeries][0], 0.0);
+}
+
+void tst_graph::advanceLaysOutSegmentsAtScale() {
+    PlotModel model;
+    // The default window's plot: 5070 x 2075 twips.
+    const PlotScale scale{2075, 5070.0f / 5055.0f, 2075.0f / 2055.0f, 0, 0};
+    AdvanceSeries(model, CpuSeries, 0.25, scale);
+    AdvanceSeries(model, CpuSeries, 0.5, scale);
+
+    const auto& segments = model.traces[CpuSeries].segments;
+    const float usable = 2075 - 90;
+    QCOMPARE(segments[0].y1, usable * 0.5f);
+    QCOMPARE(segments[0].y2, usable * 0.25f);
+    QCOMPARE(segments[1].y1, usable * 0.25f);
+    QCOMPARE(segments[1].y2, 0.0f); // not yet sampled: the top edge
+    QCOMPARE(segments[0].x1, 5000 * scale.xScale);
+    QCOMPARE(segments[0].x2, 4950 * scale.xScale);
+    QCOMPARE(segments[99].x1, 50 * scale.xScale);
+    QCOMPARE(segments[99].x2, 0.0f);
+    // Consecutive segments meet.
+    for (int i = 0; i < 99; ++i) {
+        QCOMPARE(segments[i].x2, segments[i + 1].x1);
+        QCOMPARE(segments[i].y2, segments[i + 1].y1);
+    }
+}
+
+void tst_graph::advanceBeforeFirstLayoutStaysOnTopEdge() {
+    PlotModel model;
+    AdvanceSeries(model, VmemSeries, 1.0, PlotScale{});
+    for (const LineSegment& segment : model.traces[VmemSeries].segments) {
+        QCOMPARE(segment.x1, 0.0f);
+        QVERIFY(segment.y1 <= 0.0f && segment.y1 >= -90.0f);
+    }
+}
+
+void tst_graph::revealSequence_data() {
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("visibleSegments");
+    QTest::newRow("tick 1") << 1 << 1;
+    QTest::newRow("tick 100") << 100 << 100;
+    QTest::newRow("tick 101") << 101 << 100;
+}
+
+void tst_graph::revealSequence() {
+    QFETCH(int, ticks);
+    QFETCH(int, visibleSegments);
+    PlotModel model;
+    HideAllTraces(model);
+    std::int16_t sampleCount = 0;
+    for (int t = 0; t < ticks; ++t) {
+        if (sampleCount < kHistoryLength)
+            ++sampleCount;
+        RevealSegments(model, sampleCount, {true, true, false});
+    }
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const auto& segments = model.traces[s].segments;
+        const int shown = static_cast<int>(std::count_if(
+            segments.begin(), segments.end(), [](const LineSegment& l) { return l.visible; }));
+        QCOMPARE(shown, s == VmemSeries ? 0 : visibleSegments);
+        if (s != VmemSeries) // the visible ones are always the newest
+            QVERIFY(segments[visibleSegments - 1].visible);
+    }
+}
+
+void tst_graph::setTraceVisibleCoversSampledSegments_data() {
+    QTest::addColumn<int>("sampleCount");
+    QTest::addColumn<int>("visibleSegments");
+    QTest::newRow("5 ticks: one more than revealed") << 5 << 6;
+    QTest::newRow("100 ticks") << 100 << 100;
+    QTest::newRow("101 ticks") << 101 << 100;
+    QTest::newRow("before any tick") << 0 << 1;
+}
+
+void tst_graph::setTraceVisibleCoversSampledSegments() {
+    QFETCH(int, sampleCount);
+    QFETCH(int, visibleSegments);
+    PlotModel model;
+    HideAllTraces(model);
+    SetTraceSegmentsVisible(model, PmemSeries, true, static_cast<std::int16_t>(sampleCount));
+    const auto& segments = model.traces[PmemSeries].segments;
+    for (int i = 0; i < kSegmentCount; ++i)
+        QCOMPARE(segments[i].visible, i < visibleSegments);
+
+    SetTraceSegmentsVisible(model, PmemSeries, false, static_cast<std::int16_t>(sampleCount));
+    for (const LineSegment& segment : segments)
+        QVERIFY(!segment.visible);
+}
+
+void tst_graph::hideAllTracesHidesEverySegment() {
+    PlotModel model;
+    HideAllTraces(model);
+    for (const Trace& trace : model.traces)
+        for (const LineSegment& segment : trace.segments)
+            QVERIFY(!segment.visible);
+}
+
+void tst_graph::gridLayoutFollowsScale() {
+    PlotModel model;
+    const PlotScale scale{2075, 0, 0, 200.0f * 5070 / 5055, 200.0f * 2075 / 2055};
+    LayOutGrid(model, scale, 5070, 2075);
+    for (int c = 0; c < PlotModel::kHorizontalGridLines; ++c) {
+        QCOMPARE(model.gridH[c].y1, static_cast<float>(c + 1) * scale.gridStepY);
+        QCOMPARE(model.gridH[c].y2, model.gridH[c].y1);
+        QCOMPARE(model.gridH[c].x2, 5070.0f);
+    }
+    for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
+        QCOMPARE(model.gridV[c].x1, static_cast<float>(c + 1) * scale.gridStepX);
+        QCOMPARE(model.gridV[c].y1, 0.0f);
+        QCOMPARE(model.gridV[c].y2, 2075.0f);
+    }
+}
+
+void tst_graph::sampleValues_data() {
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<double>("freeFraction");
+    QTest::newRow("all in use") << qint64(1) << qint64(0) << 0.0;
+    QTest::newRow("24 GiB, 6 free") << (qint64(24) << 30) << (qint64(6) << 30) << 0.25;
+    QTest::newRow("nothing known yet") << qint64(0) << qint64(0) << 1.0;
+    QTest::newRow("more free than total") << qint64(100) << qint64(150) << 1.0;
+}
+
+void tst_graph::sampleValues() {
+    QFETCH(qint64, total);
+    QFETCH(qint64, available);
+    QFETCH(double, freeFraction);
+    QCOMPARE(memoryFreeFraction({total, available}), freeFraction);
+    QCOMPARE(cpuFreeFraction(100), 0.0);
+    QCOMPARE(cpuFreeFraction(0), 1.0);
+}
+
+QTEST_GUILESS_MAIN(tst_graph)
+#include "tst_graph.moc"
