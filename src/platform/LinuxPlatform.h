@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/ProcFile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace corvalo {
+
+// The platform as Linux offers it, read from /proc. The CPU meter and the sampling tick call
+// it up to 100 times a second, so it keeps its files open and allocates nothing per call.
+class LinuxPlatform final : public Platform {
+public:
+    // `procRoot` holds stat, meminfo and self/status; tests point it at a saved tree.
+    explicit LinuxPlatform(std::string procRoot = "/proc");
+    ~LinuxPlatform() override = default;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    bool isNtFamily() const override { return true; }
+    bool queryCpuCounters(CpuCounters& counters) override;
+    bool readMemoryStatus(MemoryStatus& status) override;
+    SystemInfo systemInfo() override;
+
+    bool startCpuStatistic() override { return false; }
+    bool readCpuStatistic(std::uint32_t&) override { return false; }
+    bool stopCpuStatistic() override { return false; }
+
+    void raisePriorities() override;
+
+private:
+    bool readPhysical(MemoryCounts& physical);
+    bool readAddressSpace(MemoryCounts& addressSpace);
+
+    ProcFile stat_;
+    ProcFile meminfo_;
+    ProcFile status_;
+    long clockTicksPerSecond_;
+    std::uint32_t processorType_;
+    std::int64_t architectureSize_;
+};
+
+} // namespace corvalo

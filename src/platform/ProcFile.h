@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvalo {
+
+// One kernel text file kept open and re-read from its start into a buffer allocated once, so
+// that a read many times a second costs system calls only. A file that cannot be opened is
+// tried again at the next read; a read error closes it, so that the next read opens it afresh.
+class ProcFile {
+public:
+    // Says whether the text read so far is all the caller needs.
+    using Enough = bool (*)(std::string_view text);
+
+    ProcFile(std::string path, std::size_t capacity);
+    ~ProcFile();
+    ProcFile(const ProcFile&) = delete;
+    ProcFile& operator=(const ProcFile&) = delete;
+
+    // The file's text from its start up to its end or the buffer's capacity, whichever is
+    // first. Nothing when it cannot be opened or read.
+    std::optional<std::string_view> read();
+
+    // The file's text from its start, read `chunk` bytes at a time until `enough` holds or
+    // the file ends. Nothing when it cannot be opened or read, or when the buffer fills first.
+    std::optional<std::string_view> readUntil(Enough enough, std::size_t chunk);
+
+private:
+    std::optional<std::string_view> readFromStart(Enough enough, std::size_t chunk);
+    bool ensureOpen();
+    void close();
+
+    std::string path_;
+    std::vector<char> buffer_;
+    int fd_ = -1;
+};
+
+} // namespace corvalo

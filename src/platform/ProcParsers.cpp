@@ -1,0 +1,249 @@
+#include "platform/ProcParsers.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace corvalo::proc {
+
+namespace {
+
+constexpr std::string_view kCpuPrefix = "cpu";
+constexpr std::uint64_t kHundredNsPerSecond = 10'000'000;
+constexpr std::uint64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// user nice system idle iowait irq softirq steal. The guest fields that may follow are
+// already counted in user and nice.
+constexpr std::size_t kStatFields = 8;
+constexpr std::size_t kIdleField = 3;
+constexpr std::size_t kIowaitField = 4;
+using StatFields = std::array<std::uint64_t, kStatFields>;
+
+// Splits off the next newline-terminated line; false when only a cut-off fragment is left.
+bool nextLine(std::string_view& rest, std::string_view& line) {
+    const auto end = rest.find('\n');
+    if (end == std::string_view::npos)
+        return false;
+    line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return true;
+}
+
+bool parseUnsigned(std::string_view token, std::uint64_t& value) {
+    const char* const last = token.data() + token.size();
+    const auto [end, error] = std::from_chars(token.data(), last, value);
+    return !token.empty() && error == std::errc{} && end == last;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+enum class LineStart { Cpu, Other, Undecided };
+
+// What the line at the start of `rest` is, as far as its first bytes tell.
+LineStart classifyLine(std::string_view rest) {
+    if (rest.starts_with(kCpuPrefix))
+        return LineStart::Cpu;
+    if (rest.size() < kCpuPrefix.size() && kCpuPrefix.starts_with(rest))
+        return LineStart::Undecided;
+    return LineStart::Other;
+}
+
+// Reads the blank-separated numbers of one cpu line after its name. Every token must be a
+// number and the first kStatFields must be there; later ones are checked but not kept.
+bool parseCpuFields(std::string_view numbers, StatFields& fields) {
+    std::size_t count = 0;
+    while (!numbers.empty()) {
+        if (numbers.front() == ' ') {
+            numbers.remove_prefix(1);
+            continue;
+        }
+        const auto tokenEnd = std::min(numbers.find(' '), numbers.size());
+        std::uint64_t value = 0;
+        if (!parseUnsigned(numbers.substr(0, tokenEnd), value))
+            return false;
+        if (count < kStatFields)
+            fields[count] = value;
+        ++count;
+        numbers.remove_prefix(tokenEnd);
+    }
+    return count >= kStatFields;
+}
+
+// Splits a cpu line into its name and fields; false when the fields do not read cleanly.
+bool parseCpuLine(std::string_view line, std::string_view& name, StatFields& fields) {
+    const auto nameEnd = line.find(' ');
+    if (nameEnd == std::string_view::npos)
+        return false;
+    name = line.substr(0, nameEnd);
+    return parseCpuFields(line.substr(nameEnd), fields);
+}
+
+bool isProcessorName(std::string_view name) {
+    return name.starts_with(kCpuPrefix) && isDigits(name.substr(kCpuPrefix.size()));
+}
+
+// ticks * 10^7 / divisor, dividing last so that nothing is lost, and failing rather than
+// wrapping when the result does not fit.
+bool toHundredNs(std::uint64_t ticks, std::uint64_t divisor, std::int64_t& result) {
+    const std::uint64_t whole = ticks / divisor;
+    const std::uint64_t remainder = ticks % divisor;
+    std::uint64_t wholeUnits = 0;
+    std::uint64_t remainderUnits = 0;
+    std::uint64_t sum = 0;
+    if (__builtin_mul_overflow(whole, kHundredNsPerSecond, &wholeUnits) ||
+        __builtin_mul_overflow(remainder, kHundredNsPerSecond, &remainderUnits) ||
+        __builtin_add_overflow(wholeUnits, remainderUnits / divisor, &sum) || sum > kInt64Max)
+        return false;
+    result = static_cast<std::int64_t>(sum);
+    return true;
+}
+
+bool sumFields(const StatFields& fields, std::uint64_t& total) {
+    total = 0;
+    for (const std::uint64_t field : fields) {
+        if (__builtin_add_overflow(total, field, &total))
+            return false;
+    }
+    return true;
+}
+
+// Turns the aggregate line's ticks into the counters of `processors` processors.
+bool toCounters(const StatFields& aggregate, unsigned processors, std::uint64_t ticksPerSecond,
+                CpuCounters& counters) {
+    std::uint64_t idleTicks = 0;
+    std::uint64_t totalTicks = 0;
+    std::uint64_t divisor = 0;
+    std::int64_t idleTime = 0;
+    std::int64_t systemTime = 0;
+    if (__builtin_add_overflow(aggregate[kIdleField], aggregate[kIowaitField], &idleTicks) ||
+        !sumFields(aggregate, totalTicks) ||
+        __builtin_mul_overflow(ticksPerSecond, std::uint64_t{processors}, &divisor) ||
+        !toHundredNs(idleTicks, ticksPerSecond, idleTime) ||
+        !toHundredNs(totalTicks, divisor, systemTime))
+        return false;
+    counters.processorCount = static_cast<std::uint8_t>(processors);
+    counters.idleTime = idleTime;
+    counters.systemTime = systemTime;
+    return true;
+}
+
+// Reads "<blanks><number> kB" as a byte count.
+bool parseKilobytes(std::string_view value, std::int64_t& bytes) {
+    const auto start = value.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return false;
+    value.remove_prefix(start);
+    const auto numberEnd = std::min(value.find(' '), value.size());
+    std::uint64_t kilobytes = 0;
+    if (!parseUnsigned(value.substr(0, numberEnd), kilobytes) || value.substr(numberEnd) != " kB" ||
+        kilobytes > kInt64Max / 1024)
+        return false;
+    bytes = static_cast<std::int64_t>(kilobytes * 1024);
+    return true;
+}
+
+// The kB figure of the first "key:" line. False when there is none or it is garbled.
+bool findKilobytes(std::string_view text, std::string_view key, std::int64_t& bytes) {
+    std::string_view line;
+    while (nextLine(text, line)) {
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ':')
+            return parseKilobytes(line.substr(key.size() + 1), bytes);
+    }
+    return false;
+}
+
+} // namespace
+
+bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters) {
+    if (clockTicksPerSecond <= 0)
+        return false;
+    std::string_view line;
+    std::string_view name;
+    StatFields aggregate{};
+    if (!nextLine(text, line) || !parseCpuLine(line, name, aggregate) || name != kCpuPrefix)
+        return false;
+
+    unsigned processors = 0;
+    StatFields perProcessor{};
+    while (!text.empty() && classifyLine(text) != LineStart::Other) {
+        if (!nextLine(text, line) || !parseCpuLine(line, name, perProcessor) ||
+            !isProcessorName(name))
+            return false;
+        ++processors;
+    }
+    if (processors == 0)
+        return false;
+
+    return toCounters(aggregate, std::min(processors, kMaxReportedProcessors),
+                      static_cast<std::uint64_t>(clockTicksPerSecond), counters);
+}
+
+bool procStatCpuLinesComplete(std::string_view text) {
+    std::string_view line;
+    while (!text.empty()) {
+        switch (classifyLine(text)) {
+        case LineStart::Other:
+            return true;
+        case LineStart::Undecided:
+            return false;
+        case LineStart::Cpu:
+            if (!nextLine(text, line))
+                return false;
+            break;
+        }
+    }
+    return false;
+}
+
+bool parseMeminfo(std::string_view text, MemoryCounts& physical) {
+    std::int64_t total = 0;
+    std::int64_t available = 0;
+    if (!findKilobytes(text, "MemTotal", total) ||
+        !findKilobytes(text, "MemAvailable", available) || total == 0 || available > total)
+        return false;
+    physical.total = total;
+    physical.available = available;
+    return true;
+}
+
+bool parseVmSize(std::string_view text, std::int64_t& bytes) {
+    return findKilobytes(text, "VmSize", bytes);
+}
+
+std::uint32_t processorTypeFromMachine(std::string_view machine) {
+    if (machine == "x86_64")
+        return 8664;
+    if (machine == "i386")
+        return 386;
+    if (machine == "i486")
+        return 486;
+    if (machine == "i586" || machine == "i686")
+        return 586;
+    return 0;
+}
+
+std::int64_t userAddressSpaceSize(std::string_view machine, unsigned pointerBits) {
+    if (pointerBits < 64)
+        return std::int64_t{3} << 30;
+    if (machine == "aarch64")
+        return std::int64_t{1} << 48;
+    return std::int64_t{1} << 47;
+}
+
+std::int64_t addressSpaceTotal(bool limited, std::uint64_t softLimit,
+                               std::int64_t architectureSize) {
+    // A limit above what the architecture can map bounds nothing.
+    if (!limited || softLimit >= static_cast<std::uint64_t>(architectureSize))
+        return architectureSize;
+    return static_cast<std::int64_t>(softLimit);
+}
+
+MemoryCounts addressSpaceCounts(std::int64_t total, std::int64_t used) {
+    return {total, std::clamp(total - used, std::int64_t{0}, total)};
+}
+
+} // namespace corvalo::proc

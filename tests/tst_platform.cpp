@@ -1,0 +1,533 @@
+#include "TestSupport.h"
+
+#include "platform/LinuxPlatform.h"
+#include "platform/ProcParsers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <cstdint>
+
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+using namespace corvalo;
+
+namespace {
+
+// The saved tree of a 16-processor machine, with its figures worked out by hand:
+// idle 853534 + iowait 662 ticks; total 6880+2688+853534+662+263+140 ticks over 16 processors.
+constexpr qint64 kMultiIdle = 85'419'600'000;
+constexpr qint64 kMultiSystem = 5'401'043'750;
+constexpr qint64 kMultiMemTotal = 24'680'460LL * 1024;
+constexpr qint64 kMultiMemAvailable = 24'305'800LL * 1024;
+constexpr qint64 kMultiVmSize = 3060LL * 1024;
+
+QByteArray fixture(const QString& relative) {
+    QFile file(test::fixturePath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relative));
+    return file.readAll();
+}
+
+std::string_view view(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+std::string rootOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Writes `content` to `name` below `dir`, into the same file if it already exists.
+void writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A /proc/stat of `processors` processors whose aggregate line reads `aggregate`, followed
+// by an interrupt line long enough that the whole file spans many reads.
+QByteArray generatedStat(int processors, const QByteArray& aggregate) {
+    QByteArray text = "cpu  " + aggregate + '\n';
+    for (int i = 0; i < processors; ++i)
+        text += "cpu" + QByteArray::number(i) +
+                " 123456789012 0 223456789012 323456789012 0 0 1234 0 0 0\n";
+    text += "intr 1" + QByteArray(" 0").repeated(50'000) + '\n';
+    return text + "ctxt 315201\n";
+}
+
+// Sets the soft address-space limit for the life of the object.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t soft) {
+        saved_ = ::getrlimit(RLIMIT_AS, &previous_) == 0;
+        rlimit wanted = previous_;
+        wanted.rlim_cur = soft;
+        ok_ = saved_ && soft <= previous_.rlim_max && ::setrlimit(RLIMIT_AS, &wanted) == 0;
+    }
+    ~AddressSpaceLimit() {
+        if (saved_)
+            ::setrlimit(RLIMIT_AS, &previous_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    bool saved_ = false;
+    bool ok_ = false;
+};
+
+std::int64_t thisArchitectureSize() {
+    utsname names{};
+    ::uname(&names);
+    return proc::userAddressSpaceSize(names.machine, sizeof(void*) * CHAR_BIT);
+}
+
+const MemoryStatus kUntouched{{11, 10}, {22, 20}};
+
+} // namespace
+
+class tst_platform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statCountsProcessorsOfSavedMachine();
+    void statConvertsTicks_data();
+    void statConvertsTicks();
+    void statRejectsBadText_data();
+    void statRejectsBadText();
+    void statCapsProcessorCount();
+    void statCpuLinesComplete_data();
+    void statCpuLinesComplete();
+    void meminfo_data();
+    void meminfo();
+    void vmSize_data();
+    void vmSize();
+    void processorType_data();
+    void processorType();
+    void architectureSize_data();
+    void architectureSize();
+    void addressSpace_data();
+    void addressSpace();
+
+    void platformReadsSavedTree_data();
+    void platformReadsSavedTree();
+    void platformFailsOnBadTree_data();
+    void platformFailsOnBadTree();
+    void platformRefreshesReadableHalfOnly_data();
+    void platformRefreshesReadableHalfOnly();
+    void platformOpensFileThatAppearsLater();
+    void platformRereadsFromStart();
+    void platformReadsCpuLinesAcrossReads();
+    void platformFailsWhenCpuLinesOutgrowBuffer();
+    void platformHasNoLegacyStatistic();
+    void platformReadsRealProc();
+    void raisePrioritiesNeverLowers();
+};
+
+void tst_platform::statCountsProcessorsOfSavedMachine() {
+    CpuCounters counters;
+    QVERIFY(proc::parseProcStat(view(fixture("proc/multi/stat")), 100, counters));
+    QCOMPARE(int(counters.processorCount), 16);
+    QCOMPARE(qint64(counters.idleTime), kMultiIdle);
+    QCOMPARE(qint64(counters.systemTime), kMultiSystem);
+}
+
+void tst_platform::statConvertsTicks_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("ticksPerSecond");
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<qint64>("idle");
+    QTest::addColumn<qint64>("system");
+
+    const QByteArray two = "cpu0 1 0 0 0 0 0 0 0\ncpu1 1 0 0 0 0 0 0 0\n";
+    QTest::newRow("guest fields left out") << "cpu  10 20 30 40 50 60 70 80 1000 2000\n" + two
+                                           << 100 << 2 << qint64(9'000'000) << qint64(18'000'000);
+    QTest::newRow("without guest fields") << "cpu  10 20 30 40 50 60 70 80\n" + two << 100 << 2
+                                          << qint64(9'000'000) << qint64(18'000'000);
+    QTest::newRow("divides by the tick rate last")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0 0\n") << 3 << 1 << qint64(0)
+        << qint64(3'333'333);
+    QTest::newRow("divides by the processors last")
+        << QByteArray("cpu  4 0 0 6 0 0 0 0\ncpu0 1 0 0 0 0 0 0 0\ncpu1 1 0 0 0 0 0 0 0\n"
+                      "cpu2 1 0 0 0 0 0 0 0\n")
+        << 100 << 3 << qint64(600'000) << qint64(333'333);
+    QTest::newRow("counters past 2^64 / 10^7")
+        << "cpu  10000000000000 0 0 20000000000000 0 0 0 0\n" + two << 100 << 2
+        << qint64(2'000'000'000'000'000'000) << qint64(1'500'000'000'000'000'000);
+    QTest::newRow("file ends after the cpu lines")
+        << QByteArray("cpu  1 1 1 1 1 1 1 1\ncpu0 1 1 1 1 1 1 1 1\n") << 100 << 1 << qint64(200'000)
+        << qint64(800'000);
+}
+
+void tst_platform::statConvertsTicks() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, ticksPerSecond);
+    CpuCounters counters;
+    QVERIFY(proc::parseProcStat(view(text), ticksPerSecond, counters));
+    QTEST(int(counters.processorCount), "processors");
+    QTEST(qint64(counters.idleTime), "idle");
+    QTEST(qint64(counters.systemTime), "system");
+}
+
+void tst_platform::statRejectsBadText_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("ticksPerSecond");
+
+    const QByteArray one = "cpu0 1 0 0 0 0 0 0 0\n";
+    QTest::newRow("saved file cut off") << fixture("proc/truncated/stat") << 100;
+    QTest::newRow("saved file garbled") << fixture("proc/garbled/stat") << 100;
+    QTest::newRow("empty") << QByteArray() << 100;
+    QTest::newRow("no aggregate line") << one + one << 100;
+    QTest::newRow("no processor line") << QByteArray("cpu  1 0 0 0 0 0 0 0\nintr 5\n") << 100;
+    QTest::newRow("seven fields") << "cpu  1 0 0 0 0 0 0\n" + one << 100;
+    QTest::newRow("letter in a field") << "cpu  1 0 0 4x 0 0 0 0\n" + one << 100;
+    QTest::newRow("negative field") << "cpu  1 0 0 -4 0 0 0 0\n" + one << 100;
+    QTest::newRow("field past 64 bits") << "cpu  18446744073709551616 0 0 0 0 0 0 0\n" + one << 100;
+    QTest::newRow("result past 64 bits") << "cpu  18446744073709551615 0 0 0 0 0 0 0\n" + one << 1;
+    QTest::newRow("processor line garbled")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0 z\n") << 100;
+    QTest::newRow("processor name garbled")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpuX 1 0 0 0 0 0 0 0\n") << 100;
+    QTest::newRow("last cpu line cut off")
+        << "cpu  1 0 0 0 0 0 0 0\n" + one + "cpu1 1 0 0 0 0" << 100;
+    QTest::newRow("cut off inside a line name") << "cpu  1 0 0 0 0 0 0 0\n" + one + "cp" << 100;
+    QTest::newRow("no tick rate") << "cpu  1 0 0 0 0 0 0 0\n" + one << 0;
+}
+
+void tst_platform::statRejectsBadText() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, ticksPerSecond);
+    CpuCounters counters;
+    QVERIFY(!proc::parseProcStat(view(text), ticksPerSecond, counters));
+}
+
+void tst_platform::statCapsProcessorCount() {
+    // The time base is divided by the count reported, so the meter's idle fraction stays right.
+    const QByteArray text = generatedStat(300, "0 0 0 255 0 0 0 0");
+    CpuCounters counters;
+    QVERIFY(proc::parseProcStat(view(text), 100, counters));
+    QCOMPARE(int(counters.processorCount), 255);
+    QCOMPARE(qint64(counters.idleTime), qint64(25'500'000));
+    QCOMPARE(qint64(counters.systemTime), qint64(100'000));
+}
+
+void tst_platform::statCpuLinesComplete_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("nothing") << QByteArray() << false;
+    QTest::newRow("only cpu lines") << QByteArray("cpu  1\ncpu0 1\n") << false;
+    QTest::newRow("inside a cpu line") << QByteArray("cpu  1\ncpu0 1 2") << false;
+    QTest::newRow("could be one more cpu") << QByteArray("cpu  1\ncp") << false;
+    QTest::newRow("next line begun") << QByteArray("cpu  1\ncpu0 1\nin") << true;
+    QTest::newRow("whole file") << fixture("proc/multi/stat") << true;
+}
+
+void tst_platform::statCpuLinesComplete() {
+    QFETCH(QByteArray, text);
+    QTEST(proc::procStatCpuLinesComplete(view(text)), "complete");
+}
+
+void tst_platform::meminfo_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("available");
+
+    QTest::newRow("saved file") << fixture("proc/multi/meminfo") << true << kMultiMemTotal
+                                << kMultiMemAvailable;
+    QTest::newRow("past 32 bits") << QByteArray("MemTotal: 8388608 kB\nMemAvailable: 4194304 kB\n")
+                                  << true << qint64(8'589'934'592) << qint64(4'294'967'296);
+    QTest::newRow("any order") << QByteArray("MemAvailable:  1 kB\nMemFree: 1 kB\nMemTotal: 2 kB\n")
+                               << true << qint64(2048) << qint64(1024);
+    QTest::newRow("saved file cut off") << fixture("proc/truncated/meminfo") << false << 0LL << 0LL;
+    QTest::newRow("saved file garbled") << fixture("proc/garbled/meminfo") << false << 0LL << 0LL;
+    QTest::newRow("no available") << QByteArray("MemTotal: 2 kB\nMemFree: 1 kB\n") << false << 0LL
+                                  << 0LL;
+    QTest::newRow("longer key is not the total")
+        << QByteArray("MemTotalX: 2 kB\nMemAvailable: 1 kB\n") << false << 0LL << 0LL;
+    QTest::newRow("zero total") << QByteArray("MemTotal: 0 kB\nMemAvailable: 0 kB\n") << false
+                                << 0LL << 0LL;
+    QTest::newRow("more available than total")
+        << QByteArray("MemTotal: 2 kB\nMemAvailable: 3 kB\n") << false << 0LL << 0LL;
+    QTest::newRow("no unit") << QByteArray("MemTotal: 2\nMemAvailable: 1 kB\n") << false << 0LL
+                             << 0LL;
+    QTest::newRow("last line cut off")
+        << QByteArray("MemTotal: 2000 kB\nMemAvailable: 10") << false << 0LL << 0LL;
+    QTest::newRow("byte count past 64 bits")
+        << QByteArray("MemTotal: 9007199254740992 kB\nMemAvailable: 1 kB\n") << false << 0LL << 0LL;
+}
+
+void tst_platform::meminfo() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    MemoryCounts counts{7, 7};
+    QCOMPARE(proc::parseMeminfo(view(text), counts), ok);
+    if (ok) {
+        QTEST(qint64(counts.total), "total");
+        QTEST(qint64(counts.available), "available");
+    }
+}
+
+void tst_platform::vmSize_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("saved file") << fixture("proc/multi/self/status") << true << kMultiVmSize;
+    QTest::newRow("saved file cut off") << fixture("proc/truncated/self/status") << false << 0LL;
+    QTest::newRow("saved file garbled") << fixture("proc/garbled/self/status") << false << 0LL;
+    QTest::newRow("other unit") << QByteArray("VmSize:\t  3 MB\n") << false << 0LL;
+}
+
+void tst_platform::vmSize() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    std::int64_t bytes = -1;
+    QCOMPARE(proc::parseVmSize(view(text), bytes), ok);
+    if (ok)
+        QTEST(qint64(bytes), "bytes");
+}
+
+void tst_platform::processorType_data() {
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<uint>("type");
+    QTest::newRow("x86_64") << QByteArray("x86_64") << 8664u;
+    QTest::newRow("i386") << QByteArray("i386") << 386u;
+    QTest::newRow("i486") << QByteArray("i486") << 486u;
+    QTest::newRow("i586") << QByteArray("i586") << 586u;
+    QTest::newRow("i686") << QByteArray("i686") << 586u;
+    QTest::newRow("aarch64") << QByteArray("aarch64") << 0u;
+    QTest::newRow("empty") << QByteArray() << 0u;
+}
+
+void tst_platform::processorType() {
+    QFETCH(QByteArray, machine);
+    QTEST(uint(proc::processorTypeFromMachine(view(machine))), "type");
+}
+
+void tst_platform::architectureSize_data() {
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<uint>("pointerBits");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("x86_64") << QByteArray("x86_64") << 64u << (1LL << 47);
+    QTest::newRow("aarch64") << QByteArray("aarch64") << 64u << (1LL << 48);
+    QTest::newRow("other 64-bit") << QByteArray("riscv64") << 64u << (1LL << 47);
+    QTest::newRow("32-bit") << QByteArray("i686") << 32u << (3LL << 30);
+    QTest::newRow("32-bit process, 64-bit kernel") << QByteArray("x86_64") << 32u << (3LL << 30);
+}
+
+void tst_platform::architectureSize() {
+    QFETCH(QByteArray, machine);
+    QFETCH(uint, pointerBits);
+    QTEST(qint64(proc::userAddressSpaceSize(view(machine), pointerBits)), "size");
+}
+
+void tst_platform::addressSpace_data() {
+    QTest::addColumn<bool>("limited");
+    QTest::addColumn<quint64>("limit");
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("available");
+    const qint64 arch = 1LL << 47;
+    QTest::newRow("no limit") << false << 0ULL << 1000LL << arch << arch - 1000;
+    QTest::newRow("limit") << true << 4096ULL << 1000LL << 4096LL << 3096LL;
+    QTest::newRow("limit beyond the architecture")
+        << true << ~0ULL - 1 << 1000LL << arch << arch - 1000;
+    QTest::newRow("limit below the size in use") << true << 4096ULL << 8192LL << 4096LL << 0LL;
+}
+
+void tst_platform::addressSpace() {
+    QFETCH(bool, limited);
+    QFETCH(quint64, limit);
+    QFETCH(qint64, used);
+    const MemoryCounts counts =
+        proc::addressSpaceCounts(proc::addressSpaceTotal(limited, limit, 1LL << 47), used);
+    QTEST(qint64(counts.total), "total");
+    QTEST(qint64(counts.available), "available");
+}
+
+void tst_platform::platformReadsSavedTree_data() {
+    QTest::addColumn<bool>("limited");
+    QTest::addColumn<qint64>("virtualTotal");
+    const qint64 limit = (1LL << 46) + 7 * 4096;
+    QTest::newRow("address-space limit") << true << limit;
+    QTest::newRow("no address-space limit") << false << qint64(thisArchitectureSize());
+}
+
+void tst_platform::platformReadsSavedTree() {
+    QFETCH(bool, limited);
+    QFETCH(qint64, virtualTotal);
+    if (::sysconf(_SC_CLK_TCK) != 100)
+        QSKIP("the saved tree's figures are worked out for 100 ticks a second");
+    const AddressSpaceLimit limit(limited ? rlim_t(virtualTotal) : RLIM_INFINITY);
+    if (!limit.ok())
+        QSKIP("the address-space limit cannot be set here");
+
+    LinuxPlatform platform(rootOf(test::fixturePath("proc/multi")));
+    CpuCounters counters;
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(counters.processorCount), 16);
+    QCOMPARE(qint64(counters.idleTime), kMultiIdle);
+    QCOMPARE(qint64(counters.systemTime), kMultiSystem);
+
+    MemoryStatus status = kUntouched;
+    QVERIFY(platform.readMemoryStatus(status));
+    QCOMPARE(qint64(status.physical.total), kMultiMemTotal);
+    QCOMPARE(qint64(status.physical.available), kMultiMemAvailable);
+    QCOMPARE(qint64(status.virtualSpace.total), virtualTotal);
+    QCOMPARE(qint64(status.virtualSpace.available), virtualTotal - kMultiVmSize);
+}
+
+void tst_platform::platformFailsOnBadTree_data() {
+    QTest::addColumn<QString>("root");
+    QTest::newRow("cut off") << test::fixturePath("proc/truncated");
+    QTest::newRow("garbled") << test::fixturePath("proc/garbled");
+    QTest::newRow("missing") << test::fixturePath("proc/absent");
+}
+
+void tst_platform::platformFailsOnBadTree() {
+    QFETCH(QString, root);
+    LinuxPlatform platform(rootOf(root));
+    CpuCounters counters;
+    QVERIFY(!platform.queryCpuCounters(counters));
+    MemoryStatus status = kUntouched;
+    QVERIFY(!platform.readMemoryStatus(status));
+    QCOMPARE(status.physical.total, kUntouched.physical.total);
+    QCOMPARE(status.physical.available, kUntouched.physical.available);
+    QCOMPARE(status.virtualSpace.total, kUntouched.virtualSpace.total);
+    QCOMPARE(status.virtualSpace.available, kUntouched.virtualSpace.available);
+}
+
+void tst_platform::platformRefreshesReadableHalfOnly_data() {
+    QTest::addColumn<QString>("meminfo");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("address space unreadable") << "proc/multi/meminfo"
+                                              << "proc/garbled/self/status";
+    QTest::newRow("physical unreadable") << "proc/truncated/meminfo"
+                                         << "proc/multi/self/status";
+    QTest::newRow("physical missing") << QString() << "proc/multi/self/status";
+}
+
+void tst_platform::platformRefreshesReadableHalfOnly() {
+    QFETCH(QString, meminfo);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    if (!meminfo.isEmpty())
+        writeFile(dir, "meminfo", fixture(meminfo));
+    writeFile(dir, "self/status", fixture(status));
+    const bool physicalGood = meminfo.startsWith("proc/multi");
+    const bool virtualGood = status.startsWith("proc/multi");
+
+    LinuxPlatform platform(rootOf(dir.path()));
+    MemoryStatus read = kUntouched;
+    QCOMPARE(platform.readMemoryStatus(read), physicalGood && virtualGood);
+    QCOMPARE(qint64(read.physical.total),
+             physicalGood ? kMultiMemTotal : qint64(kUntouched.physical.total));
+    QCOMPARE(read.virtualSpace.total == kUntouched.virtualSpace.total, !virtualGood);
+    QCOMPARE(read.virtualSpace.available == kUntouched.virtualSpace.available, !virtualGood);
+}
+
+void tst_platform::platformOpensFileThatAppearsLater() {
+    QTemporaryDir dir;
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    MemoryStatus status = kUntouched;
+    QVERIFY(!platform.queryCpuCounters(counters));
+    QVERIFY(!platform.readMemoryStatus(status));
+
+    writeFile(dir, "stat", fixture("proc/multi/stat"));
+    writeFile(dir, "meminfo", fixture("proc/multi/meminfo"));
+    writeFile(dir, "self/status", fixture("proc/multi/self/status"));
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(counters.processorCount), 16);
+    QVERIFY(platform.readMemoryStatus(status));
+    QCOMPARE(qint64(status.physical.total), kMultiMemTotal);
+}
+
+void tst_platform::platformRereadsFromStart() {
+    QTemporaryDir dir;
+    writeFile(dir, "stat", generatedStat(2, "0 0 0 100 0 0 0 0"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters first;
+    QVERIFY(platform.queryCpuCounters(first));
+
+    writeFile(dir, "stat", generatedStat(4, "0 0 0 400 0 0 0 0"));
+    CpuCounters second;
+    QVERIFY(platform.queryCpuCounters(second));
+    QCOMPARE(int(second.processorCount), 4);
+    QCOMPARE(qint64(second.idleTime), qint64(400) * 10'000'000 / ::sysconf(_SC_CLK_TCK));
+}
+
+void tst_platform::platformReadsCpuLinesAcrossReads() {
+    // 200 lines of 60 bytes and more span several reads of the file.
+    QTemporaryDir dir;
+    writeFile(dir, "stat", generatedStat(200, "0 0 0 200 0 0 0 0"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(counters.processorCount), 200);
+    QCOMPARE(qint64(counters.systemTime), qint64(10'000'000) / ::sysconf(_SC_CLK_TCK));
+}
+
+void tst_platform::platformFailsWhenCpuLinesOutgrowBuffer() {
+    // Lines of 256 bytes fill the buffer to the end of a line, where the text read so far
+    // looks whole: it must still not pass for the full list of processors.
+    QByteArray text;
+    for (int i = -1; i < 20'000; ++i) {
+        const QByteArray name = i < 0 ? "cpu " : "cpu" + QByteArray::number(i);
+        text += (name + " 1 0 0 1 0 0 0 0").leftJustified(255, ' ') + '\n';
+    }
+    QTemporaryDir dir;
+    writeFile(dir, "stat", text + "intr 0\n");
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    QVERIFY(!platform.queryCpuCounters(counters));
+
+    writeFile(dir, "stat", generatedStat(1, "0 0 0 1 0 0 0 0"));
+    QVERIFY(platform.queryCpuCounters(counters));
+}
+
+void tst_platform::platformHasNoLegacyStatistic() {
+    LinuxPlatform platform;
+    std::uint32_t value = 0;
+    QVERIFY(platform.isNtFamily());
+    QVERIFY(!platform.startCpuStatistic());
+    QVERIFY(!platform.readCpuStatistic(value));
+    QVERIFY(!platform.stopCpuStatistic());
+}
+
+void tst_platform::platformReadsRealProc() {
+    LinuxPlatform platform;
+    CpuCounters counters;
+    QVERIFY(platform.queryCpuCounters(counters));
+    QVERIFY(counters.processorCount > 0);
+    QVERIFY(counters.idleTime >= 0);
+    QVERIFY(counters.systemTime > 0);
+
+    MemoryStatus status;
+    QVERIFY(platform.readMemoryStatus(status));
+    QVERIFY(status.physical.total > 0);
+    QVERIFY(status.physical.available >= 0);
+    QVERIFY(status.physical.available <= status.physical.total);
+    QVERIFY(status.virtualSpace.total > 0);
+    QVERIFY(status.virtualSpace.available <= status.virtualSpace.total);
+
+    QVERIFY(platform.systemInfo().processorCount > 0);
+}
+
+void tst_platform::raisePrioritiesNeverLowers() {
+    const int before = ::getpriority(PRIO_PROCESS, 0);
+    LinuxPlatform().raisePriorities();
+    QVERIFY(::getpriority(PRIO_PROCESS, 0) <= before);
+}
+
+QTEST_MAIN(tst_platform)
+#include "tst_platform.moc"
