@@ -1,0 +1,28 @@
+#include "app/Dialogs.h"
+
+#include <QColorDialog>
+#include <QMessageBox>
+
+namespace corvalo {
+
+namespace {
+
+std::optional<ColorValue> pickColourWithDialog(ColorValue initial, QWidget* parent) {
+    const QColor chosen = QColorDialog::getColor(toQColor(initial), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return fromQColor(chosen);
+}
+
+void showMessageBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Corvalo"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+Dialogs Dialogs::standard() {
+    return {pickColourWithDialog, showMessageBox};
+}
+
+} // namespace corvalo

@@ -1,0 +1,246 @@
+#include "app/frmMain.h"
+
+#include "app/Fonts.h"
+#include "platform/Twips.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace corvalo {
+
+namespace {
+
+constexpr double kDesignClientWidth = 6225;
+constexpr double kDesignClientHeight = 2565;
+constexpr int kInitialSamplingMs = 100;
+constexpr int kCpuReadingMs = 500;
+
+void place(QWidget* widget, double left, double top) {
+    widget->move(twips::toPixels(left, top));
+}
+
+void place(QWidget* widget, const TwipRect& rect) {
+    widget->setGeometry(twips::rectToPixels(rect.left, rect.top, rect.width, rect.height));
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->adjustSize();
+    return label;
+}
+
+void setTextColour(QLabel* label, ColorValue colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, toQColor(colour));
+    label->setPalette(palette);
+}
+
+void setBackground(QWidget* widget, ColorValue colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(colour));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWidget* parent)
+    : QWidget(parent), platform_(platform), store_(store), dialogs_(std::move(dialogs)),
+      endProcess_([] { QCoreApplication::exit(0); }) {
+    setWindowTitle(QStringLiteral("Corvalo"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
+    setFont(windowFont());
+    resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
+    buildControls();
+
+    // Sampling runs from creation on, also while the window is still hidden.
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(kInitialSamplingMs);
+    connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    Timer1.start();
+
+    tmrRefresh.setInterval(kCpuReadingMs);
+    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::tmrRefresh_Timer);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildControls() {
+    Command3 = new QPushButton(QStringLiteral("Settings"), this);
+    Command2 = new QPushButton(QStringLiteral("Help"), this);
+    Command1 = new QPushButton(QStringLiteral("Close"), this);
+    place(Command3, {3360, 2250, 855, 255});
+    place(Command2, {4320, 2250, 855, 255});
+    place(Command1, {5280, 2250, 855, 255});
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
+
+    Picture1 = new QWidget(this);
+    Picture1->setAutoFillBackground(true);
+    setBackground(Picture1, 0x00000000);
+    place(Picture1, {5550, 25, 600, 2150});
+    const std::array<const char*, kSeriesCount> names{"<-CPU", "<-Pmem", "<-Vmem"};
+    const std::array<double, kSeriesCount> tops{1680, 480, 1920};
+    for (int s = 0; s < kSeriesCount; ++s) {
+        LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), font());
+        setTextColour(LineLabel[s], kDesignTraceColours[s]);
+        place(LineLabel[s], 0, tops[s]);
+    }
+
+    PlotArea = new corvalo::PlotArea(this);
+    place(PlotArea, {480, 60, 5055, 2055});
+
+    buildPlotLabels();
+
+    Image1 = new QLabel(this);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/percent-axis.png")));
+    place(Image1, {65, 480, 165, 1200});
+}
+
+void frmMain::buildPlotLabels() {
+    const std::array<double, 5> numberLefts{5450, 4320, 3000, 1680, 480};
+    for (int i = 0; i < 5; ++i) {
+        PlotXLabel[i] = makeLabel(this, QStringLiteral("0"), smallFont());
+        place(PlotXLabel[i], numberLefts[i], 2100);
+    }
+    PlotXLabel[5] = makeLabel(this, QStringLiteral("Elapsed Time (seconds)"), smallFont());
+    PlotXLabel[5]->setAlignment(Qt::AlignCenter);
+    place(PlotXLabel[5], 840, 2280);
+
+    for (int i = 0; i < PlotLayout::kPercentLabels; ++i) {
+        PlotYLabel[i] = makeLabel(this, QString::number(10 * i), smallFont());
+        const double left = i == 0 ? 345 : (i == 10 ? 195 : 270);
+        place(PlotYLabel[i], left, 2040 - 204.0 * i);
+    }
+}
+
+void frmMain::placeStartupButtons() {
+    const std::array<QPushButton*, 3> buttons{Command3, Command2, Command1};
+    const std::array<double, 3> lefts{2640, 3840, 5040};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QRect geometry = buttons[i]->geometry();
+        geometry.moveLeft(twips::toPixels(lefts[i]));
+        geometry.setWidth(twips::toPixels(1095));
+        buttons[i]->setGeometry(geometry);
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutPlot();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        LayOutPlot();
+}
+
+void frmMain::LayOutPlot() {
+    const Placement outer = placement();
+    const auto layout = computePlotLayout(outer.width, outer.height, isMinimized());
+    if (layout)
+        applyLayout(*layout);
+}
+
+void frmMain::applyLayout(const PlotLayout& layout) {
+    place(PlotArea, layout.plotArea);
+    place(Picture1, layout.labelStrip);
+    scale_ = layout.scale;
+
+    if (IsGridShown()) {
+        LayOutGrid(PlotArea->model(), scale_, layout.plotArea.width, layout.plotArea.height);
+        PlotArea->scheduleRepaint();
+    }
+
+    for (int c = PlotLayout::kPercentLabels - 1; c >= 0; --c) {
+        QLabel* label = PlotYLabel[c];
+        label->move(label->x(), twips::toPixels(layout.percentLabelTops[c]));
+        label->setVisible(layout.percentLabelShown[c]);
+    }
+    Image1->move(Image1->x(), twips::toPixels(layout.axisTitleTop));
+    for (int i = 0; i < PlotLayout::kElapsedLabels; ++i)
+        place(PlotXLabel[i], layout.elapsedLabels[i].left, layout.elapsedLabels[i].top);
+
+    const std::array<QPushButton*, 3> buttons{Command3, Command2, Command1};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        place(buttons[i], {layout.buttonLefts[i], layout.buttonTop, layout.buttonWidth, 255});
+}
+
+void frmMain::UpdateElapsedCaptions() {
+    // The captions depend on the period alone; rewriting them on every tick would only
+    // rebuild the same texts.
+    const int period = Timer1.interval();
+    if (period == captionPeriod_)
+        return;
+    captionPeriod_ = period;
+    const std::array<int, 4> periods{25, 50, 75, 100};
+    for (int i = 0; i < 4; ++i) {
+        PlotXLabel[i + 1]->setText(elapsedCaption(period, periods[i]));
+        PlotXLabel[i + 1]->adjustSize();
+    }
+}
+
+// ---- graph operations ------------------------------------------------------------------
+
+void frmMain::SetTraceVisible(int series, bool visible) {
+    SetTraceSegmentsVisible(PlotArea->model(), series, visible, SampleCount);
+    LineLabel[series]->setVisible(visible);
+    PlotArea->scheduleRepaint();
+}
+
+void frmMain::SetTraceColor(int series, ColorValue colour) {
+    setTextColour(LineLabel[series], colour);
+    PlotArea->model().traces[series].colour = colour;
+    PlotArea->scheduleRepaint();
+    updatePreviewLineColour(series, colour);
+}
+
+void frmMain::SetTraceWidth(int series, int width) {
+    PlotArea->model().traces[series].width = width;
+    PlotArea->scheduleRepaint();
+    updatePreviewLineWidth(series, width);
+}
+
+void frmMain::SetGridVisible(bool visible) {
+    PlotArea->model().gridVisible = visible;
+    PlotArea->scheduleRepaint();
+}
+
+void frmMain::SetGridColor(ColorValue colour) {
+    PlotArea->model().gridColour = colour;
+    PlotArea->scheduleRepaint();
+}
+
+void frmMain::SetGridWidth(int width) {
+    PlotArea->model().gridWidth = width;
+    PlotArea->scheduleRepaint();
+}
+
+void frmMain::SetPlotBackground(ColorValue colour) {
+    PlotArea->model().background = colour;
+    PlotArea->scheduleRepaint();
+    setBackground(Picture1, colour);
+}
+
+void frmMain::SetAlwaysOnTop(bool onTop) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // Changing a window's flags hides it; a visible window has to be shown again.
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        show();
+}
+
+void frmMain::SetSamplingPeriod(int milliseconds) {
+    Timer1.setInterval(milliseconds);
+}
+
+} // namespace corvalo

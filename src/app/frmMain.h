@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/frmSplash.h"
+#include "graph/PlotArea.h"
+#include "graph/PlotLayout.h"
+#include "help/frmHelp.h"
+#include "platform/Platform.h"
+#include "probes/CpuMeter.h"
+#include "settings/frmSettings.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace corvalo {
+
+class SettingsStore;
+
+// The main window: the plot with its axes, the trace name labels, the command buttons and
+// the two timers that drive the whole program.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs = Dialogs::standard(),
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up sequence; the program calls it once after construction.
+    void Form_Load();
+
+    // Graph operations the settings window applies its options through.
+    void SetTraceVisible(int series, bool visible);
+    void SetTraceColor(int series, ColorValue colour);
+    void SetTraceWidth(int series, int width);
+    void SetGridVisible(bool visible);
+    void SetGridColor(ColorValue colour);
+    void SetGridWidth(int width);
+    void SetPlotBackground(ColorValue colour);
+    void SetAlwaysOnTop(bool onTop);
+    void SetSamplingPeriod(int milliseconds);
+
+    // The settings window, created hidden from the store when it does not exist.
+    frmSettings& settingsWindow();
+    frmSettings* existingSettingsWindow() const { return settingsWindow_; }
+    frmHelp* existingHelpWindow() const { return helpWindow_; }
+    frmSplash* existingSplashWindow() const { return splashWindow_; }
+
+    // Ends the process once closing has saved everything; tests replace it.
+    void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
+
+    // Outer placement in twips, measured on the window frame.
+    struct Placement {
+        float left = 0, top = 0, width = 0, height = 0;
+    };
+    Placement placement() const;
+    void setPlacement(const Placement& placement);
+    bool isNormalAndVisible() const;
+
+    Dialogs& dialogs() { return dialogs_; }
+    SettingsStore& store() { return store_; }
+    Platform& platform() { return platform_; }
+    const PlotModel& plot() const { return PlotArea->model(); }
+    const PlotScale& scale() const { return scale_; }
+
+    // Sampling state, shared with the settings window and the graph.
+    std::int16_t SampleCount = 0;
+    std::int32_t LastCpuUsage = 0;
+    std::unique_ptr<corvalo::CpuMeter> CpuMeter;
+
+    // Controls, by their design names.
+    QPushButton* Command1 = nullptr; // Close
+    QPushButton* Command2 = nullptr; // Help
+    QPushButton* Command3 = nullptr; // Settings
+    QWidget* Picture1 = nullptr;     // label strip
+    std::array<QLabel*, kSeriesCount> LineLabel{};
+    corvalo::PlotArea* PlotArea = nullptr;
+    std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
+    std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
+    QLabel* Image1 = nullptr;
+    QTimer Timer1;
+    QTimer tmrRefresh;
+
+public slots:
+    void Timer1_Timer();
+    void tmrRefresh_Timer();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class frmSettings;
+
+    void buildControls();
+    void buildPlotLabels();
+    void placeStartupButtons();
+    void LayOutPlot();
+    void applyLayout(const PlotLayout& layout);
+    void FollowTraceLabels();
+    void UpdateElapsedCaptions();
+    void advanceShownSeries();
+    void setCpuCaption(const QString& text);
+    bool IsSeriesShown(int series);
+    bool IsGridShown();
+    void updatePreviewLineColour(int series, ColorValue colour);
+    void updatePreviewLineWidth(int series, int width);
+
+    // Window commands and placement.
+    void RestorePlacement();
+    void Form_Activate();
+    void SavePlacementIfChanged();
+    void writeFormPlacement();
+    void Form_Unload();
+    void onFocusWindowChanged(QWindow* now);
+    void showSplash();
+
+    Platform& platform_;
+    SettingsStore& store_;
+    Dialogs dialogs_;
+    std::function<void()> endProcess_;
+
+    PlotScale scale_;
+    MemoryStatus memory_;
+    int captionPeriod_ = -1; // period the elapsed captions were last written for
+    bool unloading_ = false;
+    bool focusWasOurs_ = false;
+    bool activatedOnce_ = false;
+
+    QPointer<frmSettings> settingsWindow_;
+    QPointer<frmHelp> helpWindow_;
+    QPointer<frmSplash> splashWindow_;
+};
+
+} // namespace corvalo

@@ -1,0 +1,200 @@
+// The command buttons, the main window's placement and closing.
+
+#include "app/frmMain.h"
+
+#include "app/WindowPlacement.h"
+#include "app/frmSplash.h"
+#include "help/frmHelp.h"
+#include "platform/Twips.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/frmSettings.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace corvalo {
+
+namespace {
+
+constexpr double kHelpOuterWidth = 6210;
+constexpr double kHelpOuterHeight = 5025;
+
+float defaultPlacement(const SettingKey& key) {
+    return QString::fromLatin1(key.defaultText).toFloat();
+}
+
+float toTwips(int pixels) {
+    return static_cast<float>(twips::fromPixels(pixels));
+}
+
+frmMain::Placement outerPlacementOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    return {toTwips(frame.x()), toTwips(frame.y()), toTwips(frame.width()),
+            toTwips(frame.height())};
+}
+
+// The frame the window system adds around the client area, in pixels.
+QSize frameExtra(const QWidget& window) {
+    return window.frameGeometry().size() - window.size();
+}
+
+void setOuterSize(QWidget& window, double width, double height, bool fixed) {
+    const QSize client = twips::sizeToPixels(width, height) - frameExtra(window);
+    if (fixed)
+        window.setFixedSize(client);
+    else
+        window.resize(client);
+}
+
+bool liesOnAScreen(const QRect& frame) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(frame))
+            return true;
+    return false;
+}
+
+void giveFocus(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+frmMain::Placement frmMain::placement() const {
+    return outerPlacementOf(*this);
+}
+
+void frmMain::setPlacement(const Placement& placement) {
+    move(twips::toPixels(placement.left, placement.top));
+    setOuterSize(*this, placement.width, placement.height, false);
+    // A hidden window gets its resize event only when shown; the layout must not wait.
+    if (!isVisible())
+        LayOutPlot();
+}
+
+bool frmMain::isNormalAndVisible() const {
+    return isVisible() && !isMinimized() && !isMaximized();
+}
+
+void frmMain::RestorePlacement() {
+    Placement stored{store_.readPlacement(keys::formLeft()), store_.readPlacement(keys::formTop()),
+                     store_.readPlacement(keys::formWidth()),
+                     store_.readPlacement(keys::formHeight())};
+    // A monitor removed since the last run must not leave the window where nobody can
+    // reach it: such a placement falls back to the first-run one.
+    const QRect frame(twips::toPixels(stored.left, stored.top),
+                      twips::sizeToPixels(stored.width, stored.height));
+    if (!liesOnAScreen(frame))
+        stored = {defaultPlacement(keys::formLeft()), defaultPlacement(keys::formTop()),
+                  defaultPlacement(keys::formWidth()), defaultPlacement(keys::formHeight())};
+    setPlacement(stored);
+}
+
+void frmMain::Form_Activate() {
+    if (isNormalAndVisible())
+        RestorePlacement();
+}
+
+void frmMain::onFocusWindowChanged(QWindow* now) {
+    // Only the first showing and a move from another of this program's windows count;
+    // coming back from another program leaves the window where the user has it.
+    const bool fromOurWindow = focusWasOurs_;
+    focusWasOurs_ = now != nullptr;
+    if (now == nullptr || now != windowHandle())
+        return;
+    if (!activatedOnce_ || fromOurWindow) {
+        activatedOnce_ = true;
+        Form_Activate();
+    }
+}
+
+void frmMain::SavePlacementIfChanged() {
+    if (!isNormalAndVisible())
+        return;
+    const Placement current = placement();
+    const std::array<std::pair<const SettingKey*, float>, 4> values{
+        {{&keys::formLeft(), current.left},
+         {&keys::formTop(), current.top},
+         {&keys::formHeight(), current.height},
+         {&keys::formWidth(), current.width}}};
+    bool wrote = false;
+    for (const auto& [key, value] : values) {
+        if (store_.readPlacement(*key) != value) {
+            store_.writePlacement(*key, value);
+            wrote = true;
+        }
+    }
+    if (wrote)
+        store_.sync();
+}
+
+void frmMain::writeFormPlacement() {
+    const Placement current = placement();
+    store_.writePlacement(keys::formLeft(), current.left);
+    store_.writePlacement(keys::formTop(), current.top);
+    store_.writePlacement(keys::formHeight(), current.height);
+    store_.writePlacement(keys::formWidth(), current.width);
+}
+
+void frmMain::Command3_Click() {
+    frmSettings& window = settingsWindow();
+    window.show();
+    if (!isMaximized()) {
+        const Placement main = placement();
+        const Placement own = outerPlacementOf(window);
+        const double left = settingsWindowLeft(main.left, main.width, own.width);
+        window.move(twips::toPixels(left, main.top));
+    }
+    giveFocus(window);
+}
+
+void frmMain::Command2_Click() {
+    if (!helpWindow_)
+        helpWindow_ = new frmHelp(this);
+    frmHelp& window = *helpWindow_;
+    window.show();
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true);
+    giveFocus(window);
+    if (!isMaximized()) {
+        const Placement main = placement();
+        const Placement own = outerPlacementOf(window);
+        const double top = helpWindowTop(main.top, main.height, own.height);
+        window.move(twips::toPixels(main.left, top));
+    }
+}
+
+void frmMain::Command1_Click() {
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!unloading_)
+        Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    unloading_ = true;
+    tmrRefresh.stop();
+    if (isNormalAndVisible())
+        writeFormPlacement();
+    if (settingsWindow_ && settingsWindow_->isVisible()) {
+        if (!settingsWindow_->isMinimized() && !settingsWindow_->isMaximized())
+            settingsWindow_->writeOwnPlacement();
+        settingsWindow_->SaveOptions();
+    }
+    // The process ends at once; nothing after this point may be relied on to save.
+    store_.sync();
+    endProcess_();
+}
+
+void frmMain::showSplash() {
+    hide();
+    splashWindow_ = new frmSplash(*this);
+    splashWindow_->show();
+}
+
+} // namespace corvalo

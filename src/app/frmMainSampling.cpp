@@ -1,0 +1,126 @@
+// Start-up, the sampling tick and the CPU reading: the loop that drives the program.
+
+#include "app/frmMain.h"
+
+#include "graph/SampleValues.h"
+#include "platform/Twips.h"
+#include "probes/Readouts.h"
+#include "probes/mdMisc.h"
+#include "settings/frmSettings.h"
+
+#include <QLabel>
+
+namespace corvalo {
+
+namespace {
+
+// The trace name labels sit a little above their trace's newest point.
+constexpr double kLabelAboveTrace = 30;
+constexpr std::int16_t kSampleCountCap = kSegmentCount + 1;
+
+} // namespace
+
+void frmMain::Form_Load() {
+    platform_.raisePriorities();
+
+    CpuMeter = createCpuMeter(platform_);
+    CpuMeter->Initialize();
+
+    // The first reading writes into the settings window, which brings it into being,
+    // hidden, with the stored options applied to this window.
+    tmrRefresh.start();
+    tmrRefresh_Timer();
+
+    HideAllTraces(PlotArea->model());
+    RestorePlacement();
+    placeStartupButtons();
+    settingsWindow().RestoreOptions();
+    showSplash();
+}
+
+void frmMain::Timer1_Timer() {
+    // A half that cannot be read keeps its last good value rather than plotting garbage.
+    platform_.readMemoryStatus(memory_);
+    if (SampleCount < kSampleCountCap)
+        ++SampleCount;
+
+    advanceShownSeries();
+
+    std::array<bool, kSeriesCount> shown{};
+    for (int s = 0; s < kSeriesCount; ++s)
+        shown[s] = IsSeriesShown(s);
+    RevealSegments(PlotArea->model(), SampleCount, shown);
+
+    FollowTraceLabels();
+    UpdateElapsedCaptions();
+    PlotArea->scheduleRepaint();
+    SavePlacementIfChanged();
+}
+
+void frmMain::advanceShownSeries() {
+    if (IsSeriesShown(CpuSeries)) {
+        settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
+        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_);
+    }
+    if (IsSeriesShown(PmemSeries)) {
+        settingsWindow().UpdateMemoryReadouts(PmemSeries, memory_.physical);
+        AdvanceSeries(PlotArea->model(), PmemSeries, memoryFreeFraction(memory_.physical), scale_);
+    }
+    if (IsSeriesShown(VmemSeries)) {
+        settingsWindow().UpdateMemoryReadouts(VmemSeries, memory_.virtualSpace);
+        AdvanceSeries(PlotArea->model(), VmemSeries, memoryFreeFraction(memory_.virtualSpace),
+                      scale_);
+    }
+}
+
+void frmMain::FollowTraceLabels() {
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const double top = PlotArea->model().traces[s].segments[0].y1 - kLabelAboveTrace;
+        LineLabel[s]->move(LineLabel[s]->x(), twips::toPixels(top));
+    }
+}
+
+void frmMain::tmrRefresh_Timer() {
+    const std::int32_t reading = CpuMeter->Query();
+    if (reading == CpuMeter::kNoReading) {
+        // Stop first: the message box below is modal and must not see a second failure.
+        tmrRefresh.stop();
+        setCpuCaption(kCpuFailureCaption);
+        dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
+        return;
+    }
+    setCpuCaption(cpuReadingText(reading));
+    LastCpuUsage = reading;
+}
+
+void frmMain::setCpuCaption(const QString& text) {
+    settingsWindow().setCpuPercentText(text);
+}
+
+bool frmMain::IsSeriesShown(int series) {
+    return settingsWindow().IsSeriesShown(series);
+}
+
+bool frmMain::IsGridShown() {
+    return settingsWindow().IsGridShown();
+}
+
+void frmMain::updatePreviewLineColour(int series, ColorValue colour) {
+    if (settingsWindow_)
+        settingsWindow_->setPreviewColour(series, colour);
+}
+
+void frmMain::updatePreviewLineWidth(int series, int width) {
+    if (settingsWindow_)
+        settingsWindow_->setPreviewWidth(series, width);
+}
+
+frmSettings& frmMain::settingsWindow() {
+    if (!settingsWindow_) {
+        settingsWindow_ = new frmSettings(*this, store_);
+        settingsWindow_->Form_Load();
+    }
+    return *settingsWindow_;
+}
+
+} // namespace corvalo

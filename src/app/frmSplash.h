@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace corvalo {
+
+class frmMain;
+
+// Shows the product picture while the program starts, then hands over to the main window:
+// the first tick shows the main window, the next closes the splash for good.
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 1000;
+
+    explicit frmSplash(frmMain& main);
+
+    QTimer Timer1;
+
+public slots:
+    void Timer1_Timer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    frmMain& main_;
+    QPixmap picture_;
+};
+
+} // namespace corvalo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "graph/ColorValue.h"
+
+#include <QWidget>
+
+namespace corvalo {
+
+// A small box filled with a colour. Setting the colour emits nothing; only a click does.
+class ColorSwatch : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(ColorValue colour, QWidget* parent = nullptr);
+
+    ColorValue colour() const { return colour_; }
+    void setColour(ColorValue colour);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ColorValue colour_;
+};
+
+// The sample line that shows a trace's colour and width beside its controls.
+class PreviewLine : public QWidget {
+    Q_OBJECT
+public:
+    PreviewLine(ColorValue colour, QWidget* parent = nullptr);
+
+    ColorValue colour() const { return colour_; }
+    int lineWidth() const { return width_; }
+    void setColour(ColorValue colour);
+    void setLineWidth(int width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ColorValue colour_;
+    int width_ = 1;
+};
+
+} // namespace corvalo

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "graph/ColorValue.h"
+#include "graph/Series.h"
+#include "platform/Platform.h"
+
+#include <QLocale>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QSlider;
+
+namespace corvalo {
+
+class frmMain;
+class SettingsStore;
+class ColorSwatch;
+class PreviewLine;
+
+// The settings window. Its controls are the only holder of the display options while the
+// program runs: setting a control, by the user or by code, applies it to the main window at
+// once, so reading the store into the controls also applies the options.
+class frmSettings : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kOuterWidth = 6350;
+    static constexpr double kOuterHeight = 3350;
+    // Each width box has a spinner: position p stands for the width 6 - p.
+    static constexpr int kWidthBoxes = 4;
+
+    frmSettings(frmMain& main, SettingsStore& store);
+    ~frmSettings() override;
+
+    // Creation step: reads the options from the store into the controls.
+    void Form_Load();
+    void LoadOptions();
+    // Start-up pushes every stored option to the main window once more.
+    void RestoreOptions();
+    void SaveOptions();
+    void writeOwnPlacement();
+
+    bool IsSeriesShown(int series) const;
+    bool IsGridShown() const;
+
+    void setCpuPercentText(const QString& text);
+    void UpdateProcessorReadouts(const SystemInfo& info);
+    void UpdateMemoryReadouts(int series, const MemoryCounts& counts);
+
+    void setPreviewColour(int series, ColorValue colour);
+    void setPreviewWidth(int series, int width);
+
+    // The line width a width box stands for: its text when that is a width, else the last
+    // good width it held, else the key's default.
+    int widthOf(int box) const;
+
+    // Controls, by their design names.
+    std::array<QGroupBox*, 4> Frame{}; // Frame1..Frame4
+    std::array<QCheckBox*, kSeriesCount> DisplayData{};
+    ColorSwatch* Swatch1 = nullptr;
+    ColorSwatch* Swatch2 = nullptr;
+    ColorSwatch* Swatch3 = nullptr;
+    ColorSwatch* Swatch4 = nullptr; // grid
+    ColorSwatch* Swatch5 = nullptr; // background
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr; // grid
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* VScroll2 = nullptr;
+    QScrollBar* VScroll3 = nullptr;
+    QScrollBar* VScroll4 = nullptr;
+    PreviewLine* Line1 = nullptr; // preview lines, index 100 of each trace
+    PreviewLine* Line2 = nullptr;
+    PreviewLine* Line3 = nullptr;
+    std::array<QLabel*, 6> lblCPU{};
+    std::array<QLabel*, 6> lblPmem{};
+    std::array<QLabel*, 8> lblvmem{}; // 7 is the background caption; there is no 6
+    QCheckBox* Check1 = nullptr;      // always on top
+    QCheckBox* Check2 = nullptr;      // grid shown
+    QLabel* Label1 = nullptr;
+    QSlider* Slider1 = nullptr;
+    std::array<QLabel*, 4> ScaleLabels{}; // Label2..Label5
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSeriesFrame(int series);
+    void buildGridFrame();
+    void buildWindowControls();
+    void connectHandlers();
+    void keepOuterSize();
+
+    void loadSeries(int series);
+    void setSeriesControls(int series);
+    void setWidthBox(int box, const QString& text);
+    void setSpinnerFromBox(int box);
+    void setGridControls();
+
+    // Handlers.
+    void DisplayData_Click(int series);
+    void Swatch_Click(int series);
+    void Swatch4_Click();
+    void Swatch5_Click();
+    void Text_Change(int box);
+    void VScroll_Change(int box);
+    std::optional<ColorValue> askColour(ColorValue initial);
+
+    std::array<ColorSwatch*, kWidthBoxes> widthSwatches() const;
+    std::array<QLineEdit*, kWidthBoxes> widthBoxes() const;
+    std::array<QScrollBar*, kWidthBoxes> spinners() const;
+    std::array<PreviewLine*, kSeriesCount> previewLines() const;
+    std::array<QLabel*, 6> readoutLabels(int series) const;
+
+    frmMain& main_;
+    SettingsStore& store_;
+    QLocale locale_;
+    std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
+    bool closing_ = false;
+
+    // What the readouts last showed, so that an unchanged figure is not formatted again.
+    std::optional<SystemInfo> shownSystemInfo_;
+    std::array<std::optional<MemoryCounts>, kSeriesCount> shownMemory_{};
+};
+
+} // namespace corvalo

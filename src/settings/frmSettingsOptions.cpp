@@ -1,0 +1,249 @@
+// The settings window's options: the handlers that apply them, and their way to and from
+// the store.
+
+#include "settings/frmSettings.h"
+
+#include "app/frmMain.h"
+#include "platform/Twips.h"
+#include "settings/ColorSwatch.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/ValueForms.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSlider>
+
+namespace corvalo {
+
+namespace {
+
+// Spinner position p stands for the width 6 - p; 0 and 6 wrap around so that the arrows
+// cycle through the widths 1 to 5.
+constexpr int kSpinnerWidthBase = 6;
+constexpr int kWidestPosition = 1;
+constexpr int kThinnestPosition = 5;
+
+const SettingKey& widthKey(int box) {
+    return box < kSeriesCount ? keys::width(box) : keys::widthGrid();
+}
+
+float toTwips(int pixels) {
+    return static_cast<float>(twips::fromPixels(pixels));
+}
+
+} // namespace
+
+void frmSettings::connectHandlers() {
+    for (int s = 0; s < kSeriesCount; ++s)
+        connect(DisplayData[s], &QCheckBox::toggled, this, [this, s] { DisplayData_Click(s); });
+    const auto swatches = widthSwatches();
+    for (int s = 0; s < kSeriesCount; ++s)
+        connect(swatches[s], &ColorSwatch::clicked, this, [this, s] { Swatch_Click(s); });
+    connect(Swatch4, &ColorSwatch::clicked, this, &frmSettings::Swatch4_Click);
+    connect(Swatch5, &ColorSwatch::clicked, this, &frmSettings::Swatch5_Click);
+
+    const auto boxes = widthBoxes();
+    const auto spins = spinners();
+    for (int b = 0; b < kWidthBoxes; ++b) {
+        connect(boxes[b], &QLineEdit::textChanged, this, [this, b] { Text_Change(b); });
+        connect(spins[b], &QScrollBar::valueChanged, this, [this, b] { VScroll_Change(b); });
+    }
+
+    connect(Check2, &QCheckBox::toggled, this, [this](bool on) { main_.SetGridVisible(on); });
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { main_.SetAlwaysOnTop(on); });
+    connect(Slider1, &QSlider::valueChanged, this,
+            [this](int value) { main_.SetSamplingPeriod(value); });
+}
+
+bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the slider, moved or not, applies the value it shows at that moment.
+    if (watched == Slider1 && event->type() == QEvent::MouseButtonPress)
+        main_.SetSamplingPeriod(Slider1->value());
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- handlers -------------------------------------------------------------------------
+
+void frmSettings::DisplayData_Click(int series) {
+    const bool visible = DisplayData[series]->isChecked();
+    main_.SetTraceVisible(series, visible);
+    widthSwatches()[series]->setVisible(visible);
+    widthBoxes()[series]->setVisible(visible);
+    spinners()[series]->setVisible(visible);
+}
+
+std::optional<ColorValue> frmSettings::askColour(ColorValue initial) {
+    if (!main_.dialogs().pickColour)
+        return std::nullopt;
+    return main_.dialogs().pickColour(initial, this);
+}
+
+void frmSettings::Swatch_Click(int series) {
+    ColorSwatch* swatch = widthSwatches()[series];
+    const auto chosen = askColour(swatch->colour());
+    if (!chosen)
+        return;
+    swatch->setColour(*chosen);
+    main_.SetTraceColor(series, *chosen);
+}
+
+void frmSettings::Swatch4_Click() {
+    const auto chosen = askColour(Swatch4->colour());
+    if (!chosen)
+        return;
+    Swatch4->setColour(*chosen);
+    main_.SetGridColor(*chosen);
+}
+
+void frmSettings::Swatch5_Click() {
+    const auto chosen = askColour(Swatch5->colour());
+    if (!chosen)
+        return;
+    Swatch5->setColour(*chosen);
+    main_.SetPlotBackground(*chosen);
+}
+
+int frmSettings::widthOf(int box) const {
+    if (const auto width = lineWidthFromText(widthBoxes()[box]->text()))
+        return *width;
+    if (goodWidths_[box])
+        return *goodWidths_[box];
+    return lineWidthFromText(QString::fromLatin1(widthKey(box).defaultText)).value_or(1);
+}
+
+void frmSettings::Text_Change(int box) {
+    // Text that is no width (the box empty while the user retypes, letters, 0) leaves the
+    // lines at their last good width; the box keeps what the user typed.
+    const int width = widthOf(box);
+    goodWidths_[box] = width;
+    if (box < kSeriesCount)
+        main_.SetTraceWidth(box, width);
+    else
+        main_.SetGridWidth(width);
+}
+
+void frmSettings::VScroll_Change(int box) {
+    QScrollBar* spinner = spinners()[box];
+    // Positions past the widest, reachable by jumping to the end of the range, wrap like 6.
+    if (spinner->value() >= kSpinnerWidthBase)
+        spinner->setValue(kWidestPosition);
+    if (spinner->value() == 0)
+        spinner->setValue(kThinnestPosition);
+    widthBoxes()[box]->setText(QString::number(kSpinnerWidthBase - spinner->value()));
+}
+
+bool frmSettings::IsSeriesShown(int series) const {
+    return DisplayData[series]->isChecked();
+}
+
+bool frmSettings::IsGridShown() const {
+    return Check2->isChecked();
+}
+
+// ---- options to and from the store ----------------------------------------------------
+
+void frmSettings::Form_Load() {
+    LoadOptions();
+}
+
+void frmSettings::setSeriesControls(int series) {
+    DisplayData[series]->setChecked(store_.readFlag(keys::enable(series)) != 0);
+    widthSwatches()[series]->setColour(store_.readColour(keys::color(series)));
+    setWidthBox(series, store_.readText(keys::width(series)));
+}
+
+void frmSettings::setWidthBox(int box, const QString& text) {
+    widthBoxes()[box]->setText(text);
+}
+
+void frmSettings::setSpinnerFromBox(int box) {
+    const auto width = lineWidthFromText(widthBoxes()[box]->text());
+    if (width && *width >= 1 && *width <= kSpinnerWidthBase - 1)
+        spinners()[box]->setValue(kSpinnerWidthBase - *width);
+}
+
+void frmSettings::loadSeries(int series) {
+    setSeriesControls(series);
+    setSpinnerFromBox(series);
+    PreviewLine* preview = previewLines()[series];
+    preview->setColour(widthSwatches()[series]->colour());
+    preview->setLineWidth(widthOf(series));
+}
+
+void frmSettings::setGridControls() {
+    Check2->setChecked(store_.readFlag(keys::enableGrid()) != 0);
+    Swatch4->setColour(store_.readColour(keys::colorGrid()));
+    setWidthBox(3, store_.readText(keys::widthGrid()));
+}
+
+void frmSettings::LoadOptions() {
+    for (int s = 0; s < kSeriesCount; ++s)
+        loadSeries(s);
+    setGridControls();
+    setSpinnerFromBox(3);
+    Swatch5->setColour(store_.readColour(keys::backgroundColor()));
+    Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
+    Slider1->setValue(store_.readPeriod(keys::refreshRate()));
+}
+
+void frmSettings::RestoreOptions() {
+    const auto swatches = widthSwatches();
+    for (int s = 0; s < kSeriesCount; ++s) {
+        setSeriesControls(s);
+        main_.SetTraceColor(s, swatches[s]->colour());
+        main_.SetTraceWidth(s, widthOf(s));
+    }
+    setGridControls();
+    main_.SetGridColor(Swatch4->colour());
+    main_.SetGridWidth(widthOf(3));
+    Swatch5->setColour(store_.readColour(keys::backgroundColor()));
+    main_.SetPlotBackground(Swatch5->colour());
+    Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
+    Slider1->setValue(store_.readPeriod(keys::refreshRate()));
+    main_.SetSamplingPeriod(Slider1->value());
+}
+
+void frmSettings::SaveOptions() {
+    const auto swatches = widthSwatches();
+    const auto boxes = widthBoxes();
+    for (int s = 0; s < kSeriesCount; ++s) {
+        store_.writeFlag(keys::enable(s), DisplayData[s]->isChecked());
+        store_.writeColour(keys::color(s), swatches[s]->colour());
+        store_.write(keys::width(s), boxes[s]->text());
+    }
+    store_.writeFlag(keys::enableGrid(), Check2->isChecked());
+    store_.writeColour(keys::colorGrid(), Swatch4->colour());
+    store_.write(keys::widthGrid(), Text4->text());
+    store_.writeColour(keys::backgroundColor(), Swatch5->colour());
+    store_.writeFlag(keys::onTop(), Check1->isChecked());
+    store_.writePeriod(keys::refreshRate(), Slider1->value());
+}
+
+void frmSettings::writeOwnPlacement() {
+    const QRect frame = frameGeometry();
+    store_.writePlacement(keys::settingsLeft(), toTwips(frame.x()));
+    store_.writePlacement(keys::settingsTop(), toTwips(frame.y()));
+    store_.writePlacement(keys::settingsWidth(), toTwips(frame.width()));
+    store_.writePlacement(keys::settingsHeight(), toTwips(frame.height()));
+}
+
+void frmSettings::closeEvent(QCloseEvent* event) {
+    if (isVisible() && !closing_) {
+        SaveOptions();
+        if (main_.isNormalAndVisible())
+            main_.writeFormPlacement();
+        writeOwnPlacement();
+        store_.sync();
+    }
+    closing_ = true;
+    // From here on the window is gone for every other part; the next use creates it anew.
+    if (main_.settingsWindow_ == this)
+        main_.settingsWindow_ = nullptr;
+    event->accept();
+}
+
+} // namespace corvalo

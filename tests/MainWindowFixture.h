@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/frmMain.h"
+#include "platform/FakePlatform.h"
+#include "settings/SettingsStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace corvalo::test {
+
+// A real main window over the fake platform and a settings file of its own, with both
+// dialogs answered by the test.
+struct MainWindowFixture {
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath(QStringLiteral("Corvalo.conf"));
+    FakePlatform platform;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<frmMain> main;
+
+    QStringList messages;
+    std::optional<ColorValue> colourAnswer; // nothing: the user cancels
+    int colourDialogs = 0;
+    int processEnds = 0;
+
+    MainWindowFixture() { store = std::make_unique<SettingsStore>(settingsPath); }
+
+    // Writes raw key=value lines under a section before the window reads the store.
+    void seed(const QString& section, const QString& key, const QString& text) {
+        store->WriteSetting(section, key, text);
+        store->sync();
+    }
+
+    frmMain& create() {
+        Dialogs dialogs;
+        dialogs.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        dialogs.pickColour = [this](ColorValue, QWidget*) {
+            ++colourDialogs;
+            return colourAnswer;
+        };
+        main = std::make_unique<frmMain>(platform, *store, dialogs);
+        main->setProcessEnder([this] { ++processEnds; });
+        return *main;
+    }
+
+    // Start-up without the splash's wait: the main window ends up shown, as after the
+    // hand-over.
+    frmMain& start() {
+        create();
+        main->Form_Load();
+        main->Timer1.stop();
+        main->tmrRefresh.stop();
+        if (frmSplash* splash = main->existingSplashWindow()) {
+            splash->Timer1_Timer();
+            splash->Timer1_Timer();
+        }
+        return *main;
+    }
+
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            main->Timer1_Timer();
+    }
+
+    // Reads the settings file afresh, as the next run would.
+    QString stored(const QString& section, const QString& key) {
+        SettingsStore reader(settingsPath);
+        return reader.ReadSetting(section, key, QStringLiteral("<none>"));
+    }
+};
+
+} // namespace corvalo::test

@@ -1,0 +1,202 @@
+#include "MainWindowFixture.h"
+
+#include "platform/Twips.h"
+#include "settings/ColorSwatch.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QtTest>
+
+using namespace corvalo;
+using corvalo::test::MainWindowFixture;
+
+namespace {
+
+int visibleSegments(const frmMain& main, int series) {
+    const auto& segments = main.plot().traces[series].segments;
+    return static_cast<int>(std::count_if(segments.begin(), segments.end(),
+                                          [](const LineSegment& s) { return s.visible; }));
+}
+
+} // namespace
+
+class tst_mainwindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startupWithEmptyStoreAppliesFirstRunOptions();
+    void startupHidesEverySegment();
+    void ticksPlotEachShownSeries();
+    void tickRevealsOneSegmentAtATime();
+    void failedCpuReadingStopsReadingsAndTellsOnce();
+    void failedMemoryReadKeepsLastGoodSample();
+    void hiddenSeriesFreezesButLabelFollows();
+    void elapsedCaptionsFollowThePeriod();
+    void resizeLaysOutPlotAndScale();
+};
+
+void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    const PlotModel& plot = main.plot();
+    for (int s = 0; s < kSeriesCount; ++s) {
+        QCOMPARE(plot.traces[s].width, 2);
+        QCOMPARE(plot.traces[s].colour, kDesignTraceColours[s]);
+        QCOMPARE(main.LineLabel[s]->palette().color(QPalette::WindowText),
+                 toQColor(kDesignTraceColours[s]));
+    }
+    QVERIFY(plot.gridVisible);
+    QCOMPARE(plot.gridColour, ColorValue{3289650});
+    QCOMPARE(plot.gridWidth, 2);
+    QCOMPARE(plot.background, ColorValue{0});
+    QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(main.Timer1.interval(), 1000);
+    QVERIFY(main.isVisible());
+
+    frmSettings* settings = main.existingSettingsWindow();
+    QVERIFY(settings);
+    QVERIFY(!settings->isVisible());
+    QCOMPARE(settings->Text1->text(), QStringLiteral("2"));
+    QCOMPARE(settings->VScroll1->value(), 4);
+    QCOMPARE(settings->VScroll4->value(), 4);
+    QCOMPARE(settings->Swatch4->colour(), ColorValue{3289650});
+    QCOMPARE(settings->Swatch5->colour(), ColorValue{0});
+    QVERIFY(settings->Check1->isChecked());
+    QCOMPARE(settings->Slider1->value(), 1000);
+    QCOMPARE(settings->Line1->lineWidth(), 2);
+    // Nothing is written until there is something to save.
+    QVERIFY(!QFile::exists(f.settingsPath) || f.stored("Graph", "Width1") == "<none>");
+}
+
+void tst_mainwindow::startupHidesEverySegment() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    QCOMPARE(main.SampleCount, std::int16_t{0});
+    for (int s = 0; s < kSeriesCount; ++s)
+        QCOMPARE(visibleSegments(main, s), 0);
+    // The first reading is taken at once: no counter has moved, which reads as 100.
+    QCOMPARE(main.LastCpuUsage, 100);
+    QCOMPARE(main.existingSettingsWindow()->lblCPU[5]->text(), QStringLiteral("100%"));
+}
+
+void tst_mainwindow::ticksPlotEachShownSeries() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.LastCpuUsage = 25;
+    f.platform.memory.physical = {4LL << 30, 1LL << 30}; // three quarters in use
+    f.ticks(3);
+
+    const double usable = main.scale().plotHeight - 90;
+    QVERIFY(usable > 0);
+    const auto& cpu = main.plot().traces[CpuSeries].segments[0];
+    const auto& pmem = main.plot().traces[PmemSeries].segments[0];
+    QCOMPARE(cpu.y1, static_cast<float>(usable * 0.75));
+    QCOMPARE(pmem.y1, static_cast<float>(usable * 0.25));
+    QCOMPARE(pmem.x1, 5000 * main.scale().xScale);
+    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(f.platform.memoryReads, 3);
+
+    frmSettings* settings = main.existingSettingsWindow();
+    QCOMPARE(settings->lblPmem[1]->text(), QStringLiteral("4,194,304 K (4096 MB)"));
+    QCOMPARE(settings->lblPmem[3]->text(), QStringLiteral("3,145,728 K (3072 MB)"));
+    QCOMPARE(settings->lblCPU[1]->text(), QStringLiteral("8664"));
+    QCOMPARE(settings->lblCPU[3]->text(), QStringLiteral("4"));
+
+    // The name label follows its trace's newest point.
+    const int expectedTop = twips::toPixels(pmem.y1 - 30.0);
+    QCOMPARE(main.LineLabel[PmemSeries]->y(), expectedTop);
+}
+
+void tst_mainwindow::tickRevealsOneSegmentAtATime() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.ticks(1);
+    QCOMPARE(visibleSegments(main, CpuSeries), 1);
+    f.ticks(99);
+    QCOMPARE(visibleSegments(main, VmemSeries), 100);
+    f.ticks(5);
+    QCOMPARE(main.SampleCount, std::int16_t{101});
+    QCOMPARE(visibleSegments(main, PmemSeries), 100);
+}
+
+void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
+    MainWindowFixture f;
+    f.platform.cpuQueryOk = false;
+    frmMain& main = f.create();
+    main.Form_Load();
+    QCOMPARE(f.messages, QStringList{QStringLiteral("Error while retrieving CPU usage")});
+    QVERIFY(!main.tmrRefresh.isActive());
+    QCOMPARE(main.existingSettingsWindow()->lblCPU[5]->text(), QStringLiteral(":("));
+    QCOMPARE(main.LastCpuUsage, 0);
+    main.Timer1.stop();
+    main.Timer1_Timer();
+    QCOMPARE(main.plot().histories[CpuSeries][0], 1.0); // plotted as fully free
+}
+
+void tst_mainwindow::failedMemoryReadKeepsLastGoodSample() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.platform.memory.physical = {1000, 250};
+    f.ticks(1);
+    f.platform.physicalOk = false;
+    f.platform.memory.physical = {1000, 1000};
+    f.platform.memory.virtualSpace = {1000, 500};
+    f.ticks(1);
+    QCOMPARE(main.plot().histories[PmemSeries][0], 0.25);
+    QCOMPARE(main.plot().histories[PmemSeries][1], 0.25);
+    QCOMPARE(main.plot().histories[VmemSeries][0], 0.5);
+}
+
+void tst_mainwindow::hiddenSeriesFreezesButLabelFollows() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.ticks(5);
+    frmSettings* settings = main.existingSettingsWindow();
+    settings->DisplayData[PmemSeries]->setChecked(false);
+    QCOMPARE(visibleSegments(main, PmemSeries), 0);
+    QVERIFY(main.LineLabel[PmemSeries]->isHidden());
+    QVERIFY(settings->Swatch2->isHidden());
+    QVERIFY(settings->Text2->isHidden());
+    QVERIFY(settings->VScroll2->isHidden());
+    QVERIFY(!settings->Line2->isHidden());
+
+    const auto before = main.plot().histories[PmemSeries];
+    f.ticks(3);
+    QCOMPARE(main.plot().histories[PmemSeries], before);
+
+    settings->DisplayData[PmemSeries]->setChecked(true);
+    QCOMPARE(visibleSegments(main, PmemSeries), 9); // SampleCount 8, plus one
+    QVERIFY(!main.LineLabel[PmemSeries]->isHidden());
+    QVERIFY(!settings->Swatch2->isHidden());
+}
+
+void tst_mainwindow::elapsedCaptionsFollowThePeriod() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("0"));
+    f.ticks(1);
+    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("100"));
+    main.existingSettingsWindow()->Slider1->setValue(10);
+    QCOMPARE(main.Timer1.interval(), 10);
+    f.ticks(1);
+    QCOMPARE(main.PlotXLabel[1]->text(), QStringLiteral("0.25"));
+    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("1"));
+    QCOMPARE(main.PlotXLabel[0]->text(), QStringLiteral("0"));
+}
+
+void tst_mainwindow::resizeLaysOutPlotAndScale() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.setPlacement({100, 50, 9000, 5000});
+    QCoreApplication::processEvents();
+    const frmMain::Placement outer = main.placement();
+    QCOMPARE(main.scale().plotHeight, outer.height - 1000.0);
+    QCOMPARE(main.PlotArea->width(), twips::toPixels(outer.width - 1275));
+    QCOMPARE(main.Command1->x(), twips::toPixels(outer.width - 1305));
+}
+
+QTEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"
