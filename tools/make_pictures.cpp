@@ -29,7 +29,7 @@ std::vector<Picture> allPictures() {
         {"percent-axis.png", drawPercentAxis},
         {"icon-32.png", drawIcon32},
         {"icon-16.png", drawIcon16},
-        // The help pictures (renderings of the main and settings windows) join here.
+        // The help pictures join here, e.g. {"help-main.png", drawHelpMainWindow}.
     };
 }
 

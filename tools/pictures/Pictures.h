@@ -11,7 +11,9 @@ QImage drawPercentAxis(); // 11 x 80, title of the percent axis, transparent gro
 QImage drawIcon32();      // 32 x 32 program icon
 QImage drawIcon16();      // 16 x 16 program icon
 
-// The two help pictures render the program's own windows with callout boxes drawn on;
-// they get one function each here once the help window exists.
+// Help pictures: the program's own windows rendered, with the callout boxes drawn on. They
+// come with the help window, one function each, in their own file (HelpPictures.cpp):
+//   QImage drawHelpMainWindow();     // the main window with its graph
+//   QImage drawHelpSettingsWindow(); // the settings window
 
 } // namespace corvalo::pictures
