@@ -1,0 +1,715 @@
+#include "TestSupport.h"
+
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/ValueForms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace corvalo;
+
+Q_DECLARE_METATYPE(corvalo::ValueForm)
+Q_DECLARE_METATYPE(const corvalo::SettingKey*)
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The raw right-hand sides of a simple INI file by "Section/Key", read without Qt, so that a
+// test sees what is on disk rather than what QSettings remembers.
+QMap<QString, QString> iniLines(const QString& path) {
+    QMap<QString, QString> values;
+    QString section;
+    for (const QByteArray& raw : readBytes(path).split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            section = line.mid(1, line.size() - 2);
+        else if (const auto equals = line.indexOf(u'='); equals > 0)
+            values.insert(section + u'/' + line.left(equals), line.mid(equals + 1));
+    }
+    return values;
+}
+
+bool folderRefusesWrites(const QString& folder) {
+    QFile probe(folder + QStringLiteral("/probe"));
+    const bool refused = !probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return refused;
+}
+
+} // namespace
+
+class tst_settingsstore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void keyTable_data();
+    void keyTable();
+    void optionKeysAreTheFirstFifteen();
+    void userFileIsUnderTheConfigFolder();
+
+    void emptyStoreReadsDefaults();
+    void completeFileReadsEveryKey();
+    void onTopAndRefreshRateKeepToTheirSections();
+    void typedValuesRoundTrip();
+    void colourIsWrittenAsPlainDecimal();
+    void textsRoundTripAsText_data();
+    void textsRoundTripAsText();
+    void writesReachTheFileWithoutSync();
+
+    void badStoredValueReadsDefault_data();
+    void badStoredValueReadsDefault();
+    void badValuesSurviveWritesToOtherKeys();
+    void handEditedFileKeepsWhatItCouldNotRead();
+    void garbageFileReadsDefaultsAndIsKept();
+
+    void directoryAtFilePathKeepsValuesInMemory();
+    void fileUnderARegularFileFails();
+    void missingFolderIsCreated();
+    void readOnlyFolderFails();
+    void blockedLockFileDoesNotHangAndIsRetried();
+
+    void roundedInteger_data();
+    void roundedInteger();
+    void rangesOfTheForms_data();
+    void rangesOfTheForms();
+    void placementText_data();
+    void placementText();
+    void placementFromText_data();
+    void placementFromText();
+    void lineWidthFromText_data();
+    void lineWidthFromText();
+    void widthTextIsKeptCharacterForCharacter();
+
+private:
+    QString storePath() const { return m_dir->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
+    void installFixture(const QString& name) {
+        writeBytes(storePath(), readBytes(test::fixturePath(QStringLiteral("settings/") + name)));
+    }
+    // A store on a copy of the file: Qt shares what it parsed between stores on one path,
+    // a new path makes it read the disk.
+    std::unique_ptr<SettingsStore> reopenFromDisk() {
+        const QString copy = m_dir->filePath(QStringLiteral("copy%1.conf").arg(++m_copies));
+        QFile::copy(storePath(), copy);
+        return std::make_unique<SettingsStore>(copy);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_copies = 0;
+};
+
+void tst_settingsstore::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_settingsstore::cleanup() {
+    m_dir.reset();
+}
+
+void tst_settingsstore::keyTable_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<const SettingKey*>("named");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<ValueForm>("form");
+    QTest::addColumn<QString>("defaultText"); // null: never read
+
+    using F = ValueForm;
+    const auto row = [](int number, const SettingKey& named, const char* section, const char* key,
+                        ValueForm form, const char* defaultText) {
+        QTest::addRow("%d %s %s", number, section, key)
+            << number - 1 << &named << QString::fromLatin1(section) << QString::fromLatin1(key)
+            << form << (defaultText ? QString::fromLatin1(defaultText) : QString());
+    };
+    row(1, keys::enable(0), "Graph", "Enable1", F::Flag, "1");
+    row(2, keys::color(0), "Graph", "Color1", F::Colour, "65535");
+    row(3, keys::width(0), "Graph", "Width1", F::WidthText, "2");
+    row(4, keys::enable(1), "Graph", "Enable2", F::Flag, "1");
+    row(5, keys::color(1), "Graph", "Color2", F::Colour, "16776960");
+    row(6, keys::width(1), "Graph", "Width2", F::WidthText, "2");
+    row(7, keys::enable(2), "Graph", "Enable3", F::Flag, "1");
+    row(8, keys::color(2), "Graph", "Color3", F::Colour, "65280");
+    row(9, keys::width(2), "Graph", "Width3", F::WidthText, "2");
+    row(10, keys::enableGrid(), "Graph", "EnableGrid", F::Flag, "1");
+    row(11, keys::colorGrid(), "Graph", "ColorGrid", F::Colour, "3289650");
+    row(12, keys::widthGrid(), "Graph", "WidthGrid", F::WidthText, "2");
+    row(13, keys::backgroundColor(), "Graph", "BackgroundColor", F::Colour, "0");
+    row(14, keys::onTop(), "Form", "OnTop", F::Flag, "1");
+    row(15, keys::refreshRate(), "Graph", "RefreshRate", F::Period, "1000");
+    row(16, keys::formLeft(), "Form", "Left", F::Placement, "100");
+    row(17, keys::formTop(), "Form", "Top", F::Placement, "50");
+    row(18, keys::formWidth(), "Form", "Width", F::Placement, "6345");
+    row(19, keys::formHeight(), "Form", "Height", F::Placement, "3075");
+    row(20, keys::settingsLeft(), "Settings", "Left", F::Placement, nullptr);
+    row(21, keys::settingsTop(), "Settings", "Top", F::Placement, nullptr);
+    row(22, keys::settingsWidth(), "Settings", "Width", F::Placement, nullptr);
+    row(23, keys::settingsHeight(), "Settings", "Height", F::Placement, nullptr);
+}
+
+void tst_settingsstore::keyTable() {
+    QFETCH(int, row);
+    QFETCH(const SettingKey*, named);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(ValueForm, form);
+    QFETCH(QString, defaultText);
+
+    QCOMPARE(keys::allKeys().size(), std::size_t{23});
+    const SettingKey& entry = keys::allKeys()[static_cast<std::size_t>(row)];
+    QCOMPARE(&entry, named);
+    QCOMPARE(QString::fromLatin1(entry.section), section);
+    QCOMPARE(QString::fromLatin1(entry.key), key);
+    QCOMPARE(entry.form, form);
+    QCOMPARE(entry.defaultText == nullptr, defaultText.isNull());
+    if (entry.defaultText) {
+        QCOMPARE(QString::fromLatin1(entry.defaultText), defaultText);
+        QVERIFY2(isValidText(entry.form, defaultText), "a default must read as its own form");
+    }
+}
+
+void tst_settingsstore::optionKeysAreTheFirstFifteen() {
+    const auto options = keys::optionKeys();
+    QCOMPARE(options.size(), std::size_t{15});
+    QCOMPARE(options.data(), keys::allKeys().data());
+}
+
+void tst_settingsstore::userFileIsUnderTheConfigFolder() {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+    const QString expected = m_dir->path() + QStringLiteral("/Corvalo/Corvalo.conf");
+    QCOMPARE(SettingsStore::userFilePath(), expected);
+    {
+        SettingsStore store;
+        QCOMPARE(store.filePath(), expected);
+        store.writeFlag(keys::onTop(), false);
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(iniLines(expected).value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+void tst_settingsstore::emptyStoreReadsDefaults() {
+    SettingsStore store(storePath());
+    for (int series = 0; series < 3; ++series) {
+        QCOMPARE(store.readFlag(keys::enable(series)), 1);
+        QCOMPARE(store.readText(keys::width(series)), QStringLiteral("2"));
+    }
+    QCOMPARE(store.readColour(keys::color(0)), 0x0000FFFFu);
+    QCOMPARE(store.readColour(keys::color(1)), 0x00FFFF00u);
+    QCOMPARE(store.readColour(keys::color(2)), 0x0000FF00u);
+    QCOMPARE(store.readFlag(keys::enableGrid()), 1);
+    QCOMPARE(store.readColour(keys::colorGrid()), 0x00323232u);
+    QCOMPARE(store.readText(keys::widthGrid()), QStringLiteral("2"));
+    QCOMPARE(store.readColour(keys::backgroundColor()), 0u);
+    QCOMPARE(store.readFlag(keys::onTop()), 1);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 1000);
+    QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
+    QCOMPARE(store.readPlacement(keys::formTop()), 50.0f);
+    QCOMPARE(store.readPlacement(keys::formWidth()), 6345.0f);
+    QCOMPARE(store.readPlacement(keys::formHeight()), 3075.0f);
+    QCOMPARE(store.ReadSetting(QStringLiteral("Graph"), QStringLiteral("Nothing"),
+                               QStringLiteral("fallback")),
+             QStringLiteral("fallback"));
+
+    QVERIFY(store.sync());
+    QVERIFY(!QFileInfo::exists(QFileInfo(storePath()).absolutePath())); // reading wrote nothing
+}
+
+void tst_settingsstore::completeFileReadsEveryKey() {
+    installFixture(QStringLiteral("complete.conf"));
+    SettingsStore store(storePath());
+    QCOMPARE(store.readFlag(keys::enable(0)), 0);
+    QCOMPARE(store.readColour(keys::color(0)), 255u);
+    QCOMPARE(store.readText(keys::width(0)), QStringLiteral("4"));
+    QCOMPARE(store.readColour(keys::color(1)), 0x00FF0000u);
+    QCOMPARE(store.readText(keys::width(2)), QStringLiteral("5"));
+    QCOMPARE(store.readFlag(keys::enableGrid()), 0);
+    QCOMPARE(store.readColour(keys::colorGrid()), 0u);
+    QCOMPARE(store.readText(keys::widthGrid()), QStringLiteral("3"));
+    QCOMPARE(store.readColour(keys::backgroundColor()), 8421504u);
+    QCOMPARE(store.readFlag(keys::onTop()), 0);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+    QCOMPARE(store.readPlacement(keys::formLeft()), -120.0f);
+    QCOMPARE(store.readPlacement(keys::formHeight()), 4200.0f);
+    QCOMPARE(store.readPlacement(keys::settingsLeft()), 7000.0f);
+}
+
+void tst_settingsstore::onTopAndRefreshRateKeepToTheirSections() {
+    installFixture(QStringLiteral("misplaced.conf")); // OnTop under Graph, RefreshRate under Form
+    {
+        SettingsStore store(storePath());
+        QCOMPARE(store.readFlag(keys::onTop()), 1);
+        QCOMPARE(store.readPeriod(keys::refreshRate()), 1000);
+        store.writeFlag(keys::onTop(), false);
+        store.writePeriod(keys::refreshRate(), 500);
+        QVERIFY(store.sync());
+    }
+    const auto onDisk = iniLines(storePath());
+    QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/RefreshRate")), QStringLiteral("500"));
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/OnTop")), QStringLiteral("0")); // untouched
+    QCOMPARE(onDisk.value(QStringLiteral("Form/RefreshRate")), QStringLiteral("50"));
+}
+
+void tst_settingsstore::typedValuesRoundTrip() {
+    {
+        SettingsStore store(storePath());
+        store.writeFlag(keys::enable(1), false);
+        store.writeColour(keys::color(2), 0x00123456);
+        store.write(keys::width(0), QStringLiteral("4"));
+        store.writePeriod(keys::refreshRate(), 10);
+        store.writePlacement(keys::formLeft(), -120.0f);
+        store.writePlacement(keys::formTop(), 12.5f);
+        store.writePlacement(keys::settingsWidth(), 6350.0f);
+        QVERIFY(store.sync());
+    }
+    const auto reopened = reopenFromDisk();
+    QCOMPARE(reopened->readFlag(keys::enable(1)), 0);
+    QCOMPARE(reopened->readColour(keys::color(2)), 0x00123456u);
+    QCOMPARE(reopened->readText(keys::width(0)), QStringLiteral("4"));
+    QCOMPARE(reopened->readPeriod(keys::refreshRate()), 10);
+    QCOMPARE(reopened->readPlacement(keys::formLeft()), -120.0f);
+    QCOMPARE(reopened->readPlacement(keys::formTop()), 12.5f);
+    QCOMPARE(reopened->readPlacement(keys::settingsWidth()), 6350.0f);
+
+    const auto onDisk = iniLines(storePath());
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/Enable2")), QStringLiteral("0"));
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Left")), QStringLiteral("-120"));
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Top")), QStringLiteral("12.5"));
+}
+
+void tst_settingsstore::colourIsWrittenAsPlainDecimal() {
+    {
+        SettingsStore store(storePath());
+        store.writeColour(keys::color(0), store.readColour(keys::color(0)));
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Color1")), QStringLiteral("65535"));
+}
+
+void tst_settingsstore::textsRoundTripAsText_data() {
+    QTest::addColumn<QString>("text");
+    // Each of these means something special to an INI file or to QSettings.
+    QTest::newRow("at sign") << QStringLiteral("@foo");
+    QTest::newRow("Qt type marker") << QStringLiteral("@Invalid()");
+    QTest::newRow("Qt byte array") << QStringLiteral("@ByteArray(3)");
+    QTest::newRow("list") << QStringLiteral("1,5");
+    QTest::newRow("list with blank") << QStringLiteral("1, 5");
+    QTest::newRow("leading blank") << QStringLiteral(" 3");
+    QTest::newRow("trailing blank") << QStringLiteral("3 ");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("equals") << QStringLiteral("x=y");
+    QTest::newRow("semicolon") << QStringLiteral(";3");
+    QTest::newRow("hash") << QStringLiteral("#3");
+    QTest::newRow("quotes") << QStringLiteral("\"3\"");
+    QTest::newRow("backslash") << QStringLiteral("C:\\3\\");
+    QTest::newRow("section") << QStringLiteral("[Graph]");
+    QTest::newRow("line break") << QStringLiteral("3\n[Form]\nOnTop=0");
+    QTest::newRow("tab") << QStringLiteral("\t3");
+    QTest::newRow("not ASCII") << QStringLiteral("3 \u00FCber \u20AC \U0001F600");
+}
+
+void tst_settingsstore::textsRoundTripAsText() {
+    QFETCH(QString, text);
+    {
+        SettingsStore store(storePath());
+        store.write(keys::width(1), text);
+        QCOMPARE(store.ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width2"), {}), text);
+        QVERIFY(store.sync());
+    }
+    const auto reopened = reopenFromDisk();
+    QCOMPARE(reopened->ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width2"),
+                                   QStringLiteral("never written")),
+             text);
+    QCOMPARE(reopened->readFlag(keys::onTop()), 1); // nothing leaked into another key
+}
+
+void tst_settingsstore::writesReachTheFileWithoutSync() {
+    SettingsStore store(storePath());
+    store.writePeriod(keys::refreshRate(), 2000);
+    QTRY_COMPARE(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+                 QStringLiteral("2000"));
+}
+
+void tst_settingsstore::badStoredValueReadsDefault_data() {
+    QTest::addColumn<const SettingKey*>("key");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("flag 2") << &keys::enable(0) << QStringLiteral("2");
+    QTest::newRow("flag -1") << &keys::onTop() << QStringLiteral("-1");
+    QTest::newRow("flag word") << &keys::enableGrid() << QStringLiteral("yes");
+    QTest::newRow("flag empty") << &keys::enable(2) << QStringLiteral("");
+    QTest::newRow("colour -1") << &keys::color(0) << QStringLiteral("-1");
+    QTest::newRow("colour 16777216") << &keys::color(1) << QStringLiteral("16777216");
+    QTest::newRow("colour hex") << &keys::backgroundColor() << QStringLiteral("0x808080");
+    QTest::newRow("period 5") << &keys::refreshRate() << QStringLiteral("5");
+    QTest::newRow("period 4000") << &keys::refreshRate() << QStringLiteral("4000");
+    QTest::newRow("period beyond 32 bits") << &keys::refreshRate() << QStringLiteral("4294968296");
+    QTest::newRow("placement abc") << &keys::formLeft() << QStringLiteral("abc");
+    QTest::newRow("placement inf") << &keys::formTop() << QStringLiteral("inf");
+    QTest::newRow("placement nan") << &keys::formWidth() << QStringLiteral("nan");
+    QTest::newRow("placement beyond float") << &keys::formHeight() << QStringLiteral("1e39");
+    QTest::newRow("width abc") << &keys::width(0) << QStringLiteral("abc");
+    QTest::newRow("width 0") << &keys::width(1) << QStringLiteral("0");
+    QTest::newRow("width beyond 16 bits") << &keys::widthGrid() << QStringLiteral("40000");
+}
+
+void tst_settingsstore::badStoredValueReadsDefault() {
+    QFETCH(const SettingKey*, key);
+    QFETCH(QString, stored);
+    const QByteArray file = QByteArrayLiteral("[") + key->section + "]\n" + key->key + "=" +
+                            stored.toUtf8() + "\n[Settings]\nLeft=7000\n";
+    writeBytes(storePath(), file);
+
+    const QString defaultText = QString::fromLatin1(key->defaultText);
+    SettingsStore store(storePath());
+    QCOMPARE(store.readText(*key), defaultText);
+    switch (key->form) {
+    case ValueForm::Flag:
+        QCOMPARE(store.readFlag(*key), 1);
+        break;
+    case ValueForm::Colour:
+        QCOMPARE(store.readColour(*key), colourFromText(defaultText).value());
+        break;
+    case ValueForm::Period:
+        QCOMPARE(store.readPeriod(*key), 1000);
+        break;
+    case ValueForm::Placement:
+        QCOMPARE(store.readPlacement(*key), corvalo::placementFromText(defaultText).value());
+        break;
+    case ValueForm::WidthText:
+        break;
+    }
+    QVERIFY(store.sync());
+    QCOMPARE(readBytes(storePath()), file); // reading rewrites nothing
+}
+
+void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
+    installFixture(QStringLiteral("bad-values.conf"));
+    const auto before = iniLines(storePath());
+    {
+        SettingsStore store(storePath());
+        QCOMPARE(store.readColour(keys::color(2)), 255u); // a good value among bad ones
+        QCOMPARE(store.readPlacement(keys::formHeight()), 4200.0f);
+        QCOMPARE(store.readColour(keys::color(0)), 65535u); // a bad one
+        store.writePlacement(keys::formHeight(), 3000.0f);
+        QVERIFY(store.sync());
+    }
+    auto after = iniLines(storePath());
+    QCOMPARE(after.take(QStringLiteral("Form/Height")), QStringLiteral("3000"));
+    auto expected = before;
+    expected.remove(QStringLiteral("Form/Height"));
+    QCOMPARE(after, expected);
+}
+
+void tst_settingsstore::handEditedFileKeepsWhatItCouldNotRead() {
+    installFixture(QStringLiteral("hand-edited.conf"));
+    const QByteArray original = readBytes(storePath());
+    {
+        SettingsStore store(storePath());
+        QCOMPARE(store.readColour(keys::color(0)), 255u);
+        QCOMPARE(store.readColour(keys::color(1)), 16776960u); // "@Rect(...)" is no text
+        QCOMPARE(store.readText(keys::width(0)), QStringLiteral("3"));
+        QCOMPARE(store.readPeriod(keys::refreshRate()), 1000); // "250, 500" is no period
+        QCOMPARE(store.readPlacement(keys::formLeft()), 1200.0f);
+        store.writeFlag(keys::onTop(), false);
+        QVERIFY(store.sync());
+    }
+    // The lines Qt could not read are gone from the rewritten file, but not lost.
+    QCOMPARE(readBytes(storePath() + QStringLiteral(".bak")), original);
+    const auto reopened = reopenFromDisk();
+    QCOMPARE(reopened->readFlag(keys::onTop()), 0);
+    QCOMPARE(reopened->readColour(keys::color(0)), 255u);
+    QCOMPARE(reopened->readPlacement(keys::formLeft()), 1200.0f);
+}
+
+void tst_settingsstore::garbageFileReadsDefaultsAndIsKept() {
+    installFixture(QStringLiteral("garbage.conf"));
+    const QByteArray original = readBytes(storePath());
+    {
+        SettingsStore store(storePath());
+        for (const SettingKey& key : keys::allKeys())
+            QCOMPARE(store.readText(key),
+                     key.defaultText ? QString::fromLatin1(key.defaultText) : QString());
+        QVERIFY(store.sync());
+        QCOMPARE(readBytes(storePath()), original);
+
+        store.writeColour(keys::color(0), 255);
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(readBytes(storePath() + QStringLiteral(".bak")), original);
+    const auto reopened = reopenFromDisk();
+    QCOMPARE(reopened->readColour(keys::color(0)), 255u);
+    QCOMPARE(reopened->readPeriod(keys::refreshRate()), 1000);
+}
+
+void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
+    QVERIFY(QDir().mkpath(storePath()));
+    SettingsStore store(storePath());
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 1000);
+    store.writePeriod(keys::refreshRate(), 250);
+    QVERIFY(!store.sync());
+    QVERIFY(QFileInfo(storePath()).isDir());
+    // Still there for this run, also through another store on the same file.
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+    SettingsStore other(storePath());
+    QCOMPARE(other.readPeriod(keys::refreshRate()), 250);
+
+    // Once the way is clear, the next flush writes it.
+    QVERIFY(QDir(storePath()).removeRecursively());
+    QVERIFY(store.sync());
+    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+             QStringLiteral("250"));
+}
+
+void tst_settingsstore::fileUnderARegularFileFails() {
+    const QString blocker = m_dir->filePath(QStringLiteral("plain"));
+    writeBytes(blocker, "not a folder");
+    SettingsStore store(blocker + QStringLiteral("/Corvalo.conf"));
+    QCOMPARE(store.readFlag(keys::onTop()), 1);
+    store.writeFlag(keys::onTop(), false);
+    QVERIFY(!store.sync());
+    QCOMPARE(store.readFlag(keys::onTop()), 0);
+    QCOMPARE(readBytes(blocker), QByteArray("not a folder"));
+}
+
+void tst_settingsstore::missingFolderIsCreated() {
+    const QString path = m_dir->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
+    {
+        SettingsStore store(path);
+        store.writePlacement(keys::formWidth(), 7000.0f);
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(iniLines(path).value(QStringLiteral("Form/Width")), QStringLiteral("7000"));
+}
+
+void tst_settingsstore::readOnlyFolderFails() {
+    installFixture(QStringLiteral("complete.conf"));
+    const QString folder = QFileInfo(storePath()).absolutePath();
+    const QByteArray original = readBytes(storePath());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!folderRefusesWrites(folder))
+        QSKIP("folder permissions do not bind this user (root)");
+
+    SettingsStore store(storePath());
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+    store.writePeriod(keys::refreshRate(), 3000);
+    QVERIFY(!store.sync());
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 3000);
+    QCOMPARE(readBytes(storePath()), original);
+}
+
+void tst_settingsstore::blockedLockFileDoesNotHangAndIsRetried() {
+    // Qt waits for ever for a lock it cannot take; a folder in the lock's place is one.
+    const QString lock = storePath() + QStringLiteral(".lock");
+    QVERIFY(QDir().mkpath(lock));
+    {
+        SettingsStore store(storePath());
+        store.writeFlag(keys::enable(0), false);
+        QVERIFY(!store.sync());
+        QCOMPARE(store.readFlag(keys::enable(0)), 0);
+        QTest::qWait(0); // the deferred flush runs and gives up too
+    }
+    QVERIFY(!QFileInfo::exists(storePath()));
+
+    QVERIFY(QDir(lock).removeRecursively());
+    SettingsStore store(storePath());
+    QCOMPARE(store.readFlag(keys::enable(0)), 0); // kept for this run
+    QVERIFY(store.sync());
+    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Enable1")), QStringLiteral("0"));
+}
+
+void tst_settingsstore::roundedInteger_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("expected"); // invalid: not a number
+
+    QTest::newRow("plain") << "1000" << QVariant(1000LL);
+    QTest::newRow("blanks") << " \t7 " << QVariant(7LL);
+    QTest::newRow("plus") << "+4" << QVariant(4LL);
+    QTest::newRow("minus") << "-120" << QVariant(-120LL);
+    QTest::newRow("below half") << "1.4999" << QVariant(1LL);
+    QTest::newRow("tie to even down") << "2.5" << QVariant(2LL);
+    QTest::newRow("tie to even up") << "3.5" << QVariant(4LL);
+    QTest::newRow("negative tie") << "-2.5" << QVariant(-2LL);
+    QTest::newRow("just above a tie") << "2.50000000000000000001" << QVariant(3LL);
+    QTest::newRow("tie below one") << "0.5" << QVariant(0LL);
+    QTest::newRow("no whole part") << ".6" << QVariant(1LL);
+    QTest::newRow("no fraction digits") << "5." << QVariant(5LL);
+    QTest::newRow("negative zero") << "-0.4" << QVariant(0LL);
+    QTest::newRow("exponent") << "1e3" << QVariant(1000LL);
+    QTest::newRow("negative exponent") << "25E-1" << QVariant(2LL);
+    QTest::newRow("empty") << "" << QVariant();
+    QTest::newRow("blank") << "  " << QVariant();
+    QTest::newRow("letters") << "abc" << QVariant();
+    QTest::newRow("trailing letters") << "12px" << QVariant();
+    QTest::newRow("hex") << "0x10" << QVariant();
+    QTest::newRow("inner blank") << "1 2" << QVariant();
+    QTest::newRow("comma") << "1,5" << QVariant();
+    QTest::newRow("lone point") << "." << QVariant();
+    QTest::newRow("lone sign") << "-" << QVariant();
+    QTest::newRow("double sign") << "--1" << QVariant();
+    QTest::newRow("bare exponent") << "1e" << QVariant();
+    QTest::newRow("infinity") << "inf" << QVariant();
+    QTest::newRow("other digits") << QStringLiteral("\u0661\u0662") << QVariant();
+    QTest::newRow("huge") << "99999999999999999999" << QVariant();
+    QTest::newRow("huge exponent") << "1e999999999999" << QVariant();
+    QTest::newRow("tiny exponent") << "1e-999999999999" << QVariant(0LL);
+}
+
+void tst_settingsstore::roundedInteger() {
+    QFETCH(QString, text);
+    QFETCH(QVariant, expected);
+    const auto value = corvalo::roundedInteger(text);
+    QCOMPARE(value.has_value(), expected.isValid());
+    if (value)
+        QCOMPARE(*value, expected.toLongLong());
+}
+
+void tst_settingsstore::rangesOfTheForms_data() {
+    QTest::addColumn<ValueForm>("form");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+
+    using F = ValueForm;
+    QTest::newRow("flag 0") << F::Flag << "0" << true;
+    QTest::newRow("flag 1.4") << F::Flag << "1.4" << true;
+    QTest::newRow("flag 1.5") << F::Flag << "1.5" << false; // rounds to 2
+    QTest::newRow("flag -0.5") << F::Flag << "-0.5" << true;
+    QTest::newRow("colour white") << F::Colour << "16777215" << true;
+    QTest::newRow("colour above") << F::Colour << "16777216" << false;
+    QTest::newRow("colour below") << F::Colour << "-1" << false;
+    QTest::newRow("period 10") << F::Period << "10" << true;
+    QTest::newRow("period 9.5") << F::Period << "9.5" << true; // ties to even: 10
+    QTest::newRow("period 9.49") << F::Period << "9.49" << false;
+    QTest::newRow("period 3000.5") << F::Period << "3000.5" << true; // ties to even: 3000
+    QTest::newRow("period 3001") << F::Period << "3001" << false;
+    QTest::newRow("placement negative") << F::Placement << "-1e3" << true;
+    QTest::newRow("placement text") << F::Placement << "left" << false;
+}
+
+void tst_settingsstore::rangesOfTheForms() {
+    QFETCH(ValueForm, form);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidText(form, text), valid);
+}
+
+void tst_settingsstore::placementText_data() {
+    QTest::addColumn<float>("twips");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 6345.0f << "6345";
+    QTest::newRow("negative") << -120.0f << "-120";
+    QTest::newRow("zero") << 0.0f << "0";
+    QTest::newRow("negative zero") << -0.0f << "0";
+    QTest::newRow("large whole") << 16777216.0f << "16777216";
+    QTest::newRow("fraction") << 12.5f << "12.5";
+    QTest::newRow("shortest digits") << 0.1f << "0.1";
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << "";
+    QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << "";
+}
+
+void tst_settingsstore::placementText() {
+    QFETCH(float, twips);
+    QFETCH(QString, text);
+    QCOMPARE(placementToText(twips), text);
+    if (!text.isEmpty())
+        QCOMPARE(corvalo::placementFromText(text).value(), twips);
+}
+
+void tst_settingsstore::placementFromText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("expected"); // invalid: no placement
+
+    QTest::newRow("whole") << "6345" << QVariant(6345.0f);
+    QTest::newRow("blanks and sign") << " +100 " << QVariant(100.0f);
+    QTest::newRow("fraction") << "-0.25" << QVariant(-0.25f);
+    QTest::newRow("exponent") << "1.5e3" << QVariant(1500.0f);
+    QTest::newRow("nearest float") << "16777217" << QVariant(16777216.0f);
+    QTest::newRow("letters") << "abc" << QVariant();
+    QTest::newRow("empty") << "" << QVariant();
+    QTest::newRow("comma") << "12,5" << QVariant();
+    QTest::newRow("inf") << "inf" << QVariant();
+    QTest::newRow("nan") << "nan" << QVariant();
+    QTest::newRow("beyond float") << "-1e39" << QVariant();
+}
+
+void tst_settingsstore::placementFromText() {
+    QFETCH(QString, text);
+    QFETCH(QVariant, expected);
+    const auto value = corvalo::placementFromText(text);
+    QCOMPARE(value.has_value(), expected.isValid());
+    if (value)
+        QCOMPARE(*value, expected.toFloat());
+}
+
+void tst_settingsstore::lineWidthFromText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // 0: no width, keep the last good one
+
+    QTest::newRow("spinner width") << "2" << 2;
+    QTest::newRow("blanks") << " 3 " << 3;
+    QTest::newRow("tie to even") << "2.5" << 2;
+    QTest::newRow("rounds up") << "3.5" << 4;
+    QTest::newRow("rounds up to one") << "0.6" << 1;
+    QTest::newRow("rounds to zero") << "0.5" << 0;
+    QTest::newRow("empty while retyping") << "" << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("at the cap") << QString::number(kMaxLineWidth) << kMaxLineWidth;
+    QTest::newRow("above the cap") << "100" << kMaxLineWidth;
+    QTest::newRow("largest 16-bit") << "32767" << kMaxLineWidth;
+    QTest::newRow("beyond 16 bits") << "32768" << 0;
+    QTest::newRow("far beyond") << "1e30" << 0;
+}
+
+void tst_settingsstore::lineWidthFromText() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(corvalo::lineWidthFromText(text).value_or(0), expected);
+}
+
+void tst_settingsstore::widthTextIsKeptCharacterForCharacter() {
+    {
+        SettingsStore store(storePath());
+        store.write(keys::width(0), QStringLiteral(" 3.0"));
+        store.write(keys::width(1), QStringLiteral("abc"));
+        QVERIFY(store.sync());
+    }
+    const auto reopened = reopenFromDisk();
+    QCOMPARE(reopened->readText(keys::width(0)), QStringLiteral(" 3.0"));
+    QCOMPARE(reopened->readText(keys::width(1)), QStringLiteral("2")); // no width: the default
+    QCOMPARE(reopened->ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width2"), {}),
+             QStringLiteral("abc"));
+}
+
+QTEST_GUILESS_MAIN(tst_settingsstore)
+#include "tst_settingsstore.moc"
