@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/LinuxPlatform.h"
+#include "platform/ProcFile.h"
 #include "platform/ProcParsers.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -25,7 +27,8 @@ constexpr qint64 kMultiIdle = 85'419'600'000;
 constexpr qint64 kMultiSystem = 5'401'043'750;
 constexpr qint64 kMultiMemTotal = 24'680'460LL * 1024;
 constexpr qint64 kMultiMemAvailable = 24'305'800LL * 1024;
-constexpr qint64 kMultiVmSize = 3060LL * 1024;
+// Its self/statm size field: VmSize 3060 kB at 4096-byte pages.
+constexpr qint64 kMultiStatmPages = 765;
 
 QByteArray fixture(const QString& relative) {
     QFile file(test::fixturePath(relative));
@@ -109,8 +112,8 @@ private slots:
     void statCpuLinesComplete();
     void meminfo_data();
     void meminfo();
-    void vmSize_data();
-    void vmSize();
+    void statmSize_data();
+    void statmSize();
     void processorType_data();
     void processorType();
     void architectureSize_data();
@@ -128,6 +131,9 @@ private slots:
     void platformRereadsFromStart();
     void platformReadsCpuLinesAcrossReads();
     void platformFailsWhenCpuLinesOutgrowBuffer();
+    void procFileRead_data();
+    void procFileRead();
+    void procFileRereadsShrunkFile();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
@@ -277,21 +283,38 @@ void tst_platform::meminfo() {
     }
 }
 
-void tst_platform::vmSize_data() {
+void tst_platform::statmSize_data() {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("pageSize");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<qint64>("bytes");
-    QTest::newRow("saved file") << fixture("proc/multi/self/status") << true << kMultiVmSize;
-    QTest::newRow("saved file cut off") << fixture("proc/truncated/self/status") << false << 0LL;
-    QTest::newRow("saved file garbled") << fixture("proc/garbled/self/status") << false << 0LL;
-    QTest::newRow("other unit") << QByteArray("VmSize:\t  3 MB\n") << false << 0LL;
+    const QByteArray rest = " 426 398 5 0 123 0\n";
+    QTest::newRow("saved file") << fixture("proc/multi/self/statm") << 4096LL << true
+                                << kMultiStatmPages * 4096;
+    QTest::newRow("larger pages") << "765" + rest << 65536LL << true << 765LL * 65536;
+    QTest::newRow("past 32 bits") << "1048576" + rest << 4096LL << true << (1LL << 32);
+    QTest::newRow("largest byte count")
+        << "2251799813685247" + rest << 4096LL << true << std::numeric_limits<qint64>::max() - 4095;
+    QTest::newRow("byte count past 64 bits") << "2251799813685248" + rest << 4096LL << false << 0LL;
+    QTest::newRow("size past 64 bits") << "18446744073709551616" + rest << 1LL << false << 0LL;
+    QTest::newRow("saved file cut off")
+        << fixture("proc/truncated/self/statm") << 4096LL << false << 0LL;
+    QTest::newRow("saved file garbled")
+        << fixture("proc/garbled/self/statm") << 4096LL << false << 0LL;
+    QTest::newRow("later field garbled")
+        << QByteArray("765 426 398 5 0 12x3 0\n") << 4096LL << false << 0LL;
+    QTest::newRow("negative size") << "-765" + rest << 4096LL << false << 0LL;
+    QTest::newRow("fields missing") << QByteArray("765 426\n") << 4096LL << false << 0LL;
+    QTest::newRow("empty") << QByteArray() << 4096LL << false << 0LL;
+    QTest::newRow("no page size") << "765" + rest << 0LL << false << 0LL;
 }
 
-void tst_platform::vmSize() {
+void tst_platform::statmSize() {
     QFETCH(QByteArray, text);
+    QFETCH(qint64, pageSize);
     QFETCH(bool, ok);
     std::int64_t bytes = -1;
-    QCOMPARE(proc::parseVmSize(view(text), bytes), ok);
+    QCOMPARE(proc::parseStatmSize(view(text), long(pageSize), bytes), ok);
     if (ok)
         QTEST(qint64(bytes), "bytes");
 }
@@ -383,7 +406,8 @@ void tst_platform::platformReadsSavedTree() {
     QCOMPARE(qint64(status.physical.total), kMultiMemTotal);
     QCOMPARE(qint64(status.physical.available), kMultiMemAvailable);
     QCOMPARE(qint64(status.virtualSpace.total), virtualTotal);
-    QCOMPARE(qint64(status.virtualSpace.available), virtualTotal - kMultiVmSize);
+    QCOMPARE(qint64(status.virtualSpace.available),
+             virtualTotal - kMultiStatmPages * ::sysconf(_SC_PAGESIZE));
 }
 
 void tst_platform::platformFailsOnBadTree_data() {
@@ -408,23 +432,23 @@ void tst_platform::platformFailsOnBadTree() {
 
 void tst_platform::platformRefreshesReadableHalfOnly_data() {
     QTest::addColumn<QString>("meminfo");
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("statm");
     QTest::newRow("address space unreadable") << "proc/multi/meminfo"
-                                              << "proc/garbled/self/status";
+                                              << "proc/garbled/self/statm";
     QTest::newRow("physical unreadable") << "proc/truncated/meminfo"
-                                         << "proc/multi/self/status";
-    QTest::newRow("physical missing") << QString() << "proc/multi/self/status";
+                                         << "proc/multi/self/statm";
+    QTest::newRow("physical missing") << QString() << "proc/multi/self/statm";
 }
 
 void tst_platform::platformRefreshesReadableHalfOnly() {
     QFETCH(QString, meminfo);
-    QFETCH(QString, status);
+    QFETCH(QString, statm);
     QTemporaryDir dir;
     if (!meminfo.isEmpty())
         writeFile(dir, "meminfo", fixture(meminfo));
-    writeFile(dir, "self/status", fixture(status));
+    writeFile(dir, "self/statm", fixture(statm));
     const bool physicalGood = meminfo.startsWith("proc/multi");
-    const bool virtualGood = status.startsWith("proc/multi");
+    const bool virtualGood = statm.startsWith("proc/multi");
 
     LinuxPlatform platform(rootOf(dir.path()));
     MemoryStatus read = kUntouched;
@@ -445,7 +469,7 @@ void tst_platform::platformOpensFileThatAppearsLater() {
 
     writeFile(dir, "stat", fixture("proc/multi/stat"));
     writeFile(dir, "meminfo", fixture("proc/multi/meminfo"));
-    writeFile(dir, "self/status", fixture("proc/multi/self/status"));
+    writeFile(dir, "self/statm", fixture("proc/multi/self/statm"));
     QVERIFY(platform.queryCpuCounters(counters));
     QCOMPARE(int(counters.processorCount), 16);
     QVERIFY(platform.readMemoryStatus(status));
@@ -495,6 +519,40 @@ void tst_platform::platformFailsWhenCpuLinesOutgrowBuffer() {
     QVERIFY(platform.queryCpuCounters(counters));
 }
 
+void tst_platform::procFileRead_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("whole file") << QByteArray("MemTotal: 2 kB\n") << 64
+                                << QByteArray("MemTotal: 2 kB\n");
+    QTest::newRow("cut at the buffer") << QByteArray("0123456789") << 4 << QByteArray("0123");
+    QTest::newRow("exactly the buffer") << QByteArray("0123") << 4 << QByteArray("0123");
+    QTest::newRow("empty file") << QByteArray() << 16 << QByteArray();
+}
+
+void tst_platform::procFileRead() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    writeFile(dir, "file", content);
+    ProcFile file(rootOf(dir.filePath("file")), std::size_t(capacity));
+    const auto read = file.read();
+    QVERIFY(read);
+    QCOMPARE(QByteArray(read->data(), qsizetype(read->size())), text);
+}
+
+void tst_platform::procFileRereadsShrunkFile() {
+    QTemporaryDir dir;
+    writeFile(dir, "file", "MemTotal: 24680460 kB\n");
+    ProcFile file(rootOf(dir.filePath("file")), 64);
+    QVERIFY(file.read());
+    writeFile(dir, "file", "MemTotal: 2 kB\n");
+    const auto read = file.read();
+    QVERIFY(read);
+    QCOMPARE(*read, std::string_view("MemTotal: 2 kB\n"));
+}
+
 void tst_platform::platformHasNoLegacyStatistic() {
     LinuxPlatform platform;
     std::uint32_t value = 0;
@@ -520,7 +578,7 @@ void tst_platform::platformReadsRealProc() {
     QVERIFY(status.virtualSpace.total > 0);
     QVERIFY(status.virtualSpace.available <= status.virtualSpace.total);
 
-    QVERIFY(platform.systemInfo().processorCount > 0);
+    QCOMPARE(long(platform.systemInfo().processorCount), ::sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 void tst_platform::raisePrioritiesNeverLowers() {

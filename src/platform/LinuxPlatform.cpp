@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace corvalo {
@@ -22,8 +23,10 @@ constexpr std::size_t kStatLineBytes = 256;
 constexpr long kStatMinimumLines = 258;
 constexpr std::size_t kStatChunk = 4096;
 constexpr std::size_t kMeminfoCapacity = 16 * 1024;
-// The status file lists the supplementary groups before VmSize.
-constexpr std::size_t kStatusCapacity = 64 * 1024;
+// Seven numbers of at most 20 digits each.
+constexpr std::size_t kStatmCapacity = 256;
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 constexpr int kHighestNice = -20;
 
@@ -31,6 +34,33 @@ constexpr int kHighestNice = -20;
 std::size_t statCapacity() {
     const long configured = ::sysconf(_SC_NPROCESSORS_CONF);
     return static_cast<std::size_t>(std::max(configured + 2, kStatMinimumLines)) * kStatLineBytes;
+}
+
+// Now on the coarse monotonic clock, which is read without a system call; -1 if unreadable.
+std::int64_t coarseNow() {
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return -1;
+    return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
+}
+
+// How long a read of the online processor count is used. The coarse clock runs up to its
+// resolution behind, which is taken off so that a processor going on- or offline still
+// shows within a second.
+std::int64_t processorCountLifetime() {
+    timespec resolution{};
+    const std::int64_t lag =
+        ::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0
+            ? std::int64_t{resolution.tv_sec} * kNanosecondsPerSecond + resolution.tv_nsec
+            : 0;
+    return std::clamp<std::int64_t>(kNanosecondsPerSecond - lag, 0, kNanosecondsPerSecond);
+}
+
+// glibc finds this out by reading a /sys file, which is why it is not asked at every tick.
+std::uint32_t onlineProcessorCount() {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<std::uint32_t>(
+        std::clamp<long>(online, 1, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // The lowest nice value allowed without privilege: RLIMIT_NICE n permits down to 20 - n.
@@ -59,8 +89,10 @@ void raiseThreadPriority(id_t thread) {
 
 LinuxPlatform::LinuxPlatform(std::string procRoot)
     : stat_(procRoot + "/stat", statCapacity()), meminfo_(procRoot + "/meminfo", kMeminfoCapacity),
-      status_(procRoot + "/self/status", kStatusCapacity),
-      clockTicksPerSecond_(::sysconf(_SC_CLK_TCK)) {
+      statm_(procRoot + "/self/statm", kStatmCapacity),
+      clockTicksPerSecond_(::sysconf(_SC_CLK_TCK)), pageSize_(::sysconf(_SC_PAGESIZE)),
+      processorCountLifetime_(processorCountLifetime()), onlineProcessors_(onlineProcessorCount()),
+      onlineProcessorsReadAt_(coarseNow()) {
     utsname names{};
     const std::string_view machine = ::uname(&names) == 0 ? names.machine : "";
     processorType_ = proc::processorTypeFromMachine(machine);
@@ -84,9 +116,9 @@ bool LinuxPlatform::readPhysical(MemoryCounts& physical) {
 }
 
 bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
-    const auto text = status_.read();
+    const auto text = statm_.read();
     std::int64_t used = 0;
-    if (!text || !proc::parseVmSize(*text, used))
+    if (!text || !proc::parseStatmSize(*text, pageSize_, used))
         return false;
     rlimit limit{};
     const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
@@ -96,9 +128,13 @@ bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
 }
 
 SystemInfo LinuxPlatform::systemInfo() {
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const long count = std::clamp<long>(online, 1, std::numeric_limits<std::uint32_t>::max());
-    return {processorType_, static_cast<std::uint32_t>(count)};
+    // Without a clock reading every call asks afresh, which is slower but never stale.
+    const std::int64_t now = coarseNow();
+    if (now < 0 || now - onlineProcessorsReadAt_ >= processorCountLifetime_) {
+        onlineProcessors_ = onlineProcessorCount();
+        onlineProcessorsReadAt_ = now;
+    }
+    return {processorType_, onlineProcessors_};
 }
 
 // On Linux a nice value belongs to a thread: the process's is that of its main thread, whose

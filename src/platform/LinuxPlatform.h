@@ -9,10 +9,11 @@
 namespace corvalo {
 
 // The platform as Linux offers it, read from /proc. The CPU meter and the sampling tick call
-// it up to 100 times a second, so it keeps its files open and allocates nothing per call.
+// it up to 100 times a second, so it keeps its files open, allocates nothing per call, reads
+// meminfo and statm with one system call each and asks for the processor count rarely.
 class LinuxPlatform final : public Platform {
 public:
-    // `procRoot` holds stat, meminfo and self/status; tests point it at a saved tree.
+    // `procRoot` holds stat, meminfo and self/statm; tests point it at a saved tree.
     explicit LinuxPlatform(std::string procRoot = "/proc");
     ~LinuxPlatform() override = default;
     LinuxPlatform(const LinuxPlatform&) = delete;
@@ -35,10 +36,15 @@ private:
 
     ProcFile stat_;
     ProcFile meminfo_;
-    ProcFile status_;
+    ProcFile statm_;
     long clockTicksPerSecond_;
+    long pageSize_;
     std::uint32_t processorType_;
     std::int64_t architectureSize_;
+    // The online processor count, read at most about once a second (coarse monotonic ns).
+    std::int64_t processorCountLifetime_;
+    std::uint32_t onlineProcessors_;
+    std::int64_t onlineProcessorsReadAt_;
 };
 
 } // namespace corvalo

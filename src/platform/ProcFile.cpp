@@ -18,29 +18,27 @@ ProcFile::~ProcFile() {
 }
 
 std::optional<std::string_view> ProcFile::read() {
-    return readFromStart(nullptr, buffer_.size());
+    if (!ensureOpen())
+        return std::nullopt;
+    // These files are made whole when read, so a read that comes back short is the end:
+    // asking again only to be told so would double the system calls.
+    const ssize_t got = readAt(0, buffer_.size());
+    if (got < 0)
+        return std::nullopt;
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(got));
 }
 
 std::optional<std::string_view> ProcFile::readUntil(Enough enough, std::size_t chunk) {
-    return readFromStart(enough, std::max<std::size_t>(chunk, 1));
-}
-
-std::optional<std::string_view> ProcFile::readFromStart(Enough enough, std::size_t chunk) {
     if (!ensureOpen())
         return std::nullopt;
+    chunk = std::max<std::size_t>(chunk, 1);
     // Reading on from where the previous pread stopped keeps the kernel's snapshot of the
     // file; starting again at 0 takes a fresh one.
     std::size_t length = 0;
     while (length < buffer_.size()) {
-        const std::size_t wanted = std::min(chunk, buffer_.size() - length);
-        const ssize_t got =
-            ::pread(fd_, buffer_.data() + length, wanted, static_cast<off_t>(length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            close();
+        const ssize_t got = readAt(length, std::min(chunk, buffer_.size() - length));
+        if (got < 0)
             return std::nullopt;
-        }
         if (got == 0)
             return std::string_view(buffer_.data(), length);
         length += static_cast<std::size_t>(got);
@@ -48,9 +46,20 @@ std::optional<std::string_view> ProcFile::readFromStart(Enough enough, std::size
         if (enough && enough(text))
             return text;
     }
-    if (enough)
-        return std::nullopt;
-    return std::string_view(buffer_.data(), length);
+    return std::nullopt;
+}
+
+ssize_t ProcFile::readAt(std::size_t offset, std::size_t wanted) {
+    for (;;) {
+        const ssize_t got =
+            ::pread(fd_, buffer_.data() + offset, wanted, static_cast<off_t>(offset));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            close();
+            return -1;
+        }
+    }
 }
 
 bool ProcFile::ensureOpen() {

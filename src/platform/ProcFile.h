@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace corvalo {
 
 // One kernel text file kept open and re-read from its start into a buffer allocated once, so
@@ -22,7 +24,9 @@ public:
     ProcFile& operator=(const ProcFile&) = delete;
 
     // The file's text from its start up to its end or the buffer's capacity, whichever is
-    // first. Nothing when it cannot be opened or read.
+    // first, in one read: for files the kernel hands out whole, where a short read is the
+    // end (meminfo, statm, status), not for those it hands out piece by piece. Nothing when
+    // it cannot be opened or read.
     std::optional<std::string_view> read();
 
     // The file's text from its start, read `chunk` bytes at a time until `enough` holds or
@@ -30,7 +34,9 @@ public:
     std::optional<std::string_view> readUntil(Enough enough, std::size_t chunk);
 
 private:
-    std::optional<std::string_view> readFromStart(Enough enough, std::size_t chunk);
+    // One pread into the buffer at `offset`, tried again when a signal cuts it short; -1
+    // after a read error, which closes the file.
+    ssize_t readAt(std::size_t offset, std::size_t wanted);
     bool ensureOpen();
     void close();
 

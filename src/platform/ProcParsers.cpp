@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <span>
 
 namespace corvalo::proc {
 
@@ -19,6 +20,9 @@ constexpr std::size_t kStatFields = 8;
 constexpr std::size_t kIdleField = 3;
 constexpr std::size_t kIowaitField = 4;
 using StatFields = std::array<std::uint64_t, kStatFields>;
+
+// size resident shared text lib data dt, all in pages.
+constexpr std::size_t kStatmFields = 7;
 
 // Splits off the next newline-terminated line; false when only a cut-off fragment is left.
 bool nextLine(std::string_view& rest, std::string_view& line) {
@@ -52,10 +56,10 @@ LineStart classifyLine(std::string_view rest) {
     return LineStart::Other;
 }
 
-// Reads the blank-separated numbers of one cpu line after its name. Every token must be a
-// number and the first kStatFields must be there; later ones are checked but not kept.
-bool parseCpuFields(std::string_view numbers, StatFields& fields) {
-    std::size_t count = 0;
+// Reads a line of blank-separated numbers, keeping the first `kept.size()` of them. Every
+// token must be a number; `count` is how many there were.
+bool parseNumbers(std::string_view numbers, std::span<std::uint64_t> kept, std::size_t& count) {
+    count = 0;
     while (!numbers.empty()) {
         if (numbers.front() == ' ') {
             numbers.remove_prefix(1);
@@ -65,12 +69,18 @@ bool parseCpuFields(std::string_view numbers, StatFields& fields) {
         std::uint64_t value = 0;
         if (!parseUnsigned(numbers.substr(0, tokenEnd), value))
             return false;
-        if (count < kStatFields)
-            fields[count] = value;
+        if (count < kept.size())
+            kept[count] = value;
         ++count;
         numbers.remove_prefix(tokenEnd);
     }
-    return count >= kStatFields;
+    return true;
+}
+
+// Reads the numbers of one cpu line after its name; the first kStatFields must be there.
+bool parseCpuFields(std::string_view numbers, StatFields& fields) {
+    std::size_t count = 0;
+    return parseNumbers(numbers, fields, count) && count >= kStatFields;
 }
 
 // Splits a cpu line into its name and fields; false when the fields do not read cleanly.
@@ -210,8 +220,18 @@ bool parseMeminfo(std::string_view text, MemoryCounts& physical) {
     return true;
 }
 
-bool parseVmSize(std::string_view text, std::int64_t& bytes) {
-    return findKilobytes(text, "VmSize", bytes);
+bool parseStatmSize(std::string_view text, long pageSize, std::int64_t& bytes) {
+    std::string_view line;
+    std::uint64_t size = 0;
+    std::size_t count = 0;
+    std::uint64_t sizeBytes = 0;
+    if (pageSize <= 0 || !nextLine(text, line) || !parseNumbers(line, std::span(&size, 1), count) ||
+        count < kStatmFields ||
+        __builtin_mul_overflow(size, static_cast<std::uint64_t>(pageSize), &sizeBytes) ||
+        sizeBytes > kInt64Max)
+        return false;
+    bytes = static_cast<std::int64_t>(sizeBytes);
+    return true;
 }
 
 std::uint32_t processorTypeFromMachine(std::string_view machine) {

@@ -29,8 +29,10 @@ bool procStatCpuLinesComplete(std::string_view text);
 // garbled, when the total is 0, or when more is available than there is.
 bool parseMeminfo(std::string_view text, MemoryCounts& physical);
 
-// VmSize of /proc/<pid>/status, in bytes.
-bool parseVmSize(std::string_view text, std::int64_t& bytes);
+// The size field of /proc/<pid>/statm (the first, in pages: the same figure as VmSize of
+// /proc/<pid>/status) in bytes. False when the line is cut off, a field is not a number,
+// fewer than its seven fields are there, or the byte count does not fit.
+bool parseStatmSize(std::string_view text, long pageSize, std::int64_t& bytes);
 
 // The processor type code for a uname machine name: 8664, 386, 486, 586, or 0 when unknown.
 std::uint32_t processorTypeFromMachine(std::string_view machine);
