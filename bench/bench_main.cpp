@@ -25,6 +25,7 @@ private slots:
     void samplingTick();
     void repaint_data();
     void repaint();
+    void renderOnly();
     void cpuReading();
     void memoryRead();
 
@@ -76,12 +77,20 @@ void bench_corvalo::repaint() {
     main_->Timer1_Timer(); // lay the traces out at the new scale
     QImage target(plot.size(), QImage::Format_RGB32);
     QBENCHMARK {
+        plot.renderFrame();
         QPainter painter(&target);
         plot.paintPlot(painter);
     }
     if (size.isValid())
         main_->setPlacement({100, 50, 6345, 3075});
     Q_UNUSED(original);
+}
+
+void bench_corvalo::renderOnly() {
+    PlotArea& plot = *main_->PlotArea;
+    QBENCHMARK {
+        plot.renderFrame();
+    }
 }
 
 void bench_corvalo::cpuReading() {

@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The pictures live in the static library, whose resources are not registered by themselves.
+static void initialiseResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace corvalo {
 
 namespace {
@@ -49,6 +54,7 @@ int runApplication(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
 
+    initialiseResources();
     QApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
 

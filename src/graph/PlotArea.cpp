@@ -1,5 +1,6 @@
 #include "graph/PlotArea.h"
 
+#include "graph/PixelCanvas.h"
 #include "platform/Twips.h"
 
 #include <QPaintEvent>
@@ -9,13 +10,8 @@ namespace corvalo {
 
 namespace {
 
-QPen linePen(ColorValue colour, int width) {
-    QPen pen(toQColor(colour));
-    pen.setWidth(width);
-    // Wide lines end and join round, as a plotted curve should.
-    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+std::uint32_t toPixel(ColorValue colour) {
+    return toQColor(colour).rgb();
 }
 
 } // namespace
@@ -24,17 +20,30 @@ PlotArea::PlotArea(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&frameTimer_, &QTimer::timeout, this, &PlotArea::updateInterior);
+}
+
+void PlotArea::updateInterior() {
+    // Only what lies inside the border changes between frames. The axis captions overlap the
+    // border by a pixel; leaving it out keeps them from being laid out and drawn again with
+    // every frame.
+    update(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
 }
 
 void PlotArea::scheduleRepaint() {
+    frameStale_ = true;
     if (frameTimer_.isActive())
         return;
     const qint64 since = sinceLastPaint_.isValid() ? sinceLastPaint_.elapsed() : kFrameIntervalMs;
     if (since >= kFrameIntervalMs)
-        update();
+        updateInterior();
     else
         frameTimer_.start(static_cast<int>(kFrameIntervalMs - since));
+}
+
+void PlotArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frameStale_ = true;
 }
 
 void PlotArea::paintEvent(QPaintEvent*) {
@@ -44,67 +53,45 @@ void PlotArea::paintEvent(QPaintEvent*) {
 }
 
 void PlotArea::paintPlot(QPainter& painter) {
-    painter.fillRect(rect(), toQColor(model_.background));
-    if (model_.gridVisible)
-        paintGrid(painter);
-    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    // Back to front, so that the CPU trace is the one in front.
-    for (int s = kSeriesCount - 1; s >= 0; --s)
-        paintTrace(painter, model_.traces[s]);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paintBorder(painter);
+    if (frameStale_ || frame_.size() != size())
+        renderFrame();
+    painter.drawImage(0, 0, frame_);
 }
 
-void PlotArea::paintGrid(QPainter& painter) {
+void PlotArea::renderFrame() {
+    if (frame_.size() != size())
+        frame_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    frameStale_ = false;
+
+    PixelCanvas canvas(frame_);
+    canvas.fill(toPixel(model_.background));
     const double scale = 1.0 / twips::perPixel();
     const double origin = kBorderPixels;
-    std::size_t n = 0;
-    auto add = [&](const GridLine& line) {
-        gridLines_[n++] = QLineF(origin + line.x1 * scale, origin + line.y1 * scale,
-                                 origin + line.x2 * scale, origin + line.y2 * scale);
+    auto draw = [&](float x1, float y1, float x2, float y2, int width, std::uint32_t pixel,
+                    PixelCanvas::Mode mode) {
+        canvas.drawLine(origin + x1 * scale, origin + y1 * scale, origin + x2 * scale,
+                        origin + y2 * scale, width, pixel, mode);
     };
-    for (const GridLine& line : model_.gridV)
-        add(line);
-    for (const GridLine& line : model_.gridH)
-        add(line);
-    painter.setPen(linePen(model_.gridColour, model_.gridWidth));
-    painter.drawLines(gridLines_.data(), static_cast<int>(n));
-}
 
-void PlotArea::paintTrace(QPainter& painter, const Trace& trace) {
-    const double scale = 1.0 / twips::perPixel();
-    const double origin = kBorderPixels;
-    painter.setPen(linePen(trace.colour, trace.width));
-
-    // Consecutive segments share their end points, so runs of visible ones are drawn as one
-    // polyline: one stroke instead of a hundred.
-    int count = 0;
-    const LineSegment* previous = nullptr;
-    auto flush = [&] {
-        if (count > 1)
-            painter.drawPolyline(points_.data(), count);
-        count = 0;
-    };
-    for (const LineSegment& segment : trace.segments) {
-        if (!segment.visible) {
-            flush();
-            previous = nullptr;
-            continue;
-        }
-        const bool joins = previous && previous->x2 == segment.x1 && previous->y2 == segment.y1;
-        if (!joins) {
-            flush();
-            points_[count++] = QPointF(origin + segment.x1 * scale, origin + segment.y1 * scale);
-        }
-        points_[count++] = QPointF(origin + segment.x2 * scale, origin + segment.y2 * scale);
-        previous = &segment;
+    if (model_.gridVisible) {
+        const std::uint32_t pixel = toPixel(model_.gridColour);
+        for (const GridLine& line : model_.gridV)
+            draw(line.x1, line.y1, line.x2, line.y2, model_.gridWidth, pixel,
+                 PixelCanvas::Mode::Copy);
+        for (const GridLine& line : model_.gridH)
+            draw(line.x1, line.y1, line.x2, line.y2, model_.gridWidth, pixel,
+                 PixelCanvas::Mode::Copy);
     }
-    flush();
-}
-
-void PlotArea::paintBorder(QPainter& painter) {
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Back to front, so that the CPU trace is the one in front.
+    for (int s = kSeriesCount - 1; s >= 0; --s) {
+        const Trace& trace = model_.traces[s];
+        const std::uint32_t pixel = toPixel(trace.colour);
+        for (const LineSegment& segment : trace.segments)
+            if (segment.visible)
+                draw(segment.x1, segment.y1, segment.x2, segment.y2, trace.width, pixel,
+                     PixelCanvas::Mode::Merge);
+    }
+    canvas.drawFrame(palette().color(QPalette::Dark).rgb());
 }
 
 } // namespace corvalo

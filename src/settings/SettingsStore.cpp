@@ -29,6 +29,10 @@ struct FileState {
     QHash<QString, QString> unwritten;
     // The file holds lines Qt could not read; Qt's next write would drop them.
     bool unparsable = false;
+    // Placements as last read. The main window compares its placement with the stored one on
+    // every sampling tick; parsing the same texts a hundred times a second is wasted work.
+    // Any write forgets them.
+    std::map<const SettingKey*, float> placements;
 };
 
 // By absolute path. A std::map, because references into it must survive later insertions.
@@ -149,7 +153,9 @@ void SettingsStore::WriteSetting(const QString& section, const QString& key, con
     const auto qualified = qualifiedKey(section, key);
     if (!qualified)
         return;
-    fileState(m_filePath).unwritten.insert(*qualified, text);
+    FileState& state = fileState(m_filePath);
+    state.unwritten.insert(*qualified, text);
+    state.placements.clear();
     scheduleFlush();
 }
 
@@ -174,7 +180,12 @@ int SettingsStore::readPeriod(const SettingKey& key) const {
 
 float SettingsStore::readPlacement(const SettingKey& key) const {
     Q_ASSERT(key.form == ValueForm::Placement);
-    return placementFromText(validText(key)).value_or(0.0f);
+    auto& placements = fileState(m_filePath).placements;
+    if (const auto known = placements.find(&key); known != placements.end())
+        return known->second;
+    const float value = placementFromText(validText(key)).value_or(0.0f);
+    placements.emplace(&key, value);
+    return value;
 }
 
 void SettingsStore::write(const SettingKey& key, const QString& text) {
