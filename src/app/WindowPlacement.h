@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
 namespace corvalo {
 
 // Where the Settings and Help buttons put their windows beside the main window, in twips.
@@ -20,6 +24,22 @@ constexpr double helpWindowTop(double mainTop, double mainHeight, double helpHei
     if (mainTop > kHelpGoesAboveBeyond)
         return mainTop > helpHeight + kWindowGap ? mainTop - helpHeight - kWindowGap : 0;
     return mainTop + mainHeight + kWindowGap;
+}
+
+// Whether a stored outer frame can be given back to the main window; all in twips. It needs
+// a size, must be no larger than all screens together and must show at least in part on the
+// usable area of one of them. A monitor removed since the last run or a hand-edited file
+// would otherwise leave the window out of reach, or too large to draw.
+inline bool isRestorablePlacement(const QRectF& frame, const QList<QRectF>& usableAreas,
+                                  const QSizeF& desktop) {
+    if (!(frame.width() > 0 && frame.height() > 0))
+        return false;
+    if (frame.width() > desktop.width() || frame.height() > desktop.height())
+        return false;
+    for (const QRectF& area : usableAreas)
+        if (area.intersects(frame))
+            return true;
+    return false;
 }
 
 } // namespace corvalo

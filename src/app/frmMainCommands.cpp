@@ -49,11 +49,24 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed) {
         window.resize(client);
 }
 
-bool liesOnAScreen(const QRect& frame) {
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(frame))
-            return true;
-    return false;
+QRectF twipsRect(const QRect& pixels) {
+    const double perPixel = twips::perPixel();
+    return {pixels.x() * perPixel, pixels.y() * perPixel, pixels.width() * perPixel,
+            pixels.height() * perPixel};
+}
+
+bool fitsTheScreens(const frmMain::Placement& placement) {
+    QList<QRectF> usable;
+    QRectF desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        usable << twipsRect(screen->availableGeometry());
+        desktop = desktop.united(twipsRect(screen->geometry()));
+    }
+    // Tested in twips, before anything is turned into pixels: a huge stored value would not
+    // fit a pixel count and could come out anywhere.
+    return isRestorablePlacement(
+        QRectF(placement.left, placement.top, placement.width, placement.height), usable,
+        desktop.size());
 }
 
 void giveFocus(QWidget& window) {
@@ -83,11 +96,8 @@ void frmMain::RestorePlacement() {
     Placement stored{store_.readPlacement(keys::formLeft()), store_.readPlacement(keys::formTop()),
                      store_.readPlacement(keys::formWidth()),
                      store_.readPlacement(keys::formHeight())};
-    // A monitor removed since the last run must not leave the window where nobody can
-    // reach it: such a placement falls back to the first-run one.
-    const QRect frame(twips::toPixels(stored.left, stored.top),
-                      twips::sizeToPixels(stored.width, stored.height));
-    if (!liesOnAScreen(frame))
+    // A placement the window cannot take falls back to the first-run one.
+    if (!fitsTheScreens(stored))
         stored = {defaultPlacement(keys::formLeft()), defaultPlacement(keys::formTop()),
                   defaultPlacement(keys::formWidth()), defaultPlacement(keys::formHeight())};
     setPlacement(stored);
@@ -192,6 +202,10 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::showSplash() {
+    // From here on the window can be shown, and with it activated: the first showing and
+    // every return from the settings or help window restore the stored placement.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &frmMain::onFocusWindowChanged,
+            Qt::UniqueConnection);
     hide();
     splashWindow_ = new frmSplash(*this);
     splashWindow_->show();

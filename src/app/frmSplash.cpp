@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "platform/Twips.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -17,7 +18,7 @@ constexpr double kClientHeight = 4125;
 } // namespace
 
 frmSplash::frmSplash(frmMain& main)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(main),
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(&main),
       picture_(QStringLiteral(":/pictures/splash.png")) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::SizeAllCursor);
@@ -28,18 +29,35 @@ frmSplash::frmSplash(frmMain& main)
         move(frame.topLeft());
     }
 
+    // The splash is a window of its own, not a child of the main window; it must not tick
+    // on once the window it hands over to is gone.
+    connect(&main, &QObject::destroyed, this, [this] {
+        Timer1.stop();
+        hide();
+        deleteLater();
+    });
+
     Timer1.setInterval(kTickMs);
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     Timer1.start();
 }
 
 void frmSplash::Timer1_Timer() {
-    if (main_.isVisible()) {
+    if (!main_ || main_->isVisible()) {
         Timer1.stop();
         close();
         return;
     }
-    main_.show();
+    main_->show();
+}
+
+// Closed by the window system before the hand-over (a close shortcut reaches even a window
+// without title bar): the main window must not stay hidden with nothing left on the screen.
+void frmSplash::closeEvent(QCloseEvent* event) {
+    Timer1.stop();
+    if (main_ && !main_->isVisible())
+        main_->show();
+    QWidget::closeEvent(event);
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {

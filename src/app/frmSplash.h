@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,9 +25,10 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    frmMain& main_;
+    QPointer<frmMain> main_;
     QPixmap picture_;
 };
 

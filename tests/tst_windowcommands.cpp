@@ -1,0 +1,607 @@
+#include "MainWindowFixture.h"
+
+#include "app/WindowPlacement.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QtTest>
+
+using namespace corvalo;
+using corvalo::test::MainWindowFixture;
+
+namespace {
+
+using Settings = QMap<QString, QString>;
+
+// The settings file as it is on disk, "Section/Key" to text. Read by hand: every store and
+// QSettings object of this process shares what is not yet written, and would hide a missing
+// write to the file.
+Settings onDisk(const QString& path) {
+    Settings values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    QString section;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(section + QLatin1Char('/') + line.left(equals), line.mid(equals + 1));
+    }
+    return values;
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// The keys whose text the file gained or changed between two readings.
+QStringList changedKeys(const Settings& before, const Settings& after) {
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key(), QStringLiteral("<none>")) != it.value())
+            changed << it.key();
+    return sorted(changed);
+}
+
+const QStringList kFormKeys{"Form/Height", "Form/Left", "Form/Top", "Form/Width"};
+const QStringList kSettingsKeys{"Settings/Height", "Settings/Left", "Settings/Top",
+                                "Settings/Width"};
+const QStringList kOptionKeys{"Graph/Enable1",         "Graph/Color1",    "Graph/Width1",
+                              "Graph/Enable2",         "Graph/Color2",    "Graph/Width2",
+                              "Graph/Enable3",         "Graph/Color3",    "Graph/Width3",
+                              "Graph/EnableGrid",      "Graph/ColorGrid", "Graph/WidthGrid",
+                              "Graph/BackgroundColor", "Form/OnTop",      "Graph/RefreshRate"};
+
+void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Start-up and hand-over, with the events that showing the window brings (its activation)
+// delivered.
+frmMain& startShown(MainWindowFixture& f) {
+    frmMain& main = f.start();
+    QCoreApplication::processEvents();
+    runDeferredDeletes();
+    return main;
+}
+
+// Puts a window's outer frame where the user would drag it, in twips.
+void dragFrame(QWidget& window, double left, double top, double width, double height) {
+    const QRect outer = twips::rectToPixels(left, top, width, height);
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.move(outer.topLeft());
+    window.resize(outer.size() - frame);
+}
+
+void setState(frmMain& main, const QString& state) {
+    if (state == QLatin1String("minimised"))
+        main.showMinimized();
+    else if (state == QLatin1String("maximised"))
+        main.showMaximized();
+    else if (state == QLatin1String("hidden"))
+        main.hide();
+    QCoreApplication::processEvents();
+}
+
+void activate(QWidget& window) {
+    window.activateWindow();
+    QCoreApplication::processEvents();
+}
+
+bool withinOnePixel(int actual, double expectedTwips) {
+    return qAbs(actual - twips::toPixels(expectedTwips)) <= 1;
+}
+
+} // namespace
+
+class tst_windowcommands : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsWindowGoesBesideMain_data();
+    void settingsWindowGoesBesideMain();
+    void helpWindowGoesAboveOrBelowMain_data();
+    void helpWindowGoesAboveOrBelowMain();
+
+    void restorablePlacement_data();
+    void restorablePlacement();
+
+    void settingsButtonPlacesWindow_data();
+    void settingsButtonPlacesWindow();
+    void settingsButtonRecreatesClosedWindow();
+    void helpButtonPlacesWindow_data();
+    void helpButtonPlacesWindow();
+    void buttonsLeaveWindowsAloneWhileMaximised_data();
+    void buttonsLeaveWindowsAloneWhileMaximised();
+
+    void tickWritesOnlyChangedKeys_data();
+    void tickWritesOnlyChangedKeys();
+    void tickSavesNothingUnlessNormalAndVisible_data();
+    void tickSavesNothingUnlessNormalAndVisible();
+
+    void startupRestoresPlacement_data();
+    void startupRestoresPlacement();
+    void activationFromOwnWindowRestoresPlacement_data();
+    void activationFromOwnWindowRestoresPlacement();
+    void activationFromAnotherProgramKeepsPlacement();
+    void activationWhileMaximisedKeepsWindow();
+
+    void closingWritesWhatIsUnsaved_data();
+    void closingWritesWhatIsUnsaved();
+    void closingWritesCurrentValues();
+    void restartRestoresWhatClosingWrote();
+
+    void helpButtonShowsSizedWindow();
+    void helpCloseButtonHidesAndKeepsScroll();
+    void helpTitleBarCloseDestroysWindow();
+};
+
+// ---- where the windows go ------------------------------------------------------------------
+
+void tst_windowcommands::settingsWindowGoesBesideMain_data() {
+    QTest::addColumn<double>("mainLeft");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("left edge 6390: right side") << 6390.0 << 6390.0 + 6345 + 50;
+    QTest::newRow("left edge 6395: no room on the left, 0") << 6395.0 << 0.0;
+    QTest::newRow("left edge 6400: no room on the left, 0") << 6400.0 << 0.0;
+    QTest::newRow("left edge 6401: left side") << 6401.0 << 1.0;
+    QTest::newRow("left edge 7000: left side") << 7000.0 << 600.0;
+    QTest::newRow("left edge 100: right side") << 100.0 << 6495.0;
+}
+
+void tst_windowcommands::settingsWindowGoesBesideMain() {
+    QFETCH(double, mainLeft);
+    QFETCH(double, expected);
+    QCOMPARE(settingsWindowLeft(mainLeft, 6345, 6350), expected);
+}
+
+void tst_windowcommands::helpWindowGoesAboveOrBelowMain_data() {
+    QTest::addColumn<double>("mainTop");
+    QTest::addColumn<double>("helpHeight");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("top 5555: below") << 5555.0 << 5025.0 << 5555.0 + 3075 + 50;
+    QTest::newRow("top 5556: above") << 5556.0 << 5025.0 << 481.0;
+    QTest::newRow("top 6000: above") << 6000.0 << 5025.0 << 925.0;
+    QTest::newRow("top 6000, no room above: 0") << 6000.0 << 5950.0 << 0.0;
+}
+
+void tst_windowcommands::helpWindowGoesAboveOrBelowMain() {
+    QFETCH(double, mainTop);
+    QFETCH(double, helpHeight);
+    QFETCH(double, expected);
+    QCOMPARE(helpWindowTop(mainTop, 3075, helpHeight), expected);
+}
+
+// Two screens side by side, the first with a panel along its bottom; twips.
+void tst_windowcommands::restorablePlacement_data() {
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<bool>("restorable");
+    QTest::newRow("on the first screen") << QRectF(100, 50, 6345, 3075) << true;
+    QTest::newRow("across both screens") << QRectF(25000, 50, 6345, 3075) << true;
+    QTest::newRow("partly left of the desktop") << QRectF(-6000, 50, 6345, 3075) << true;
+    QTest::newRow("right of both screens") << QRectF(60000, 50, 6345, 3075) << false;
+    QTest::newRow("below both screens") << QRectF(100, 20000, 6345, 3075) << false;
+    QTest::newRow("only under the panel") << QRectF(100, 16000, 6345, 200) << false;
+    QTest::newRow("no width") << QRectF(100, 50, 0, 3075) << false;
+    QTest::newRow("negative height") << QRectF(100, 50, 6345, -3075) << false;
+    QTest::newRow("as wide as the desktop") << QRectF(0, 0, 57600, 3075) << true;
+    QTest::newRow("wider than the desktop") << QRectF(0, 0, 57601, 3075) << false;
+    QTest::newRow("taller than the desktop") << QRectF(0, 0, 6345, 16201) << false;
+}
+
+void tst_windowcommands::restorablePlacement() {
+    QFETCH(QRectF, frame);
+    QFETCH(bool, restorable);
+    const QList<QRectF> usable{QRectF(0, 0, 28800, 15750), QRectF(28800, 0, 28800, 16200)};
+    QCOMPARE(isRestorablePlacement(frame, usable, QSizeF(57600, 16200)), restorable);
+}
+
+// ---- the buttons ---------------------------------------------------------------------------
+
+// Places are on a grid of 15 twips (one pixel), so the nominal places are met within a pixel.
+void tst_windowcommands::settingsButtonPlacesWindow_data() {
+    QTest::addColumn<double>("mainLeft");
+    QTest::addColumn<double>("expectedLeft");
+    QTest::newRow("main at 105: right side") << 105.0 << 105.0 + 6345 + 50;
+    QTest::newRow("main at 6390: right side") << 6390.0 << 6390.0 + 6345 + 50;
+    QTest::newRow("main at 7005: left side") << 7005.0 << 7005.0 - 6350 - 50;
+}
+
+void tst_windowcommands::settingsButtonPlacesWindow() {
+    QFETCH(double, mainLeft);
+    QFETCH(double, expectedLeft);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, mainLeft, 1200, 6345, 3075);
+    main.Command3->click();
+    frmSettings* settings = main.existingSettingsWindow();
+    QVERIFY(settings->isVisible());
+    QVERIFY2(withinOnePixel(settings->frameGeometry().x(), expectedLeft),
+             qPrintable(QString::number(settings->frameGeometry().x())));
+    QCOMPARE(settings->frameGeometry().y(), main.frameGeometry().y());
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), settings);
+}
+
+void tst_windowcommands::settingsButtonRecreatesClosedWindow() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    main.Command3->click();
+    main.existingSettingsWindow()->Text1->setText(QStringLiteral("5"));
+    main.existingSettingsWindow()->close();
+    runDeferredDeletes();
+    QVERIFY(!main.existingSettingsWindow());
+    main.Command3->click();
+    frmSettings* settings = main.existingSettingsWindow();
+    QVERIFY(settings);
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->Text1->text(), QStringLiteral("5"));
+}
+
+void tst_windowcommands::helpButtonPlacesWindow_data() {
+    QTest::addColumn<double>("mainTop");
+    QTest::addColumn<double>("expectedTop");
+    QTest::newRow("main at 5550: below") << 5550.0 << 5550.0 + 3075 + 50;
+    QTest::newRow("main at 5565: above") << 5565.0 << 5565.0 - 5025 - 50;
+    QTest::newRow("main at 6000: above") << 6000.0 << 925.0;
+}
+
+void tst_windowcommands::helpButtonPlacesWindow() {
+    QFETCH(double, mainTop);
+    QFETCH(double, expectedTop);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, 1500, mainTop, 6345, 3075);
+    main.Command2->click();
+    frmHelp* help = main.existingHelpWindow();
+    QVERIFY(help->isVisible());
+    QVERIFY2(withinOnePixel(help->frameGeometry().y(), expectedTop),
+             qPrintable(QString::number(help->frameGeometry().y())));
+    QCOMPARE(help->frameGeometry().x(), main.frameGeometry().x());
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), help);
+}
+
+void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised_data() {
+    QTest::addColumn<bool>("help");
+    QTest::newRow("settings") << false;
+    QTest::newRow("help") << true;
+}
+
+void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    QPushButton* button = help ? main.Command2 : main.Command3;
+    button->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    const QPoint whereTheUserPutIt(30, 40);
+    window->move(whereTheUserPutIt);
+    window->hide();
+    setState(main, QStringLiteral("maximised"));
+
+    button->click();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->frameGeometry().topLeft(), whereTheUserPutIt);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), window);
+    QVERIFY(main.isMaximized());
+}
+
+// ---- saving at each tick -------------------------------------------------------------------
+
+void tst_windowcommands::tickWritesOnlyChangedKeys_data() {
+    QTest::addColumn<bool>("seeded");   // Form keys at 1500, 1200, 6345 x 3075 before start-up
+    QTest::addColumn<QRectF>("dragTo"); // twips; null: the window stays where it started
+    QTest::addColumn<QStringList>("expected"); // "Section/Key=text" the file gains or changes
+    // 100 and 50 lie between pixels (15 twips each); the window sits at the nearest ones.
+    QTest::newRow("fresh store, not moved")
+        << false << QRectF() << QStringList{"Form/Left=105", "Form/Top=45"};
+    QTest::newRow("fresh store, moved") << false << QRectF(1500, 1200, 6345, 3075)
+                                        << QStringList{"Form/Left=1500", "Form/Top=1200"};
+    QTest::newRow("moved") << true << QRectF(3000, 1500, 6345, 3075)
+                           << QStringList{"Form/Left=3000", "Form/Top=1500"};
+    QTest::newRow("resized") << true << QRectF(1500, 1200, 7500, 4500)
+                             << QStringList{"Form/Height=4500", "Form/Width=7500"};
+    QTest::newRow("unchanged") << true << QRectF() << QStringList{};
+}
+
+void tst_windowcommands::tickWritesOnlyChangedKeys() {
+    QFETCH(bool, seeded);
+    QFETCH(QRectF, dragTo);
+    QFETCH(QStringList, expected);
+    MainWindowFixture f;
+    if (seeded) {
+        f.seed("Form", "Left", "1500");
+        f.seed("Form", "Top", "1200");
+        f.seed("Form", "Width", "6345");
+        f.seed("Form", "Height", "3075");
+    }
+    frmMain& main = startShown(f);
+    if (!dragTo.isNull())
+        dragFrame(main, dragTo.x(), dragTo.y(), dragTo.width(), dragTo.height());
+    const Settings before = onDisk(f.settingsPath);
+    f.ticks(1);
+    const Settings after = onDisk(f.settingsPath);
+    QStringList changed;
+    for (const QString& key : changedKeys(before, after))
+        changed << key + QLatin1Char('=') + after.value(key);
+    QCOMPARE(changed, expected);
+    if (!seeded) // a fresh store holds nothing else
+        QCOMPARE(after.size(), expected.size());
+}
+
+void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("maximised") << "maximised";
+    QTest::newRow("hidden") << "hidden";
+}
+
+void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
+    QFETCH(QString, state);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, 1500, 1200, 7500, 4500);
+    setState(main, state);
+    const Settings before = onDisk(f.settingsPath);
+    f.ticks(2);
+    QCOMPARE(onDisk(f.settingsPath), before);
+    QCOMPARE(main.SampleCount, std::int16_t{2}); // the rest of the tick runs
+}
+
+// ---- restoring -----------------------------------------------------------------------------
+
+void tst_windowcommands::startupRestoresPlacement_data() {
+    QTest::addColumn<QStringList>("stored"); // Left, Top, Width, Height
+    QTest::addColumn<QRectF>("expected");    // twips
+    const QRectF first(100, 50, 6345, 3075);
+    QTest::newRow("stored") << QStringList{"1500", "1200", "7500", "4500"}
+                            << QRectF(1500, 1200, 7500, 4500);
+    QTest::newRow("partly on the screen")
+        << QStringList{"9000", "1200", "6345", "3075"} << QRectF(9000, 1200, 6345, 3075);
+    QTest::newRow("wholly right of every screen")
+        << QStringList{"30000", "1200", "6345", "3075"} << first;
+    QTest::newRow("wholly above every screen")
+        << QStringList{"1500", "-9000", "6345", "3075"} << first;
+    QTest::newRow("no size") << QStringList{"1500", "1200", "0", "0"} << first;
+    QTest::newRow("left not a number")
+        << QStringList{"left", "1200", "7500", "4500"} << QRectF(100, 1200, 7500, 4500);
+    QTest::newRow("height not a number")
+        << QStringList{"1500", "1200", "7500", "4,5e3x"} << QRectF(1500, 1200, 7500, 3075);
+    QTest::newRow("larger than every screen")
+        << QStringList{"1500", "1200", "300000000", "300000000"} << first;
+    // 15 * 2^32 + 1500 twips: as a pixel count it would wrap round to 100.
+    QTest::newRow("left beyond any pixel count")
+        << QStringList{"64424510940", "1200", "6345", "3075"} << first;
+    QTest::newRow("width empty") << QStringList{"1500", "1200", "", "4500"}
+                                 << QRectF(1500, 1200, 6345, 4500);
+}
+
+void tst_windowcommands::startupRestoresPlacement() {
+    QFETCH(QStringList, stored);
+    QFETCH(QRectF, expected);
+    MainWindowFixture f;
+    const QStringList keys{"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < keys.size(); ++i)
+        f.seed("Form", keys[i], stored[i]);
+    frmMain& main = startShown(f);
+    QCOMPARE(main.frameGeometry(),
+             twips::rectToPixels(expected.x(), expected.y(), expected.width(), expected.height()));
+}
+
+void tst_windowcommands::activationFromOwnWindowRestoresPlacement_data() {
+    QTest::addColumn<bool>("fromHelp");
+    QTest::newRow("from the settings window") << false;
+    QTest::newRow("from the help window") << true;
+}
+
+void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
+    QFETCH(bool, fromHelp);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, 1500, 1200, 6345, 3075);
+    f.ticks(1);
+    const QRect saved = main.frameGeometry();
+
+    // The user drags the window and goes to another of the program's windows and back
+    // before the next tick.
+    dragFrame(main, 3000, 2400, 7500, 4500);
+    (fromHelp ? main.Command2 : main.Command3)->click();
+    QCoreApplication::processEvents();
+    activate(main);
+    QCOMPARE(QApplication::activeWindow(), &main);
+    QCOMPARE(main.frameGeometry(), saved);
+}
+
+// Offscreen there is no other program to switch to; the window system's report of the focus
+// leaving the program (a null focus window) stands for it.
+void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    f.ticks(1);
+    dragFrame(main, 3000, 2400, 7500, 4500);
+    const QRect dragged = main.frameGeometry();
+    emit qApp->focusWindowChanged(nullptr);
+    emit qApp->focusWindowChanged(main.windowHandle());
+    QCOMPARE(main.frameGeometry(), dragged);
+}
+
+void tst_windowcommands::activationWhileMaximisedKeepsWindow() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    f.ticks(1);
+    setState(main, QStringLiteral("maximised"));
+    const QRect maximised = main.frameGeometry();
+    main.Command3->click();
+    QCoreApplication::processEvents();
+    activate(main);
+    QVERIFY(main.isMaximized());
+    QCOMPARE(main.frameGeometry(), maximised);
+}
+
+// ---- closing -------------------------------------------------------------------------------
+
+void tst_windowcommands::closingWritesWhatIsUnsaved_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("settingsShown");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList everything = sorted(kFormKeys + kSettingsKeys + kOptionKeys);
+    const QStringList settingsOnly = sorted(kSettingsKeys + kOptionKeys);
+    QTest::newRow("Close button, settings hidden") << "normal" << false << true << kFormKeys;
+    QTest::newRow("close box, settings hidden") << "normal" << false << false << kFormKeys;
+    QTest::newRow("Close button, settings shown") << "normal" << true << true << everything;
+    QTest::newRow("close box, settings shown") << "normal" << true << false << everything;
+    QTest::newRow("minimised, settings hidden") << "minimised" << false << true << QStringList{};
+    QTest::newRow("maximised, settings hidden") << "maximised" << false << true << QStringList{};
+    QTest::newRow("minimised, settings shown") << "minimised" << true << true << settingsOnly;
+    QTest::newRow("maximised, settings shown") << "maximised" << true << false << settingsOnly;
+}
+
+void tst_windowcommands::closingWritesWhatIsUnsaved() {
+    QFETCH(QString, state);
+    QFETCH(bool, settingsShown);
+    QFETCH(bool, byButton);
+    QFETCH(QStringList, expected);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, 1500, 1200, 7500, 4500);
+    if (settingsShown)
+        main.Command3->click();
+    setState(main, state);
+    main.tmrRefresh.start();
+    QVERIFY(onDisk(f.settingsPath).isEmpty());
+
+    if (byButton)
+        main.Command1->click();
+    else
+        main.close();
+
+    // On disk at once: the process ends right after.
+    QCOMPARE(sorted(onDisk(f.settingsPath).keys()), expected);
+    QCOMPARE(f.processEnds, 1);
+    QVERIFY(!main.tmrRefresh.isActive());
+    // The settings window's own closing (which would drop it) did not run.
+    QVERIFY(main.existingSettingsWindow());
+}
+
+void tst_windowcommands::closingWritesCurrentValues() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, 1500, 1200, 7500, 4500);
+    main.Command3->click();
+    frmSettings* settings = main.existingSettingsWindow();
+    settings->move(twips::toPixels(450, 600));
+    settings->Text1->setText(QStringLiteral("3"));
+    settings->Slider1->setValue(250);
+    settings->Check1->setChecked(false);
+    main.Command1->click();
+
+    const Settings stored = onDisk(f.settingsPath);
+    QCOMPARE(stored.value("Form/Left"), QStringLiteral("1500"));
+    QCOMPARE(stored.value("Form/Top"), QStringLiteral("1200"));
+    QCOMPARE(stored.value("Form/Width"), QStringLiteral("7500"));
+    QCOMPARE(stored.value("Form/Height"), QStringLiteral("4500"));
+    QCOMPARE(stored.value("Settings/Left"), QStringLiteral("450"));
+    QCOMPARE(stored.value("Settings/Top"), QStringLiteral("600"));
+    QCOMPARE(stored.value("Settings/Width"),
+             QString::number(twips::fromPixels(settings->frameGeometry().width())));
+    QCOMPARE(stored.value("Graph/Width1"), QStringLiteral("3"));
+    QCOMPARE(stored.value("Graph/RefreshRate"), QStringLiteral("250"));
+    QCOMPARE(stored.value("Form/OnTop"), QStringLiteral("0"));
+    QCOMPARE(stored.value("Graph/Color1"), QStringLiteral("65535"));
+}
+
+void tst_windowcommands::restartRestoresWhatClosingWrote() {
+    MainWindowFixture first;
+    {
+        frmMain& main = startShown(first);
+        dragFrame(main, 1500, 1200, 7500, 4500);
+        main.Command3->click();
+        frmSettings* settings = main.existingSettingsWindow();
+        settings->Text1->setText(QStringLiteral("4"));
+        settings->DisplayData[PmemSeries]->setChecked(false);
+        settings->Slider1->setValue(500);
+        main.Command1->click();
+        first.main.reset();
+        first.store.reset();
+    }
+
+    MainWindowFixture next;
+    next.settingsPath = first.settingsPath;
+    next.store = std::make_unique<SettingsStore>(next.settingsPath);
+    frmMain& main = startShown(next);
+    QCOMPARE(main.frameGeometry(), twips::rectToPixels(1500, 1200, 7500, 4500));
+    QCOMPARE(main.plot().traces[CpuSeries].width, 4);
+    QVERIFY(!main.existingSettingsWindow()->DisplayData[PmemSeries]->isChecked());
+    QCOMPARE(main.Timer1.interval(), 500);
+}
+
+// ---- the help window -----------------------------------------------------------------------
+
+void tst_windowcommands::helpButtonShowsSizedWindow() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    QVERIFY(!main.existingHelpWindow());
+    main.Command2->click();
+    frmHelp* help = main.existingHelpWindow();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
+    QCOMPARE(help->VScroll1->minimum(), 0);
+    QCOMPARE(help->VScroll1->maximum(), 6840);
+    QCOMPARE(help->VScroll1->value(), 0);
+}
+
+void tst_windowcommands::helpCloseButtonHidesAndKeepsScroll() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
+    help->VScroll1->setValue(1234);
+    help->Command1->click();
+    runDeferredDeletes();
+    QVERIFY(!help.isNull());
+    QVERIFY(!help->isVisible());
+
+    main.Command2->click();
+    QCOMPARE(main.existingHelpWindow(), help.data());
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->VScroll1->value(), 1234);
+    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
+}
+
+void tst_windowcommands::helpTitleBarCloseDestroysWindow() {
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
+    help->VScroll1->setValue(1234);
+    help->close();
+    runDeferredDeletes();
+    QVERIFY(help.isNull());
+    QVERIFY(!main.existingHelpWindow());
+
+    main.Command2->click();
+    frmHelp* again = main.existingHelpWindow();
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->VScroll1->value(), 0);
+    QCOMPARE(again->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
+}
+
+QTEST_MAIN(tst_windowcommands)
+#include "tst_windowcommands.moc"
