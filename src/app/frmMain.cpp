@@ -5,9 +5,11 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 namespace corvalo {
 
@@ -64,6 +66,10 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
 
     tmrRefresh.setInterval(kCpuReadingMs);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::tmrRefresh_Timer);
+
+    // The first showing and every return from the settings or help window restore the
+    // stored placement.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &frmMain::onFocusWindowChanged);
 }
 
 frmMain::~frmMain() = default;

@@ -202,10 +202,6 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::showSplash() {
-    // From here on the window can be shown, and with it activated: the first showing and
-    // every return from the settings or help window restore the stored placement.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &frmMain::onFocusWindowChanged,
-            Qt::UniqueConnection);
     hide();
     splashWindow_ = new frmSplash(*this);
     splashWindow_->show();

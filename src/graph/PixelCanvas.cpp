@@ -25,14 +25,19 @@ template <PixelCanvas::Mode M> inline void put(std::uint32_t* p, std::uint32_t p
 
 } // namespace
 
-PixelCanvas::PixelCanvas(QImage& image)
-    : image_(image), bits_(reinterpret_cast<std::uint32_t*>(image.bits())), width_(image.width()),
-      height_(image.height()), stride_(image.bytesPerLine() / 4) {
-    Q_ASSERT(image.depth() == 32);
+PixelCanvas::PixelCanvas(QImage& image) : image_(image) {
+    // An image that could not be allocated, or of another depth, takes no drawing.
+    if (image.isNull() || image.depth() != 32)
+        return;
+    bits_ = reinterpret_cast<std::uint32_t*>(image.bits());
+    width_ = image.width();
+    height_ = image.height();
+    stride_ = image.bytesPerLine() / 4;
 }
 
 void PixelCanvas::fill(std::uint32_t pixel) {
-    image_.fill(pixel);
+    if (bits_)
+        image_.fill(pixel);
 }
 
 void PixelCanvas::fillRect(int left, int top, int right, int bottom, std::uint32_t pixel,

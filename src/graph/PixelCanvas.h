@@ -30,10 +30,10 @@ private:
     void walkClipped(int x, int y, int xEnd, int yEnd, int width, std::uint32_t pixel, Mode mode);
 
     QImage& image_;
-    std::uint32_t* bits_;
-    int width_;
-    int height_;
-    qsizetype stride_; // in pixels
+    std::uint32_t* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    qsizetype stride_ = 0; // in pixels
 };
 
 } // namespace corvalo
