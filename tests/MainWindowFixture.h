@@ -4,6 +4,7 @@
 #include "platform/FakePlatform.h"
 #include "settings/SettingsStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -23,6 +24,7 @@ struct MainWindowFixture {
     QStringList messages;
     std::optional<ColorValue> colourAnswer; // nothing: the user cancels
     int colourDialogs = 0;
+    std::optional<ColorValue> colourDialogInitial; // the colour the last dialog opened with
     int processEnds = 0;
 
     MainWindowFixture() { store = std::make_unique<SettingsStore>(settingsPath); }
@@ -36,8 +38,9 @@ struct MainWindowFixture {
     frmMain& create() {
         Dialogs dialogs;
         dialogs.showMessage = [this](QWidget*, const QString& text) { messages << text; };
-        dialogs.pickColour = [this](ColorValue, QWidget*) {
+        dialogs.pickColour = [this](ColorValue initial, QWidget*) {
             ++colourDialogs;
+            colourDialogInitial = initial;
             return colourAnswer;
         };
         main = std::make_unique<frmMain>(platform, *store, dialogs);
@@ -62,6 +65,29 @@ struct MainWindowFixture {
     void ticks(int count) {
         for (int i = 0; i < count; ++i)
             main->Timer1_Timer();
+    }
+
+    // Starts from a copy of a settings file, as one left by an earlier run or edited by hand.
+    void useSettingsFile(const QString& path) {
+        store.reset();
+        QFile::remove(settingsPath);
+        QFile::copy(path, settingsPath);
+        QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
+        store = std::make_unique<SettingsStore>(settingsPath);
+    }
+
+    // The next run on the same settings file: a new store under a new main window.
+    frmMain& restart() {
+        main.reset();
+        store.reset();
+        store = std::make_unique<SettingsStore>(settingsPath);
+        return start();
+    }
+
+    // The Settings button: the settings window showing beside the main window.
+    frmSettings& showSettings() {
+        main->Command3_Click();
+        return *main->existingSettingsWindow();
     }
 
     // Reads the settings file afresh, as the next run would.

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -31,6 +32,23 @@ void place(QWidget* widget, double left, double top, double width, double height
 
 void placeAt(QWidget* widget, double left, double top) {
     widget->move(twips::toPixels(left, top));
+}
+
+// A figure wider than its frame is set smaller, down to the size of the fixed captions, rather
+// than cut off at the frame's edge: the address space of a 64-bit process alone runs to twelve
+// digits of kilobytes. Whatever still does not fit is clipped at the right, so the kilobytes
+// stay readable, and the full figure is at hand as the tooltip.
+void fitToFrame(QLabel* label) {
+    constexpr double kStepPoints = 0.25;
+    QFont font = windowFont();
+    const double smallest = smallFont().pointSizeF();
+    const int room = label->parentWidget()->contentsRect().right() - label->x();
+    const auto advance = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
+    while (font.pointSizeF() - kStepPoints >= smallest && advance() > room)
+        font.setPointSizeF(font.pointSizeF() - kStepPoints);
+    label->setFont(font);
+    label->setToolTip(advance() > room ? label->text() : QString());
+    label->adjustSize();
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
@@ -194,13 +212,33 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 void frmSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     keepOuterSize();
+    sizeReadouts();
 }
 
 // ---- readouts -------------------------------------------------------------------------
 
+void frmSettings::showReadout(QLabel* label, const QString& text) {
+    label->setText(text);
+    // Sizing a label lays its text out; while nobody can see it that waits for the showing.
+    if (isVisible())
+        fitToFrame(label);
+    else
+        readoutsNeedSizing_ = true;
+}
+
+void frmSettings::sizeReadouts() {
+    if (!readoutsNeedSizing_)
+        return;
+    readoutsNeedSizing_ = false;
+    for (int series = 0; series < kSeriesCount; ++series) {
+        const std::array<QLabel*, 6> labels = readoutLabels(series);
+        for (int figure : {1, 3, 5})
+            fitToFrame(labels[figure]);
+    }
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
-    lblCPU[5]->setText(text);
-    lblCPU[5]->adjustSize();
+    showReadout(lblCPU[5], text);
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
@@ -208,10 +246,8 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
         shownSystemInfo_->processorCount == info.processorCount)
         return;
     shownSystemInfo_ = info;
-    lblCPU[1]->setText(processorTypeText(info.processorType));
-    lblCPU[1]->adjustSize();
-    lblCPU[3]->setText(QString::number(info.processorCount));
-    lblCPU[3]->adjustSize();
+    showReadout(lblCPU[1], processorTypeText(info.processorType));
+    showReadout(lblCPU[3], QString::number(info.processorCount));
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
@@ -221,11 +257,9 @@ void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
     shown = counts;
     const MemoryReadoutTexts texts = memoryReadoutTexts(counts, locale_);
     const std::array<QLabel*, 6> labels = readoutLabels(series);
-    labels[1]->setText(texts.total);
-    labels[3]->setText(texts.inUse);
-    labels[5]->setText(texts.available);
-    for (int i : {1, 3, 5})
-        labels[i]->adjustSize();
+    showReadout(labels[1], texts.total);
+    showReadout(labels[3], texts.inUse);
+    showReadout(labels[5], texts.available);
 }
 
 std::array<QLabel*, 6> frmSettings::readoutLabels(int series) const {

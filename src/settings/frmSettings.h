@@ -100,6 +100,8 @@ private:
     void buildWindowControls();
     void connectHandlers();
     void keepOuterSize();
+    void showReadout(QLabel* label, const QString& text);
+    void sizeReadouts();
 
     void loadSeries(int series);
     void setSeriesControls(int series);
@@ -127,6 +129,7 @@ private:
     QLocale locale_;
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
+    bool readoutsNeedSizing_ = false;
 
     // What the readouts last showed, so that an unchanged figure is not formatted again.
     std::optional<SystemInfo> shownSystemInfo_;

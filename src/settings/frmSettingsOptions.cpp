@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 
 namespace corvalo {
@@ -161,9 +162,18 @@ void frmSettings::setWidthBox(int box, const QString& text) {
 }
 
 void frmSettings::setSpinnerFromBox(int box) {
-    const auto width = lineWidthFromText(widthBoxes()[box]->text());
-    if (width && *width >= 1 && *width <= kSpinnerWidthBase - 1)
-        spinners()[box]->setValue(kSpinnerWidthBase - *width);
+    const QString text = widthBoxes()[box]->text();
+    const auto width = lineWidthFromText(text);
+    if (!width || *width < 1 || *width > kSpinnerWidthBase - 1)
+        return;
+    QScrollBar* spinner = spinners()[box];
+    // The spinner's handler writes its width back as plain digits. A stored " 3 " or "2.5"
+    // already stands for that width and must reach the store again as it was written, so
+    // the spinner only takes its place.
+    std::optional<QSignalBlocker> quiet;
+    if (text != QString::number(*width))
+        quiet.emplace(spinner);
+    spinner->setValue(kSpinnerWidthBase - *width);
 }
 
 void frmSettings::loadSeries(int series) {

@@ -1,0 +1,867 @@
+#include "MainWindowFixture.h"
+#include "TestSupport.h"
+
+#include "platform/Twips.h"
+#include "probes/Readouts.h"
+#include "settings/ColorSwatch.h"
+#include "settings/ValueForms.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+using namespace corvalo;
+using corvalo::test::MainWindowFixture;
+
+namespace {
+
+constexpr int kGridBox = 3;
+
+// The width boxes and their spinners are numbered 0..3: the three Series, then the grid.
+QLineEdit* widthBox(const frmSettings& s, int box) {
+    return std::array{s.Text1, s.Text2, s.Text3, s.Text4}[static_cast<std::size_t>(box)];
+}
+
+QScrollBar* spinner(const frmSettings& s, int box) {
+    return std::array{s.VScroll1, s.VScroll2, s.VScroll3,
+                      s.VScroll4}[static_cast<std::size_t>(box)];
+}
+
+// Swatches 0..4: the three Series, the grid, the background.
+ColorSwatch* swatch(const frmSettings& s, int index) {
+    return std::array{s.Swatch1, s.Swatch2, s.Swatch3, s.Swatch4,
+                      s.Swatch5}[static_cast<std::size_t>(index)];
+}
+
+PreviewLine* preview(const frmSettings& s, int series) {
+    return std::array{s.Line1, s.Line2, s.Line3}[static_cast<std::size_t>(series)];
+}
+
+// The width the main window draws for a width box.
+int drawnWidth(const frmMain& main, int box) {
+    return box == kGridBox ? main.plot().gridWidth : main.plot().traces[box].width;
+}
+
+QColor textColour(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText);
+}
+
+// The colour of whatever the swatch colours on the main window.
+ColorValue shownColour(const frmMain& main, int swatchIndex) {
+    if (swatchIndex < kSeriesCount)
+        return main.plot().traces[swatchIndex].colour;
+    return swatchIndex == kGridBox ? main.plot().gridColour : main.plot().background;
+}
+
+// The user replaces the whole text of a box by typing, one key at a time.
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, text);
+}
+
+void upperArrow(QScrollBar* bar) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+}
+
+void lowerArrow(QScrollBar* bar) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+// Puts the width box at `width` the way the spinner does it, so box and spinner agree.
+void setWidthBySpinner(frmSettings& s, int box, int width) {
+    spinner(s, box)->setValue(6 - width);
+    QCOMPARE(widthBox(s, box)->text(), QString::number(width));
+}
+
+void clickSwatch(MainWindowFixture& f, frmSettings& s, int index,
+                 std::optional<ColorValue> answer) {
+    f.colourAnswer = answer;
+    QTest::mouseClick(swatch(s, index), Qt::LeftButton);
+}
+
+// Every "Section/Key" in the settings file as it lies on disk, read without Qt's settings
+// classes so that nothing still held in memory can stand in for a write.
+QMap<QString, QString> keysOnDisk(const QString& path) {
+    QMap<QString, QString> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return found;
+    QString section;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2);
+        } else if (const auto equals = line.indexOf(u'='); equals > 0) {
+            QString value = line.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            found.insert(section + u'/' + line.left(equals).trimmed(), value);
+        }
+    }
+    return found;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList kOptionKeys{"Graph/Enable1",         "Graph/Color1",    "Graph/Width1",
+                              "Graph/Enable2",         "Graph/Color2",    "Graph/Width2",
+                              "Graph/Enable3",         "Graph/Color3",    "Graph/Width3",
+                              "Graph/EnableGrid",      "Graph/ColorGrid", "Graph/WidthGrid",
+                              "Graph/BackgroundColor", "Form/OnTop",      "Graph/RefreshRate"};
+const QStringList kFormPlacementKeys{"Form/Left", "Form/Top", "Form/Width", "Form/Height"};
+const QStringList kSettingsPlacementKeys{"Settings/Left", "Settings/Top", "Settings/Width",
+                                         "Settings/Height"};
+
+constexpr ColorValue kPickedCpu = 0x000080FF;
+constexpr ColorValue kPickedGrid = 0x00102030;
+constexpr ColorValue kPickedBackground = 0x00400000;
+
+// One change to each of the 15 options, each through its own control.
+void changeEveryOption(MainWindowFixture& f, frmSettings& s) {
+    s.DisplayData[VmemSeries]->setChecked(false);
+    clickSwatch(f, s, CpuSeries, kPickedCpu);
+    typeInto(s.Text2, QStringLiteral("4"));
+    lowerArrow(s.VScroll3); // 2 -> 1
+    s.Check2->setChecked(false);
+    clickSwatch(f, s, kGridBox, kPickedGrid);
+    upperArrow(s.VScroll4); // 2 -> 3
+    clickSwatch(f, s, 4, kPickedBackground);
+    s.Check1->setChecked(false);
+    s.Slider1->setValue(250);
+}
+
+QRect sliderHandle(const QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_All;
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+} // namespace
+
+class tst_settingswindow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunFillsEveryWidthRow_data();
+    void firstRunFillsEveryWidthRow();
+    void newWindowShowsDesignTexts_data();
+    void newWindowShowsDesignTexts();
+
+    void closeWritesEveryOption_data();
+    void closeWritesEveryOption();
+    void nextStartShowsSavedOptionsOnMainWindow();
+    void nextStartLoadsSavedOptionsIntoControls();
+    void reopenedWindowLoadsSavedOptions();
+
+    void spinnerArrowsCycleWidths_data();
+    void spinnerArrowsCycleWidths();
+    void spinnerBeyondWidestStaysInRange_data();
+    void spinnerBeyondWidestStaysInRange();
+    void typedWidthAppliesWithoutMovingSpinner();
+    void badTypedWidthKeepsSoundLines_data();
+    void badTypedWidthKeepsSoundLines();
+    void badStoredWidthKeepsSoundLines_data();
+    void badStoredWidthKeepsSoundLines();
+
+    void colourDialogAnswer_data();
+    void colourDialogAnswer();
+    void hiddenSeriesKeepsItsReadouts();
+    void clearedGridSurvivesReopening();
+
+    void closeWritesPlacementsByMainWindowState_data();
+    void closeWritesPlacementsByMainWindowState();
+    void closeOfHiddenWindowWritesNothing();
+    void badStoredOptionsReadAsDefaults();
+    void badStoredOptionsLeaveFileAlone();
+
+    void alwaysOnTopAffectsMainWindowOnly_data();
+    void alwaysOnTopAffectsMainWindowOnly();
+    void sliderPressAppliesShownValue();
+    void sliderChangeSetsSamplingPeriod_data();
+    void sliderChangeSetsSamplingPeriod();
+    void outerSizeStaysFixed_data();
+    void outerSizeStaysFixed();
+    void readoutsStayReadableInTheirFrames_data();
+    void readoutsStayReadableInTheirFrames();
+    void narrowFigureGetsItsTypeBack();
+};
+
+// ---- first run and design texts -------------------------------------------------------
+
+void tst_settingswindow::firstRunFillsEveryWidthRow_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<ColorValue>("colour");
+    QTest::newRow("CPU") << 0 << ColorValue{0x0000FFFF};
+    QTest::newRow("physical memory") << 1 << ColorValue{0x00FFFF00};
+    QTest::newRow("virtual memory") << 2 << ColorValue{0x0000FF00};
+    QTest::newRow("grid") << kGridBox << ColorValue{3289650};
+}
+
+void tst_settingswindow::firstRunFillsEveryWidthRow() {
+    QFETCH(int, box);
+    QFETCH(ColorValue, colour);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    const frmSettings& s = *main.existingSettingsWindow();
+
+    QCOMPARE(swatch(s, box)->colour(), colour);
+    QCOMPARE(widthBox(s, box)->text(), QStringLiteral("2"));
+    QCOMPARE(spinner(s, box)->value(), 4);
+    if (box == kGridBox) {
+        QVERIFY(s.Check2->isChecked());
+    } else {
+        QVERIFY(s.DisplayData[box]->isChecked());
+        QVERIFY(!main.LineLabel[box]->isHidden());
+        QCOMPARE(preview(s, box)->colour(), colour);
+        QCOMPARE(preview(s, box)->lineWidth(), 2);
+    }
+    // Colours read from the store go into the swatches without asking anybody.
+    QCOMPARE(f.colourDialogs, 0);
+}
+
+void tst_settingswindow::newWindowShowsDesignTexts_data() {
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    const QStringList cpu{
+        "Processor Type:", "Unknown", "Number of Processors:", "Unknown", "Percent Usage:", "00 %"};
+    const QStringList pmem{"Total Memory:", "0 K (0 MB)",         "Memory in Use:",
+                           "0 K (0 MB)",    "Available  Memory:", "0 K (0 MB)"};
+    const QStringList vmem{"Total Memory:", "0 K (0 MB)",        "Memory in Use:",
+                           "0 K (0 MB)",    "Available Memory:", "0 K (0 MB)"};
+    for (int i = 0; i < 6; ++i) {
+        QTest::addRow("lblCPU(%d)", i) << "lblCPU" << i << cpu[i];
+        QTest::addRow("lblPmem(%d)", i) << "lblPmem" << i << pmem[i];
+        QTest::addRow("lblvmem(%d)", i) << "lblvmem" << i << vmem[i];
+    }
+    QTest::newRow("lblvmem(7)") << "lblvmem" << 7 << "Background Color";
+    QTest::newRow("Label1") << "Label1" << 0 << "Refresh Rate (seconds)";
+    const QStringList scale{"0.01", "1.0", "2.0", "3.0"};
+    for (int i = 0; i < 4; ++i)
+        QTest::addRow("Label%d", i + 2) << "scale" << i << scale[i];
+    const QStringList frames{"CPU Usage", "Physical Memory", "Virtual Memory", "Grid"};
+    for (int i = 0; i < 4; ++i)
+        QTest::addRow("Frame%d", i + 1) << "frame" << i << frames[i];
+    QTest::newRow("Check1") << "Check1" << 0 << "Always on Top";
+    QTest::newRow("Check2") << "Check2" << 0 << "Show";
+    QTest::newRow("DisplayData(2)") << "DisplayData" << 2 << "Show";
+    QTest::newRow("caption") << "window" << 0 << "Settings";
+}
+
+void tst_settingswindow::newWindowShowsDesignTexts() {
+    QFETCH(QString, set);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    // A window that no reading or tick has written into yet.
+    const frmSettings& s = f.create().settingsWindow();
+    const auto at = static_cast<std::size_t>(index);
+    QString shown;
+    if (set == "lblCPU")
+        shown = s.lblCPU[at]->text();
+    else if (set == "lblPmem")
+        shown = s.lblPmem[at]->text();
+    else if (set == "lblvmem")
+        shown = s.lblvmem[at]->text();
+    else if (set == "Label1")
+        shown = s.Label1->text();
+    else if (set == "scale")
+        shown = s.ScaleLabels[at]->text();
+    else if (set == "frame")
+        shown = s.Frame[at]->title();
+    else if (set == "Check1")
+        shown = s.Check1->text();
+    else if (set == "Check2")
+        shown = s.Check2->text();
+    else if (set == "DisplayData")
+        shown = s.DisplayData[at]->text();
+    else
+        shown = s.windowTitle();
+    QCOMPARE(shown, text);
+}
+
+// ---- the round trip through the store -------------------------------------------------
+
+void tst_settingswindow::closeWritesEveryOption_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const QStringList texts{"1", "33023", "2",       "1", "16776960", "4", "0",  "65280",
+                            "1", "0",     "1056816", "3", "4194304",  "0", "250"};
+    for (int i = 0; i < kOptionKeys.size(); ++i)
+        QTest::newRow(qPrintable(kOptionKeys[i])) << kOptionKeys[i] << texts[i];
+}
+
+void tst_settingswindow::closeWritesEveryOption() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    changeEveryOption(f, s);
+    // Options take effect at once but reach the store only when the window closes.
+    QVERIFY(!keysOnDisk(f.settingsPath).contains(key));
+    QVERIFY(s.close());
+    QCOMPARE(keysOnDisk(f.settingsPath).value(key), text);
+}
+
+void tst_settingswindow::nextStartShowsSavedOptionsOnMainWindow() {
+    MainWindowFixture f;
+    f.start();
+    changeEveryOption(f, f.showSettings());
+    QVERIFY(f.main->existingSettingsWindow()->close());
+    frmMain& main = f.restart();
+
+    const PlotModel& plot = main.plot();
+    QCOMPARE(plot.traces[CpuSeries].colour, kPickedCpu);
+    QCOMPARE(textColour(main.LineLabel[CpuSeries]), toQColor(kPickedCpu));
+    QCOMPARE(plot.traces[CpuSeries].width, 2);
+    QCOMPARE(plot.traces[PmemSeries].width, 4);
+    QCOMPARE(plot.traces[VmemSeries].width, 1);
+    QVERIFY(!main.LineLabel[PmemSeries]->isHidden());
+    QVERIFY(main.LineLabel[VmemSeries]->isHidden());
+    QVERIFY(!plot.gridVisible);
+    QCOMPARE(plot.gridColour, kPickedGrid);
+    QCOMPARE(plot.gridWidth, 3);
+    QCOMPARE(plot.background, kPickedBackground);
+    QCOMPARE(main.Picture1->palette().color(QPalette::Window), toQColor(kPickedBackground));
+    QVERIFY(!main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(main.Timer1.interval(), 250);
+    f.ticks(3);
+    QCOMPARE(main.plot().traces[VmemSeries].segments[0].visible, false);
+    QCOMPARE(main.plot().traces[PmemSeries].segments[0].visible, true);
+}
+
+void tst_settingswindow::nextStartLoadsSavedOptionsIntoControls() {
+    MainWindowFixture f;
+    f.start();
+    changeEveryOption(f, f.showSettings());
+    QVERIFY(f.main->existingSettingsWindow()->close());
+    const frmSettings& s = *f.restart().existingSettingsWindow();
+
+    QVERIFY(s.DisplayData[CpuSeries]->isChecked());
+    QVERIFY(!s.DisplayData[VmemSeries]->isChecked());
+    QVERIFY(s.Swatch3->isHidden());
+    QVERIFY(s.Text3->isHidden());
+    QVERIFY(!s.Line3->isHidden());
+    QCOMPARE(s.Swatch1->colour(), kPickedCpu);
+    QCOMPARE(s.Line1->colour(), kPickedCpu);
+    QCOMPARE(s.Text2->text(), QStringLiteral("4"));
+    QCOMPARE(s.VScroll2->value(), 2);
+    QCOMPARE(s.Line2->lineWidth(), 4);
+    QCOMPARE(s.Text3->text(), QStringLiteral("1"));
+    QCOMPARE(s.VScroll3->value(), 5);
+    QVERIFY(!s.Check2->isChecked());
+    QCOMPARE(s.Swatch4->colour(), kPickedGrid);
+    QCOMPARE(s.Text4->text(), QStringLiteral("3"));
+    QCOMPARE(s.VScroll4->value(), 3);
+    QCOMPARE(s.Swatch5->colour(), kPickedBackground);
+    QVERIFY(!s.Check1->isChecked());
+    QCOMPARE(s.Slider1->value(), 250);
+}
+
+void tst_settingswindow::reopenedWindowLoadsSavedOptions() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    changeEveryOption(f, f.showSettings());
+    QPointer<frmSettings> closed = main.existingSettingsWindow();
+    QVERIFY(closed->close());
+    QVERIFY(!main.existingSettingsWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closed);
+
+    f.ticks(1); // the next use brings the window back, hidden, from the store
+    const frmSettings* s = main.existingSettingsWindow();
+    QVERIFY(s);
+    QVERIFY(!s->isVisible());
+    QVERIFY(!s->DisplayData[VmemSeries]->isChecked());
+    QCOMPARE(s->Swatch1->colour(), kPickedCpu);
+    QCOMPARE(s->Text2->text(), QStringLiteral("4"));
+    QCOMPARE(s->Text3->text(), QStringLiteral("1"));
+    QCOMPARE(s->VScroll3->value(), 5);
+    QVERIFY(!s->Check2->isChecked());
+    QCOMPARE(s->Text4->text(), QStringLiteral("3"));
+    QCOMPARE(s->Swatch5->colour(), kPickedBackground);
+    QVERIFY(!s->Check1->isChecked());
+    QCOMPARE(s->Slider1->value(), 250);
+    // The main window keeps what the options made of it.
+    QCOMPARE(main.plot().traces[PmemSeries].width, 4);
+    QCOMPARE(main.plot().traces[CpuSeries].colour, kPickedCpu);
+    QCOMPARE(main.Timer1.interval(), 250);
+    QVERIFY(!main.plot().gridVisible);
+}
+
+// ---- width spinners and width boxes ---------------------------------------------------
+
+void tst_settingswindow::spinnerArrowsCycleWidths_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("width 3, upper arrow") << 0 << 3 << true << 4;
+    QTest::newRow("width 5, upper arrow") << 1 << 5 << true << 1;
+    QTest::newRow("width 1, lower arrow") << 2 << 1 << false << 5;
+    QTest::newRow("width 3, lower arrow") << 0 << 3 << false << 2;
+    QTest::newRow("grid width 5, upper arrow") << kGridBox << 5 << true << 1;
+    QTest::newRow("grid width 1, lower arrow") << kGridBox << 1 << false << 5;
+}
+
+void tst_settingswindow::spinnerArrowsCycleWidths() {
+    QFETCH(int, box);
+    QFETCH(int, width);
+    QFETCH(bool, upper);
+    QFETCH(int, expected);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = *main.existingSettingsWindow();
+    setWidthBySpinner(s, box, width);
+    QCOMPARE(drawnWidth(main, box), width);
+
+    upper ? upperArrow(spinner(s, box)) : lowerArrow(spinner(s, box));
+    QCOMPARE(widthBox(s, box)->text(), QString::number(expected));
+    QCOMPARE(spinner(s, box)->value(), 6 - expected);
+    QCOMPARE(drawnWidth(main, box), expected);
+    if (box != kGridBox)
+        QCOMPARE(preview(s, box)->lineWidth(), expected);
+}
+
+void tst_settingswindow::spinnerBeyondWidestStaysInRange_data() {
+    QTest::addColumn<int>("position");
+    for (int p : {0, 6, 7, 8, 9, 10})
+        QTest::addRow("position %d", p) << p;
+}
+
+void tst_settingswindow::spinnerBeyondWidestStaysInRange() {
+    QFETCH(int, position);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = *main.existingSettingsWindow();
+    setWidthBySpinner(s, PmemSeries, 3);
+    s.VScroll2->setValue(position); // a jump to the end of the range
+    const int width = main.plot().traces[PmemSeries].width;
+    QVERIFY2(width >= 1 && width <= 5, qPrintable(QString::number(width)));
+    QCOMPARE(s.Text2->text(), QString::number(width));
+    QCOMPARE(s.VScroll2->value(), 6 - width);
+}
+
+void tst_settingswindow::typedWidthAppliesWithoutMovingSpinner() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QCOMPARE(s.VScroll2->value(), 4);
+    typeInto(s.Text2, QStringLiteral("5"));
+    QCOMPARE(main.plot().traces[PmemSeries].width, 5);
+    QCOMPARE(s.Line2->lineWidth(), 5);
+    QCOMPARE(s.VScroll2->value(), 4);
+
+    lowerArrow(s.VScroll2);
+    QCOMPARE(s.VScroll2->value(), 5);
+    QCOMPARE(s.Text2->text(), QStringLiteral("1"));
+    QCOMPARE(main.plot().traces[PmemSeries].width, 1);
+}
+
+// Each row starts from the width 4 that the spinner set.
+void tst_settingswindow::badTypedWidthKeepsSoundLines_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty") << 0 << "" << 4;
+    QTest::newRow("letters") << 1 << "abc" << 4;
+    QTest::newRow("zero") << 2 << "0" << 4;
+    QTest::newRow("negative") << 0 << "-3" << 4;
+    // On the way to 70000 the box held 70, drawn at the widest width there is.
+    QTest::newRow("beyond 16 bits") << 1 << "70000" << kMaxLineWidth;
+    QTest::newRow("absurd") << 2 << "30000" << kMaxLineWidth;
+    QTest::newRow("fraction") << 0 << "2.5" << 2;
+    QTest::newRow("blanks") << 1 << " 3 " << 3;
+    QTest::newRow("grid letters") << kGridBox << "x" << 4;
+    QTest::newRow("grid zero") << kGridBox << "0" << 4;
+}
+
+void tst_settingswindow::badTypedWidthKeepsSoundLines() {
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    setWidthBySpinner(s, box, 4);
+
+    typeInto(widthBox(s, box), text);
+    QCOMPARE(widthBox(s, box)->text(), text);
+    QCOMPARE(drawnWidth(main, box), expected);
+    if (box != kGridBox)
+        QCOMPARE(preview(s, box)->lineWidth(), expected);
+    QCOMPARE(spinner(s, box)->value(), 2);
+
+    typeInto(widthBox(s, box), QStringLiteral("5"));
+    QCOMPARE(drawnWidth(main, box), 5);
+}
+
+void tst_settingswindow::badStoredWidthKeepsSoundLines_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("position");
+    // Text that is no width reads as the default; a width keeps its text in the box.
+    QTest::newRow("empty") << ""
+                           << "2" << 2 << 4;
+    QTest::newRow("letters") << "abc"
+                             << "2" << 2 << 4;
+    QTest::newRow("zero") << "0"
+                          << "2" << 2 << 4;
+    QTest::newRow("negative") << "-3"
+                              << "2" << 2 << 4;
+    QTest::newRow("beyond 16 bits") << "70000"
+                                    << "2" << 2 << 4;
+    QTest::newRow("absurd") << "30000"
+                            << "30000" << kMaxLineWidth << 0;
+    QTest::newRow("fraction") << "2.5"
+                              << "2.5" << 2 << 4;
+    QTest::newRow("blanks") << " 3 "
+                            << " 3 " << 3 << 3;
+    QTest::newRow("five") << "5"
+                          << "5" << 5 << 1;
+}
+
+void tst_settingswindow::badStoredWidthKeepsSoundLines() {
+    QFETCH(QString, stored);
+    QFETCH(QString, boxText);
+    QFETCH(int, expected);
+    QFETCH(int, position);
+    MainWindowFixture f;
+    f.seed("Graph", "Width3", stored);
+    f.seed("Graph", "WidthGrid", stored);
+    frmMain& main = f.start();
+    // Start-up, then a window created again later from the same store.
+    for (int creation = 0; creation < 2; ++creation) {
+        if (creation == 1) {
+            main.existingSettingsWindow()->close(); // hidden: nothing is written
+            f.ticks(1);
+        }
+        const frmSettings& s = *main.existingSettingsWindow();
+        for (int box : {2, kGridBox}) {
+            QCOMPARE(widthBox(s, box)->text(), boxText);
+            QCOMPARE(drawnWidth(main, box), expected);
+            QCOMPARE(spinner(s, box)->value(), position);
+        }
+        QCOMPARE(s.Line3->lineWidth(), expected);
+    }
+
+    typeInto(main.existingSettingsWindow()->Text3, QStringLiteral("4"));
+    QCOMPARE(main.plot().traces[VmemSeries].width, 4);
+}
+
+// ---- colour swatches ------------------------------------------------------------------
+
+void tst_settingswindow::colourDialogAnswer_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("chosen");
+    const QStringList keys{"Color1", "Color2", "Color3", "ColorGrid", "BackgroundColor"};
+    const QStringList names{"CPU", "physical memory", "virtual memory", "grid", "background"};
+    for (int i = 0; i < 5; ++i) {
+        QTest::addRow("%s, cancel", qPrintable(names[i])) << i << keys[i] << false;
+        QTest::addRow("%s, OK", qPrintable(names[i])) << i << keys[i] << true;
+    }
+}
+
+void tst_settingswindow::colourDialogAnswer() {
+    QFETCH(int, index);
+    QFETCH(QString, key);
+    QFETCH(bool, chosen);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    const ColorValue before = swatch(s, index)->colour();
+    const ColorValue picked = 0x00123456;
+    const ColorValue expected = chosen ? picked : before;
+
+    clickSwatch(f, s, index, chosen ? std::optional(picked) : std::nullopt);
+    QCOMPARE(f.colourDialogs, 1);
+    QCOMPARE(f.colourDialogInitial, std::optional(before));
+    QCOMPARE(swatch(s, index)->colour(), expected);
+    QCOMPARE(shownColour(main, index), expected);
+    if (index < kSeriesCount) {
+        QCOMPARE(textColour(main.LineLabel[index]), toQColor(expected));
+        QCOMPARE(preview(s, index)->colour(), expected);
+    }
+    if (index == 4)
+        QCOMPARE(main.Picture1->palette().color(QPalette::Window), toQColor(expected));
+    // Either way nothing reaches the store before the window closes.
+    QVERIFY(!keysOnDisk(f.settingsPath).contains("Graph/" + key));
+}
+
+// ---- show boxes and the grid box -------------------------------------------------------
+
+void tst_settingswindow::hiddenSeriesKeepsItsReadouts() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.platform.memory.physical = {4LL << 30, 1LL << 30};
+    f.ticks(1);
+    frmSettings& s = *main.existingSettingsWindow();
+    const QString total = s.lblPmem[1]->text();
+    QCOMPARE(total, FormatMemoryFigure(4LL << 30, QLocale::system()));
+
+    s.DisplayData[PmemSeries]->setChecked(false);
+    f.platform.memory.physical = {2LL << 30, 1LL << 30};
+    f.ticks(2);
+    QCOMPARE(s.lblPmem[1]->text(), total);
+    for (QLabel* label : s.lblPmem)
+        QVERIFY(!label->isHidden());
+
+    s.DisplayData[PmemSeries]->setChecked(true);
+    f.ticks(1);
+    QCOMPARE(s.lblPmem[1]->text(), FormatMemoryFigure(2LL << 30, QLocale::system()));
+}
+
+void tst_settingswindow::clearedGridSurvivesReopening() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    s.Check2->setChecked(false);
+    QVERIFY(!main.plot().gridVisible);
+    QVERIFY(s.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    f.ticks(1);
+    const frmSettings* again = main.existingSettingsWindow();
+    QVERIFY(again);
+    QVERIFY(!again->Check2->isChecked());
+    QVERIFY(!main.plot().gridVisible);
+    // A resize asks the new window whether to lay out the grid; it must stay hidden.
+    main.setPlacement({100, 50, 8000, 4000});
+    QCoreApplication::processEvents();
+    QVERIFY(!main.plot().gridVisible);
+}
+
+// ---- closing --------------------------------------------------------------------------
+
+void tst_settingswindow::closeWritesPlacementsByMainWindowState_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("formKeys");
+    QTest::newRow("normal") << int(Qt::WindowNoState) << true;
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << false;
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << false;
+}
+
+void tst_settingswindow::closeWritesPlacementsByMainWindowState() {
+    QFETCH(int, state);
+    QFETCH(bool, formKeys);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    main.setWindowState(Qt::WindowStates(state));
+    QCoreApplication::processEvents();
+    QVERIFY(s.isVisible());
+    QVERIFY(s.close());
+
+    const QMap<QString, QString> disk = keysOnDisk(f.settingsPath);
+    for (const QString& key : kOptionKeys + kSettingsPlacementKeys)
+        QVERIFY2(disk.contains(key), qPrintable(key));
+    for (const QString& key : kFormPlacementKeys)
+        QVERIFY2(disk.contains(key) == formKeys, qPrintable(key));
+    if (formKeys)
+        QCOMPARE(disk.value("Form/Width").toFloat(), main.placement().width);
+    QCOMPARE(disk.value("Settings/Width").toDouble(), twips::fromPixels(s.frameGeometry().width()));
+}
+
+void tst_settingswindow::closeOfHiddenWindowWritesNothing() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings* s = main.existingSettingsWindow();
+    QVERIFY(!s->isVisible());
+    s->close();
+    QVERIFY(!main.existingSettingsWindow());
+    QCoreApplication::processEvents(); // a write would be flushed here
+    QVERIFY(keysOnDisk(f.settingsPath).isEmpty());
+}
+
+void tst_settingswindow::badStoredOptionsReadAsDefaults() {
+    MainWindowFixture f;
+    f.useSettingsFile(test::fixturePath("settingswindow/bad-options.conf"));
+    frmMain& main = f.start();
+    const frmSettings& s = *main.existingSettingsWindow();
+
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QVERIFY(s.DisplayData[i]->isChecked());
+        QCOMPARE(swatch(s, i)->colour(), kDesignTraceColours[i]);
+        QCOMPARE(widthBox(s, i)->text(), QStringLiteral("2"));
+        QCOMPARE(main.plot().traces[i].colour, kDesignTraceColours[i]);
+    }
+    QVERIFY(s.Check2->isChecked());
+    QCOMPARE(s.Swatch4->colour(), ColorValue{3289650});
+    QCOMPARE(s.Text4->text(), QStringLiteral("2"));
+    QCOMPARE(s.Swatch5->colour(), ColorValue{0});
+    QVERIFY(s.Check1->isChecked());
+    QCOMPARE(s.Slider1->value(), 1000);
+    QCOMPARE(main.Timer1.interval(), 1000);
+    QVERIFY(main.isVisible());
+    f.ticks(2);
+    QCOMPARE(main.SampleCount, std::int16_t{2});
+}
+
+void tst_settingswindow::badStoredOptionsLeaveFileAlone() {
+    MainWindowFixture f;
+    const QString fixture = test::fixturePath("settingswindow/bad-options.conf");
+    f.useSettingsFile(fixture);
+    f.start();
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(f.settingsPath), fileBytes(fixture));
+
+    // Saving replaces the bad texts with what the controls hold and keeps the rest.
+    QVERIFY(f.showSettings().close());
+    const QMap<QString, QString> disk = keysOnDisk(f.settingsPath);
+    QCOMPARE(disk.value("Graph/Enable1"), QStringLiteral("1"));
+    QCOMPARE(disk.value("Graph/RefreshRate"), QStringLiteral("1000"));
+    QCOMPARE(disk.value("Graph/Note"), QStringLiteral("kept"));
+}
+
+// ---- always on top, slider, outer size ------------------------------------------------
+
+void tst_settingswindow::alwaysOnTopAffectsMainWindowOnly_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("cleared") << false;
+    QTest::newRow("ticked again") << true;
+}
+
+void tst_settingswindow::alwaysOnTopAffectsMainWindowOnly() {
+    QFETCH(bool, ticked);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    s.Check1->setChecked(false);
+    s.Check1->setChecked(ticked);
+    QCOMPARE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint), ticked);
+    QVERIFY(!s.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(main.isVisible());
+    QVERIFY(s.isVisible());
+}
+
+void tst_settingswindow::sliderPressAppliesShownValue() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    s.Slider1->setValue(1500);
+    main.Timer1.setInterval(40); // the period drifted from what the slider shows
+    QTest::mousePress(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
+    QCOMPARE(s.Slider1->value(), 1500);
+    QCOMPARE(main.Timer1.interval(), 1500);
+    QTest::mouseRelease(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
+}
+
+void tst_settingswindow::sliderChangeSetsSamplingPeriod_data() {
+    QTest::addColumn<int>("value");
+    QTest::newRow("shortest") << 10;
+    QTest::newRow("middle") << 1730;
+    QTest::newRow("longest") << 3000;
+}
+
+void tst_settingswindow::sliderChangeSetsSamplingPeriod() {
+    QFETCH(int, value);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.existingSettingsWindow()->Slider1->setValue(value);
+    QCOMPARE(main.Timer1.interval(), value);
+}
+
+void tst_settingswindow::outerSizeStaysFixed_data() {
+    QTest::addColumn<QSize>("attempt");
+    QTest::newRow("larger") << QSize(900, 700);
+    QTest::newRow("smaller") << QSize(100, 60);
+    QTest::newRow("only wider") << QSize(600, 0);
+}
+
+void tst_settingswindow::outerSizeStaysFixed() {
+    QFETCH(QSize, attempt);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    s.resize(attempt.width(), attempt.height() > 0 ? attempt.height() : s.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.frameGeometry().size(), twips::sizeToPixels(6350, 3350));
+}
+
+void tst_settingswindow::readoutsStayReadableInTheirFrames_data() {
+    QTest::addColumn<qint64>("physicalTotal");
+    QTest::addColumn<qint64>("virtualTotal");
+    QTest::newRow("small figures") << (qint64{1} << 30) << (qint64{1} << 31);
+    QTest::newRow("terabyte machine, 64-bit address space")
+        << (qint64{1} << 40) << (qint64{1} << 47);
+}
+
+void tst_settingswindow::readoutsStayReadableInTheirFrames() {
+    QFETCH(qint64, physicalTotal);
+    QFETCH(qint64, virtualTotal);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    f.platform.memory.physical = {physicalTotal, physicalTotal / 3};
+    f.platform.memory.virtualSpace = {virtualTotal, virtualTotal / 5};
+    f.ticks(1);
+
+    const std::array<std::array<QLabel*, 6>, kSeriesCount> sets{
+        s.lblCPU,
+        s.lblPmem,
+        {s.lblvmem[0], s.lblvmem[1], s.lblvmem[2], s.lblvmem[3], s.lblvmem[4], s.lblvmem[5]}};
+    for (int series = 0; series < kSeriesCount; ++series) {
+        const QGroupBox* frame = s.Frame[static_cast<std::size_t>(series)];
+        QList<QRect> taken{preview(s, series)->geometry(), s.DisplayData[series]->geometry()};
+        for (QLabel* label : sets[static_cast<std::size_t>(series)]) {
+            const QRect place = label->geometry();
+            QVERIFY2(place.bottom() < frame->height(), qPrintable(label->text()));
+            for (const QRect& other : taken)
+                QVERIFY2(!place.intersects(other), qPrintable(label->text()));
+            taken << place;
+            if (place.right() <= frame->contentsRect().right()) {
+                QVERIFY(label->toolTip().isEmpty());
+                continue;
+            }
+            // Too wide even in small type: clipped, with the whole figure still at hand.
+            QCOMPARE(label->font().pointSizeF(), 6.75);
+            QCOMPARE(label->toolTip(), label->text());
+        }
+    }
+    QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
+}
+
+void tst_settingswindow::narrowFigureGetsItsTypeBack() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46};
+    f.ticks(1);
+    QVERIFY(s.lblvmem[1]->font().pointSizeF() < 8);
+    f.platform.memory.virtualSpace = {qint64{1} << 30, qint64{1} << 29};
+    f.ticks(1);
+    QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
+    QVERIFY(s.lblvmem[1]->toolTip().isEmpty());
+}
+
+QTEST_MAIN(tst_settingswindow)
+#include "tst_settingswindow.moc"
