@@ -528,17 +528,18 @@ void tst_settingswindow::badStoredWidthKeepsSoundLines_data() {
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("position");
-    // Text that is no width reads as the default; a width keeps its text in the box.
+    // Every text stays in the box as stored; text that is no width draws the default width,
+    // and the spinner stands at the width drawn.
     QTest::newRow("empty") << ""
-                           << "2" << 2 << 4;
+                           << "" << 2 << 4;
     QTest::newRow("letters") << "abc"
-                             << "2" << 2 << 4;
+                             << "abc" << 2 << 4;
     QTest::newRow("zero") << "0"
-                          << "2" << 2 << 4;
+                          << "0" << 2 << 4;
     QTest::newRow("negative") << "-3"
-                              << "2" << 2 << 4;
+                              << "-3" << 2 << 4;
     QTest::newRow("beyond 16 bits") << "70000"
-                                    << "2" << 2 << 4;
+                                    << "70000" << 2 << 4;
     QTest::newRow("absurd") << "30000"
                             << "30000" << kMaxLineWidth << 0;
     QTest::newRow("fraction") << "2.5"
@@ -711,12 +712,16 @@ void tst_settingswindow::badStoredOptionsReadAsDefaults() {
     for (int i = 0; i < kSeriesCount; ++i) {
         QVERIFY(s.DisplayData[i]->isChecked());
         QCOMPARE(swatch(s, i)->colour(), kDesignTraceColours[i]);
-        QCOMPARE(widthBox(s, i)->text(), QStringLiteral("2"));
+        QCOMPARE(main.plot().traces[i].width, 2);
         QCOMPARE(main.plot().traces[i].colour, kDesignTraceColours[i]);
     }
     QVERIFY(s.Check2->isChecked());
     QCOMPARE(s.Swatch4->colour(), ColorValue{3289650});
-    QCOMPARE(s.Text4->text(), QStringLiteral("2"));
+    // Width texts go into their boxes as stored, however little they say.
+    QCOMPARE(s.Text1->text(), QStringLiteral("abc"));
+    QCOMPARE(s.Text3->text(), QStringLiteral("-3"));
+    QCOMPARE(s.Text4->text(), QStringLiteral("70000"));
+    QCOMPARE(main.plot().gridWidth, 2);
     QCOMPARE(s.Swatch5->colour(), ColorValue{0});
     QVERIFY(s.Check1->isChecked());
     QCOMPARE(s.Slider1->value(), 1000);

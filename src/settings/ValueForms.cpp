@@ -165,7 +165,9 @@ bool isValidText(ValueForm form, QStringView text) {
     case ValueForm::Colour:
         return colourFromText(text).has_value();
     case ValueForm::WidthText:
-        return lineWidthFromText(text).has_value();
+        // A width box takes its text character for character, whatever it holds; the box's
+        // handler deals with text that is no width.
+        return true;
     case ValueForm::Period:
         return periodFromText(text).has_value();
     case ValueForm::Placement:

@@ -62,7 +62,6 @@ QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
-    box->setMaxLength(8);
     place(box, left, top, 200, 285);
     return box;
 }

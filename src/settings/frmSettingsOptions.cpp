@@ -163,17 +163,19 @@ void frmSettings::setWidthBox(int box, const QString& text) {
 
 void frmSettings::setSpinnerFromBox(int box) {
     const QString text = widthBoxes()[box]->text();
-    const auto width = lineWidthFromText(text);
-    if (!width || *width < 1 || *width > kSpinnerWidthBase - 1)
+    const auto typed = lineWidthFromText(text);
+    const bool plainWidth = typed && text == QString::number(*typed);
+    // The spinner's handler writes its width back as plain digits. A stored " 3 ", "2.5" or
+    // "abc" must reach the store again as it was written, so for those the spinner only takes
+    // the place of the width the lines are drawn with.
+    const int width = plainWidth ? *typed : widthOf(box);
+    if (width < 1 || width > kSpinnerWidthBase - 1)
         return;
     QScrollBar* spinner = spinners()[box];
-    // The spinner's handler writes its width back as plain digits. A stored " 3 " or "2.5"
-    // already stands for that width and must reach the store again as it was written, so
-    // the spinner only takes its place.
     std::optional<QSignalBlocker> quiet;
-    if (text != QString::number(*width))
+    if (!plainWidth)
         quiet.emplace(spinner);
-    spinner->setValue(kSpinnerWidthBase - *width);
+    spinner->setValue(kSpinnerWidthBase - width);
 }
 
 void frmSettings::loadSeries(int series) {
