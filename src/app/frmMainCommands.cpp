@@ -41,8 +41,17 @@ QSize frameExtra(const QWidget& window) {
     return window.frameGeometry().size() - window.size();
 }
 
-void setOuterSize(QWidget& window, double width, double height, bool fixed) {
-    const QSize client = twips::sizeToPixels(width, height) - frameExtra(window);
+// The frame of a window the window system has not framed yet is not known; it will most
+// likely get one like the main window's.
+QSize expectedFrameExtra(const QWidget& window, const QWidget& framedLike) {
+    const QSize own = frameExtra(window);
+    return own.isNull() ? frameExtra(framedLike) : own;
+}
+
+void setOuterSize(QWidget& window, double width, double height, bool fixed,
+                  const QWidget& framedLike) {
+    const QSize client =
+        twips::sizeToPixels(width, height) - expectedFrameExtra(window, framedLike);
     if (fixed)
         window.setFixedSize(client);
     else
@@ -82,7 +91,7 @@ frmMain::Placement frmMain::placement() const {
 
 void frmMain::setPlacement(const Placement& placement) {
     move(twips::toPixels(placement.left, placement.top));
-    setOuterSize(*this, placement.width, placement.height, false);
+    setOuterSize(*this, placement.width, placement.height, false, *this);
     // A hidden window gets its resize event only when shown; the layout must not wait.
     if (!isVisible())
         LayOutPlot();
@@ -149,15 +158,22 @@ void frmMain::writeFormPlacement() {
     store_.writePlacement(keys::formWidth(), current.width);
 }
 
+// Both buttons place their window before showing it: a window placed while the window system
+// is still framing it lands where its client area, not its frame, was asked to go.
+
 void frmMain::Command3_Click() {
     frmSettings& window = settingsWindow();
-    window.show();
+    // Sized first as well: a change of size after the showing would send the window system
+    // the client's position again.
+    setOuterSize(window, frmSettings::kOuterWidth, frmSettings::kOuterHeight, true, *this);
     if (!isMaximized()) {
         const Placement main = placement();
-        const Placement own = outerPlacementOf(window);
-        const double left = settingsWindowLeft(main.left, main.width, own.width);
+        const int outerWidth = window.width() + expectedFrameExtra(window, *this).width();
+        const double left =
+            settingsWindowLeft(main.left, main.width, twips::fromPixels(outerWidth));
         window.move(twips::toPixels(left, main.top));
     }
+    window.show();
     giveFocus(window);
 }
 
@@ -165,15 +181,14 @@ void frmMain::Command2_Click() {
     if (!helpWindow_)
         helpWindow_ = new frmHelp(this);
     frmHelp& window = *helpWindow_;
-    window.show();
-    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true);
-    giveFocus(window);
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, *this);
     if (!isMaximized()) {
         const Placement main = placement();
-        const Placement own = outerPlacementOf(window);
-        const double top = helpWindowTop(main.top, main.height, own.height);
+        const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
         window.move(twips::toPixels(main.left, top));
     }
+    window.show();
+    giveFocus(window);
 }
 
 void frmMain::Command1_Click() {

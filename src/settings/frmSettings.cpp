@@ -199,7 +199,11 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    const QSize frame = frameGeometry().size() - size();
+    QSize frame = frameGeometry().size() - size();
+    // Until the window system has framed this window its frame is unknown; it will most
+    // likely be framed like the main window.
+    if (frame.isNull())
+        frame = main_.frameGeometry().size() - main_.size();
     setFixedSize(twips::sizeToPixels(kOuterWidth, kOuterHeight) - frame);
 }
 
