@@ -28,6 +28,9 @@ void tst_resources::pictureHasItsSize_data() {
     QTest::newRow("percent axis") << ":/pictures/percent-axis.png" << QSize(11, 80);
     QTest::newRow("icon 32") << ":/pictures/icon-32.png" << QSize(32, 32);
     QTest::newRow("icon 16") << ":/pictures/icon-16.png" << QSize(16, 16);
+    // The help page shows them unscaled, so their callout boxes meet its labels only at this size.
+    QTest::newRow("help main") << ":/pictures/help-main.png" << QSize(362, 274);
+    QTest::newRow("help settings") << ":/pictures/help-settings.png" << QSize(364, 284);
 }
 
 void tst_resources::pictureHasItsSize() {

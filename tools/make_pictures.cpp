@@ -5,8 +5,8 @@
 
 #include "pictures/Pictures.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
@@ -14,6 +14,12 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+// The windows in the help pictures load their pictures from the core library's resources,
+// which a static library does not register by itself.
+static void initialiseResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -29,7 +35,8 @@ std::vector<Picture> allPictures() {
         {"percent-axis.png", drawPercentAxis},
         {"icon-32.png", drawIcon32},
         {"icon-16.png", drawIcon16},
-        // The help pictures join here, e.g. {"help-main.png", drawHelpMainWindow}.
+        {"help-main.png", drawHelpMainWindow},
+        {"help-settings.png", drawHelpSettingsWindow},
     };
 }
 
@@ -51,11 +58,18 @@ bool writePicture(const QDir& dir, const Picture& picture) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Drawing needs no screen; the offscreen platform keeps the tool usable anywhere.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
+    // Drawing needs no screen; the offscreen platform keeps the tool usable anywhere. The help
+    // pictures photograph the program's windows, so they must not take on the look or the
+    // window frames of whatever desktop the tool happens to run on: always offscreen, always
+    // the same style.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The readouts in the help pictures group digits by the locale; the committed pictures
+    // must come out the same whoever makes them.
+    qputenv("LC_ALL", "C.UTF-8");
+    // The help pictures show the program's own windows, and widgets need a QApplication.
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    initialiseResources();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_pictures <output-dir>\n");
         return 2;

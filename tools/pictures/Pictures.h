@@ -11,9 +11,9 @@ QImage drawPercentAxis(); // 11 x 80, title of the percent axis, transparent gro
 QImage drawIcon32();      // 32 x 32 program icon
 QImage drawIcon16();      // 16 x 16 program icon
 
-// Help pictures: the program's own windows rendered, with the callout boxes drawn on. They
-// come with the help window, one function each, in their own file (HelpPictures.cpp):
-//   QImage drawHelpMainWindow();     // the main window with its graph
-//   QImage drawHelpSettingsWindow(); // the settings window
+// Help pictures: the program's own windows rendered, with the callout boxes drawn on where
+// the help page lays its texts. They build real windows, so they need a QApplication.
+QImage drawHelpMainWindow();     // 362 x 274, the main window with its graph
+QImage drawHelpSettingsWindow(); // 364 x 284, the settings window
 
 } // namespace corvalo::pictures

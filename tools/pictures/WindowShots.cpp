@@ -1,0 +1,122 @@
+#include "WindowShots.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvalo::pictures {
+namespace {
+
+const QColor kFrameFace(226, 226, 226);
+const QColor kFrameEdge(96, 96, 96);
+const QColor kFrameLight(250, 250, 250);
+const QColor kTitleLeft(22, 58, 120);
+const QColor kTitleRight(92, 140, 204);
+const QColor kGlyph(32, 32, 32);
+
+constexpr int kBoxGap = 2; // between the caption buttons and around them
+
+void paintBorder(QPainter& painter, const QRect& outer) {
+    painter.fillRect(outer, kFrameFace);
+    painter.setPen(kFrameEdge);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    painter.setPen(kFrameLight);
+    painter.drawRect(outer.adjusted(1, 1, -2, -2));
+}
+
+QFont captionFont(const FrameStyle& style) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(style.toolWindow ? style.titleHeight - 4 : style.titleHeight - 6);
+    font.setBold(true);
+    return font;
+}
+
+// One caption button; `glyph` 0 minimise, 1 maximise, 2 close.
+void paintCaptionButton(QPainter& painter, const QRect& box, int glyph) {
+    painter.fillRect(box, kFrameFace);
+    painter.setPen(kFrameLight);
+    painter.drawLine(box.topLeft(), box.topRight());
+    painter.drawLine(box.topLeft(), box.bottomLeft());
+    painter.setPen(kFrameEdge);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomRight());
+
+    const QRect mark = box.adjusted(4, 3, -4, -3);
+    painter.setPen(QPen(kGlyph, 1));
+    if (glyph == 0) {
+        painter.fillRect(QRect(mark.left(), mark.bottom() - 1, mark.width() - 1, 2), kGlyph);
+    } else if (glyph == 1) {
+        painter.drawRect(mark.adjusted(0, 0, -1, -1));
+        painter.drawLine(mark.left(), mark.top() + 1, mark.right() - 1, mark.top() + 1);
+    } else {
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+        painter.drawLine(mark.topLeft() + QPoint(1, 0), mark.bottomRight() + QPoint(0, -1));
+        painter.drawLine(mark.topRight() + QPoint(-1, 0), mark.bottomLeft() + QPoint(0, -1));
+    }
+}
+
+// Returns the left edge of the leftmost caption button, where the caption must end.
+int paintCaptionButtons(QPainter& painter, const QRect& bar, const FrameStyle& style) {
+    const int height = bar.height() - 2 * kBoxGap;
+    const int width = height + 2;
+    int right = bar.right() - kBoxGap;
+    const int count = style.toolWindow ? 1 : 3;
+    for (int i = 0; i < count; ++i) {
+        const QRect box(right - width + 1, bar.top() + kBoxGap, width, height);
+        paintCaptionButton(painter, box, 2 - i);
+        right = box.left() - (i == 0 ? kBoxGap * 2 : 0);
+    }
+    return right;
+}
+
+void paintTitleBar(QPainter& painter, const QRect& bar, const QString& caption,
+                   const FrameStyle& style, const QImage& icon) {
+    QLinearGradient ground(bar.topLeft(), bar.topRight());
+    ground.setColorAt(0, kTitleLeft);
+    ground.setColorAt(1, kTitleRight);
+    painter.fillRect(bar, ground);
+
+    int textLeft = bar.left() + 4;
+    if (!style.toolWindow && !icon.isNull()) {
+        const int side = std::min(icon.height(), bar.height() - 2);
+        const QRect place(textLeft, bar.top() + (bar.height() - side) / 2, side, side);
+        painter.drawImage(place, icon);
+        textLeft = place.right() + 4;
+    }
+    const int textRight = paintCaptionButtons(painter, bar, style);
+    painter.setFont(captionFont(style));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(textLeft, bar.top(), textRight - textLeft, bar.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, caption);
+}
+
+} // namespace
+
+QRect WindowShot::place(const QWidget& window, const QWidget& control) const {
+    const QPoint topLeft = control.mapTo(&window, QPoint(0, 0));
+    return {topLeft + clientOrigin, control.size()};
+}
+
+WindowShot frameWindow(QWidget& window, const QString& caption, const FrameStyle& style) {
+    const QSize outer = window.size();
+    const QRect client(0, 0, outer.width() - 2 * style.border,
+                       outer.height() - 2 * style.border - style.titleHeight);
+    const QPixmap grabbed = window.grab(client);
+
+    WindowShot shot;
+    shot.clientOrigin = QPoint(style.border, style.border + style.titleHeight);
+    shot.image = QImage(outer, QImage::Format_RGB32);
+    QPainter painter(&shot.image);
+    paintBorder(painter, shot.image.rect());
+    const QRect bar(style.border, style.border, client.width(), style.titleHeight - 1);
+    paintTitleBar(painter, bar, caption, style, QImage(QStringLiteral(":/pictures/icon-16.png")));
+    painter.drawPixmap(shot.clientOrigin, grabbed);
+    return shot;
+}
+
+} // namespace corvalo::pictures
