@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/Controls.h"
 #include "app/Fonts.h"
 #include "platform/Twips.h"
 #include "settings/SettingsStore.h"
@@ -20,31 +21,8 @@ constexpr double kDesignClientHeight = 2565;
 constexpr int kInitialSamplingMs = 100;
 constexpr int kCpuReadingMs = 500;
 
-void place(QWidget* widget, double left, double top) {
-    widget->move(twips::toPixels(left, top));
-}
-
 void place(QWidget* widget, const TwipRect& rect) {
-    widget->setGeometry(twips::rectToPixels(rect.left, rect.top, rect.width, rect.height));
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->adjustSize();
-    return label;
-}
-
-void setTextColour(QLabel* label, ColorValue colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toQColor(colour));
-    label->setPalette(palette);
-}
-
-void setBackground(QWidget* widget, ColorValue colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(colour));
-    widget->setPalette(palette);
+    placeRect(widget, rect.left, rect.top, rect.width, rect.height);
 }
 
 } // namespace
@@ -94,7 +72,7 @@ void frmMain::buildControls() {
     for (int s = 0; s < kSeriesCount; ++s) {
         LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), font());
         setTextColour(LineLabel[s], kDesignTraceColours[s]);
-        place(LineLabel[s], 0, tops[s]);
+        placeAt(LineLabel[s], 0, tops[s]);
     }
 
     PlotArea = new corvalo::PlotArea(this);
@@ -111,16 +89,16 @@ void frmMain::buildPlotLabels() {
     const std::array<double, 5> numberLefts{5450, 4320, 3000, 1680, 480};
     for (int i = 0; i < 5; ++i) {
         PlotXLabel[i] = makeLabel(this, QStringLiteral("0"), smallFont());
-        place(PlotXLabel[i], numberLefts[i], 2100);
+        placeAt(PlotXLabel[i], numberLefts[i], 2100);
     }
     PlotXLabel[5] = makeLabel(this, QStringLiteral("Elapsed Time (seconds)"), smallFont());
     PlotXLabel[5]->setAlignment(Qt::AlignCenter);
-    place(PlotXLabel[5], 840, 2280);
+    placeAt(PlotXLabel[5], 840, 2280);
 
     for (int i = 0; i < PlotLayout::kPercentLabels; ++i) {
         PlotYLabel[i] = makeLabel(this, QString::number(10 * i), smallFont());
         const double left = i == 0 ? 345 : (i == 10 ? 195 : 270);
-        place(PlotYLabel[i], left, 2040 - 204.0 * i);
+        placeAt(PlotYLabel[i], left, 2040 - 204.0 * i);
     }
 }
 
@@ -172,7 +150,7 @@ void frmMain::applyLayout(const PlotLayout& layout) {
     }
     Image1->move(Image1->x(), twips::toPixels(layout.axisTitleTop));
     for (int i = 0; i < PlotLayout::kElapsedLabels; ++i)
-        place(PlotXLabel[i], layout.elapsedLabels[i].left, layout.elapsedLabels[i].top);
+        placeAt(PlotXLabel[i], layout.elapsedLabels[i].left, layout.elapsedLabels[i].top);
 
     const std::array<QPushButton*, 3> buttons{Command3, Command2, Command1};
     for (std::size_t i = 0; i < buttons.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "settings/frmSettings.h"
 
+#include "app/Controls.h"
 #include "app/Fonts.h"
 #include "app/frmMain.h"
 #include "platform/Twips.h"
@@ -26,14 +27,6 @@ constexpr ColorValue kReadoutBlue = 0x00FF0000;
 constexpr ColorValue kDesignGreyColour = 0x00404040;
 constexpr int kSpinnerPositions = 10;
 
-void place(QWidget* widget, double left, double top, double width, double height) {
-    widget->setGeometry(twips::rectToPixels(left, top, width, height));
-}
-
-void placeAt(QWidget* widget, double left, double top) {
-    widget->move(twips::toPixels(left, top));
-}
-
 // A figure wider than its frame is set smaller, down to the size of the fixed captions, rather
 // than cut off at the frame's edge: the address space of a 64-bit process alone runs to twelve
 // digits of kilobytes. Whatever still does not fit is clipped at the right, so the kilobytes
@@ -51,18 +44,11 @@ void fitToFrame(QLabel* label) {
     label->adjustSize();
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->adjustSize();
-    return label;
-}
-
 QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
-    place(box, left, top, 200, 285);
+    placeRect(box, left, top, 200, 285);
     return box;
 }
 
@@ -72,7 +58,7 @@ QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
     spinner->setSingleStep(1);
     spinner->setPageStep(1);
     spinner->setValue(0);
-    place(spinner, left, top, 200, 360);
+    placeRect(spinner, left, top, 200, 360);
     return spinner;
 }
 
@@ -109,20 +95,20 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<const char*, kSeriesCount> titles{"CPU Usage", "Physical Memory",
                                                        "Virtual Memory"};
     auto* frame = new QGroupBox(QString::fromLatin1(titles[series]), this);
-    place(frame, 120 + 2040.0 * series, 120, 1900, 2020);
+    placeRect(frame, 120 + 2040.0 * series, 120, 1900, 2020);
     Frame[series] = frame;
 
     DisplayData[series] = new QCheckBox(QStringLiteral("Show"), frame);
     DisplayData[series]->setChecked(true);
-    place(DisplayData[series], 120, 240, 735, 255);
+    placeRect(DisplayData[series], 120, 240, 735, 255);
 
     auto* swatch = new ColorSwatch(kDesignTraceColours[series], frame);
-    place(swatch, 1200, 200, 200, 285);
+    placeRect(swatch, 1200, 200, 200, 285);
     QLineEdit* box = makeWidthBox(frame, 1395, 200);
     QScrollBar* spinner = makeSpinner(frame, series == PmemSeries ? 1560 : 1590, 170);
 
     auto* preview = new PreviewLine(kDesignTraceColours[series], frame);
-    place(preview, 120, 560, 1680, 80);
+    placeRect(preview, 120, 560, 1680, 80);
 
     const auto& captions = series == CpuSeries    ? kCpuCaptions
                            : series == PmemSeries ? kPmemCaptions
@@ -133,11 +119,8 @@ void frmSettings::buildSeriesFrame(int series) {
         const bool figure = i % 2 == 1;
         labels[i] =
             makeLabel(frame, QString::fromLatin1(captions[i]), figure ? windowFont() : smallFont());
-        if (figure) {
-            QPalette palette = labels[i]->palette();
-            palette.setColor(QPalette::WindowText, toQColor(kReadoutBlue));
-            labels[i]->setPalette(palette);
-        }
+        if (figure)
+            setTextColour(labels[i], kReadoutBlue);
         placeAt(labels[i], 120, tops[i]);
     }
 
@@ -159,25 +142,25 @@ void frmSettings::buildSeriesFrame(int series) {
 
 void frmSettings::buildGridFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Grid"), this);
-    place(frame, 120, 2160, 1935, 735);
+    placeRect(frame, 120, 2160, 1935, 735);
     Frame[3] = frame;
     Check2 = new QCheckBox(QStringLiteral("Show"), frame);
     Check2->setChecked(true);
-    place(Check2, 120, 240, 855, 255);
+    placeRect(Check2, 120, 240, 855, 255);
     Swatch4 = new ColorSwatch(kDesignGreyColour, frame);
-    place(Swatch4, 1200, 240, 200, 285);
+    placeRect(Swatch4, 1200, 240, 200, 285);
     Text4 = makeWidthBox(frame, 1395, 240);
     VScroll4 = makeSpinner(frame, 1560, 210);
 }
 
 void frmSettings::buildWindowControls() {
     Swatch5 = new ColorSwatch(kDesignGreyColour, this);
-    place(Swatch5, 2160, 2240, 200, 285);
+    placeRect(Swatch5, 2160, 2240, 200, 285);
     lblvmem[7] = makeLabel(this, QStringLiteral("Background Color"), windowFont());
     placeAt(lblvmem[7], 2400, 2250);
 
     Check1 = new QCheckBox(QStringLiteral("Always on Top"), this);
-    place(Check1, 2160, 2640, 1455, 255);
+    placeRect(Check1, 2160, 2640, 1455, 255);
 
     Label1 = makeLabel(this, QStringLiteral("Refresh Rate (seconds)"), windowFont());
     placeAt(Label1, 4200, 2230);
@@ -187,7 +170,7 @@ void frmSettings::buildWindowControls() {
     Slider1->setPageStep(100);
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(1000);
-    place(Slider1, 3960, 2420, 2175, 300);
+    placeRect(Slider1, 3960, 2420, 2175, 300);
     Slider1->installEventFilter(this);
 
     const std::array<const char*, 4> scale{"0.01", "1.0", "2.0", "3.0"};
