@@ -44,8 +44,8 @@ bool writePicture(const QDir& dir, const Picture& picture) {
     const QImage image = picture.draw();
     const QString path = dir.filePath(QString::fromLatin1(picture.fileName));
     QImageWriter writer(path, "png");
-    // Highest compression keeps the committed files small; PNG stays lossless.
-    writer.setCompression(9);
+    // Qt's PNG writer compresses best with its default setting; small values of
+    // setCompression() store the pixels nearly raw.
     if (image.isNull() || !writer.write(image)) {
         std::fprintf(stderr, "make_pictures: cannot write %s: %s\n", qPrintable(path),
                      qPrintable(writer.errorString()));

@@ -70,7 +70,8 @@ void frmMain::buildControls() {
     const std::array<const char*, kSeriesCount> names{"<-CPU", "<-Pmem", "<-Vmem"};
     const std::array<double, kSeriesCount> tops{1680, 480, 1920};
     for (int s = 0; s < kSeriesCount; ++s) {
-        LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), font());
+        // The strip is 600 twips wide: the names in the window font would be cut at its edge.
+        LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), arialFont(7.5));
         setTextColour(LineLabel[s], kDesignTraceColours[s]);
         placeAt(LineLabel[s], 0, tops[s]);
     }
