@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,8 @@ struct MainWindowFixture {
     std::unique_ptr<frmMain> main;
 
     QStringList messages;
+    // Runs while a message box is open, as the box's own event loop would run timers.
+    std::function<void()> whileMessageShows;
     std::optional<ColorValue> colourAnswer; // nothing: the user cancels
     int colourDialogs = 0;
     std::optional<ColorValue> colourDialogInitial; // the colour the last dialog opened with
@@ -37,7 +40,11 @@ struct MainWindowFixture {
 
     frmMain& create() {
         Dialogs dialogs;
-        dialogs.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        dialogs.showMessage = [this](QWidget*, const QString& text) {
+            messages << text;
+            if (whileMessageShows)
+                whileMessageShows();
+        };
         dialogs.pickColour = [this](ColorValue initial, QWidget*) {
             ++colourDialogs;
             colourDialogInitial = initial;

@@ -126,8 +126,17 @@ void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     MainWindowFixture f;
     f.platform.cpuQueryOk = false;
     frmMain& main = f.create();
+    // The box's own event loop runs the sampling timer while the user reads it.
+    f.whileMessageShows = [&main] {
+        for (int i = 0; i < 3; ++i)
+            main.Timer1_Timer();
+    };
     main.Form_Load();
+    QCoreApplication::processEvents();
     QCOMPARE(f.messages, QStringList{QStringLiteral("Error while retrieving CPU usage")});
+    // Ticks taken while the box showed are not hidden again by the start-up.
+    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(visibleSegments(main, PmemSeries), 3);
     QVERIFY(!main.tmrRefresh.isActive());
     QCOMPARE(main.existingSettingsWindow()->lblCPU[5]->text(), QStringLiteral(":("));
     QCOMPARE(main.LastCpuUsage, 0);

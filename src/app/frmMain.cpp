@@ -215,13 +215,20 @@ void frmMain::SetPlotBackground(ColorValue colour) {
 }
 
 void frmMain::SetAlwaysOnTop(bool onTop) {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+    Qt::WindowFlags flags = windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
-    // Changing a window's flags hides it; a visible window has to be shown again.
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
-        show();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow* native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags);
+        return;
+    }
+    // Through the widget, new flags hide the window and showing it again activates it, which
+    // would take the focus from the settings window and restore the stored placement. The
+    // native window takes the change while it shows.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
 }
 
 void frmMain::SetSamplingPeriod(int milliseconds) {

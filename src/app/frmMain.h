@@ -125,6 +125,7 @@ private:
     void writeFormPlacement();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
+    bool isSettingsOrHelpWindow(const QWindow* window) const;
     void showSplash();
 
     Platform& platform_;
@@ -136,7 +137,7 @@ private:
     MemoryStatus memory_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
-    bool focusWasOurs_ = false;
+    bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 
     QPointer<frmSettings> settingsWindow_;

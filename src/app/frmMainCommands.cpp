@@ -117,11 +117,18 @@ void frmMain::Form_Activate() {
         RestorePlacement();
 }
 
+bool frmMain::isSettingsOrHelpWindow(const QWindow* window) const {
+    const auto handleOf = [](const QWidget* widget) {
+        return widget ? widget->windowHandle() : nullptr;
+    };
+    return window && (window == handleOf(settingsWindow_) || window == handleOf(helpWindow_));
+}
+
 void frmMain::onFocusWindowChanged(QWindow* now) {
-    // Only the first showing and a move from another of this program's windows count;
-    // coming back from another program leaves the window where the user has it.
-    const bool fromOurWindow = focusWasOurs_;
-    focusWasOurs_ = now != nullptr;
+    // Only the first showing and a move from the settings or help window count; coming back
+    // from another program, or from a message box, leaves the window where the user has it.
+    const bool fromOurWindow = focusWasSettingsOrHelp_;
+    focusWasSettingsOrHelp_ = isSettingsOrHelpWindow(now);
     if (now == nullptr || now != windowHandle())
         return;
     if (!activatedOnce_ || fromOurWindow) {

@@ -83,10 +83,15 @@ void frmMain::FollowTraceLabels() {
 void frmMain::tmrRefresh_Timer() {
     const std::int32_t reading = CpuMeter->Query();
     if (reading == CpuMeter::kNoReading) {
-        // Stop first: the message box below is modal and must not see a second failure.
+        // Stop first: the message box is modal and must not see a second failure. It is shown
+        // from the event loop: its own loop runs the sampling timer, and inside the start-up
+        // (the first reading) those ticks would reveal segments that start-up then hides for
+        // good.
         tmrRefresh.stop();
         setCpuCaption(kCpuFailureCaption);
-        dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
+        QTimer::singleShot(0, this, [this] {
+            dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
+        });
         return;
     }
     setCpuCaption(cpuReadingText(reading));
