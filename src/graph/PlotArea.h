@@ -18,7 +18,9 @@ class PlotArea : public QWidget {
 public:
     // Width of the border in pixels; segment coordinates start inside it.
     static constexpr int kBorderPixels = 1;
-    // A screen shows about 60 frames a second; painting more often is wasted work.
+    // At most 30 frames a second. Each frame costs Qt and the X server about half a
+    // millisecond whatever is drawn, so at short sampling periods the frame rate, not the
+    // drawing, decides what the program costs; 30 still scrolls smoothly.
     static constexpr int kFrameIntervalMs = 33;
 
     explicit PlotArea(QWidget* parent = nullptr);
