@@ -202,6 +202,7 @@ private slots:
 
     void alwaysOnTopAffectsMainWindowOnly_data();
     void alwaysOnTopAffectsMainWindowOnly();
+    void alwaysOnTopLeavesMainWindowWhereItIs();
     void sliderPressAppliesShownValue();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
@@ -766,6 +767,21 @@ void tst_settingswindow::alwaysOnTopAffectsMainWindowOnly() {
     QVERIFY(!s.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(main.isVisible());
     QVERIFY(s.isVisible());
+}
+
+void tst_settingswindow::alwaysOnTopLeavesMainWindowWhereItIs() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    s.activateWindow();
+    QCoreApplication::processEvents();
+    // Moved since the last tick saved its placement.
+    main.move(main.pos() + QPoint(60, 40));
+    const QPoint moved = main.pos();
+    s.Check1->setChecked(!s.Check1->isChecked());
+    QCoreApplication::processEvents();
+    QCOMPARE(main.pos(), moved);
+    QCOMPARE(QApplication::activeWindow(), &s);
 }
 
 void tst_settingswindow::sliderPressAppliesShownValue() {
