@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 
+#include "app/Controls.h"
 #include "app/WindowPlacement.h"
 #include "app/frmSplash.h"
 #include "help/frmHelp.h"
@@ -34,28 +35,6 @@ frmMain::Placement outerPlacementOf(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     return {toTwips(frame.x()), toTwips(frame.y()), toTwips(frame.width()),
             toTwips(frame.height())};
-}
-
-// The frame the window system adds around the client area, in pixels.
-QSize frameExtra(const QWidget& window) {
-    return window.frameGeometry().size() - window.size();
-}
-
-// The frame of a window the window system has not framed yet is not known; it will most
-// likely get one like the main window's.
-QSize expectedFrameExtra(const QWidget& window, const QWidget& framedLike) {
-    const QSize own = frameExtra(window);
-    return own.isNull() ? frameExtra(framedLike) : own;
-}
-
-void setOuterSize(QWidget& window, double width, double height, bool fixed,
-                  const QWidget& framedLike) {
-    const QSize client =
-        twips::sizeToPixels(width, height) - expectedFrameExtra(window, framedLike);
-    if (fixed)
-        window.setFixedSize(client);
-    else
-        window.resize(client);
 }
 
 QRectF twipsRect(const QRect& pixels) {
@@ -172,7 +151,7 @@ void frmMain::Command3_Click() {
     frmSettings& window = settingsWindow();
     // Sized first as well: a change of size after the showing would send the window system
     // the client's position again.
-    setOuterSize(window, frmSettings::kOuterWidth, frmSettings::kOuterHeight, true, *this);
+    window.keepOuterSize();
     if (!isMaximized()) {
         const Placement main = placement();
         const int outerWidth = window.width() + expectedFrameExtra(window, *this).width();

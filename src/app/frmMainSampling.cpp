@@ -62,14 +62,12 @@ void frmMain::advanceShownSeries() {
         settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
         AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_);
     }
-    if (IsSeriesShown(PmemSeries)) {
-        settingsWindow().UpdateMemoryReadouts(PmemSeries, memory_.physical);
-        AdvanceSeries(PlotArea->model(), PmemSeries, memoryFreeFraction(memory_.physical), scale_);
-    }
-    if (IsSeriesShown(VmemSeries)) {
-        settingsWindow().UpdateMemoryReadouts(VmemSeries, memory_.virtualSpace);
-        AdvanceSeries(PlotArea->model(), VmemSeries, memoryFreeFraction(memory_.virtualSpace),
-                      scale_);
+    for (const int series : {PmemSeries, VmemSeries}) {
+        if (!IsSeriesShown(series))
+            continue;
+        const MemoryCounts& counts = series == PmemSeries ? memory_.physical : memory_.virtualSpace;
+        settingsWindow().UpdateMemoryReadouts(series, counts);
+        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale_);
     }
 }
 

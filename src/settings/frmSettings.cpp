@@ -182,12 +182,7 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    QSize frame = frameGeometry().size() - size();
-    // Until the window system has framed this window its frame is unknown; it will most
-    // likely be framed like the main window.
-    if (frame.isNull())
-        frame = main_.frameGeometry().size() - main_.size();
-    setFixedSize(twips::sizeToPixels(kOuterWidth, kOuterHeight) - frame);
+    setOuterSize(*this, kOuterWidth, kOuterHeight, true, main_);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {

@@ -45,6 +45,8 @@ public:
     void RestoreOptions();
     void SaveOptions();
     void writeOwnPlacement();
+    // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize.
+    void keepOuterSize();
 
     bool IsSeriesShown(int series) const;
     bool IsGridShown() const;
@@ -99,7 +101,6 @@ private:
     void buildGridFrame();
     void buildWindowControls();
     void connectHandlers();
-    void keepOuterSize();
     void showReadout(QLabel* label, const QString& text);
     void sizeReadouts();
 
