@@ -4,9 +4,9 @@
 
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
-#include "platform/Twips.h"
 #include "probes/clsCPUUsageNT.h"
 #include "settings/SettingsStore.h"
+#include "ui/Twips.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running Corvalo needs, if any are missing.
+# With --test, also those that the whole test suite needs.
 set -euo pipefail
 
 packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
+test_packages=(clang-format)
+if [ "${1:-}" = "--test" ]; then
+    packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,8 @@
-#include "platform/FakePlatform.h"
 #include "probes/FixedPoint.h"
 #include "probes/clsCPUUsage.h"
 #include "probes/clsCPUUsageNT.h"
 #include "probes/mdMisc.h"
+#include "support/FakePlatform.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "help/frmHelp.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
-#include "platform/Twips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

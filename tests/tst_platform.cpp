@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "platform/LinuxPlatform.h"
 #include "platform/ProcFile.h"

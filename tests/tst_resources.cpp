@@ -1,17 +1,13 @@
+#include "resources/Resources.h"
 #include <QImage>
 #include <QtTest>
-
-// The resources live in the core library; a static library only links them in when asked.
-static void initResources() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace corvalo {
 
 class tst_resources : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { initResources(); }
+    void initTestCase() { corvalo::initResources(); }
 
     void pictureHasItsSize_data();
     void pictureHasItsSize();

@@ -1,10 +1,10 @@
-#include "MainWindowFixture.h"
-#include "TestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/TestSupport.h"
 
-#include "platform/Twips.h"
 #include "probes/Readouts.h"
 #include "settings/ColorSwatch.h"
 #include "settings/ValueForms.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QFile>

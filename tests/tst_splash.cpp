@@ -1,17 +1,13 @@
-#include "MainWindowFixture.h"
+#include "resources/Resources.h"
+#include "support/MainWindowFixture.h"
 
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
-
-// The pictures live in the core library; a static library only links them in when asked.
-static void initResources() {
-    Q_INIT_RESOURCE(resources);
-}
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
@@ -51,7 +47,7 @@ void runDeferredDeletes() {
 class tst_splash : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { initResources(); }
+    void initTestCase() { corvalo::initResources(); }
     void loadHidesMainAndShowsSplash();
     void splashIsAFramelessPictureCentredOnTheScreen();
     void firstTickShowsMainAndKeepsSplash();

@@ -1,7 +1,7 @@
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/WindowPlacement.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 // this tool or the fonts it uses.
 
 #include "pictures/Pictures.h"
+#include "resources/Resources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,12 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
-
-// The windows in the help pictures load their pictures from the core library's resources,
-// which a static library does not register by itself.
-static void initialiseResources() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -69,7 +64,7 @@ int main(int argc, char* argv[]) {
     // The help pictures show the program's own windows, and widgets need a QApplication.
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    initialiseResources();
+    corvalo::initResources();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_pictures <output-dir>\n");
         return 2;

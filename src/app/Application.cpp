@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "resources/Resources.h"
 
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
@@ -9,11 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-// The pictures live in the static library, whose resources are not registered by themselves.
-static void initialiseResources() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace corvalo {
 
@@ -54,7 +50,7 @@ int runApplication(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
 
-    initialiseResources();
+    corvalo::initResources();
     QApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
 

@@ -1,9 +1,9 @@
 #include "app/frmMain.h"
 
-#include "app/Controls.h"
-#include "app/Fonts.h"
-#include "platform/Twips.h"
 #include "settings/SettingsStore.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

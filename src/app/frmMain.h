@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Dialogs.h"
 #include "app/frmSplash.h"
 #include "graph/PlotArea.h"
 #include "graph/PlotLayout.h"
@@ -8,6 +7,7 @@
 #include "platform/Platform.h"
 #include "probes/CpuMeter.h"
 #include "settings/frmSettings.h"
+#include "ui/Dialogs.h"
 
 #include <QPointer>
 #include <QTimer>

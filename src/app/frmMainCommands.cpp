@@ -2,14 +2,14 @@
 
 #include "app/frmMain.h"
 
-#include "app/Controls.h"
 #include "app/WindowPlacement.h"
 #include "app/frmSplash.h"
 #include "help/frmHelp.h"
-#include "platform/Twips.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/frmSettings.h"
+#include "ui/Controls.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 #include "app/frmMain.h"
 
 #include "graph/SampleValues.h"
-#include "platform/Twips.h"
 #include "probes/Readouts.h"
 #include "probes/mdMisc.h"
 #include "settings/frmSettings.h"
+#include "ui/Twips.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #include "app/frmSplash.h"
 
 #include "app/frmMain.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "graph/PlotArea.h"
 
 #include "graph/PixelCanvas.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graph/ColorValue.h"
 #include "graph/Series.h"
+#include "ui/ColorValue.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "help/frmHelp.h"
 
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>

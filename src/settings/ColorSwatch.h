@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/ColorValue.h"
+#include "ui/ColorValue.h"
 
 #include <QWidget>
 

@@ -2,12 +2,12 @@
 
 #include "settings/frmSettings.h"
 
-#include "app/Controls.h"
-#include "app/Fonts.h"
 #include "app/frmMain.h"
-#include "platform/Twips.h"
 #include "probes/Readouts.h"
 #include "settings/ColorSwatch.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graph/ColorValue.h"
 #include "graph/Series.h"
 #include "platform/Platform.h"
+#include "ui/ColorValue.h"
 
 #include <QLocale>
 #include <QWidget>

@@ -4,11 +4,11 @@
 #include "settings/frmSettings.h"
 
 #include "app/frmMain.h"
-#include "platform/Twips.h"
 #include "settings/ColorSwatch.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -15,9 +15,9 @@
 
 #include "app/frmMain.h"
 #include "help/frmHelp.h"
-#include "platform/Twips.h"
 #include "settings/ColorSwatch.h"
 #include "settings/frmSettings.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

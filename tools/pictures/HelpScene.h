@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FakePlatform.h"
+#include "support/FakePlatform.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 #include <QFont>
 #include <QLabel>

@@ -13,10 +13,16 @@ namespace corvalo::twips {
 // Twips per pixel at the primary screen's logical DPI: 15 at 96 DPI. Read once.
 double perPixel();
 
-inline int toPixels(double twips) { return static_cast<int>(std::lround(twips / perPixel())); }
-inline double fromPixels(int pixels) { return pixels * perPixel(); }
+inline int toPixels(double twips) {
+    return static_cast<int>(std::lround(twips / perPixel()));
+}
+inline double fromPixels(int pixels) {
+    return pixels * perPixel();
+}
 
-inline QPoint toPixels(double left, double top) { return {toPixels(left), toPixels(top)}; }
+inline QPoint toPixels(double left, double top) {
+    return {toPixels(left), toPixels(top)};
+}
 inline QSize sizeToPixels(double width, double height) {
     return {toPixels(width), toPixels(height)};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/frmMain.h"
-#include "platform/FakePlatform.h"
 #include "settings/SettingsStore.h"
+#include "support/FakePlatform.h"
 
 #include <QFile>
 #include <QTemporaryDir>
