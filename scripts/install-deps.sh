@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
-test_packages=(clang-format)
+test_packages=(
+    clang-format
+)
 if [ "${1:-}" = "--test" ]; then
     packages+=("${test_packages[@]}")
 fi

@@ -54,6 +54,11 @@ public:
     frmHelp* existingHelpWindow() const { return helpWindow_; }
     frmSplash* existingSplashWindow() const { return splashWindow_; }
 
+    // Writes what closing the main window writes (placements, and the options while the
+    // settings window shows) and flushes the store, without ending anything: for a session
+    // that is about to end the process by other means.
+    void saveClosingState();
+
     // Ends the process once closing has saved everything; tests replace it.
     void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
 

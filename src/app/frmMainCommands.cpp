@@ -190,6 +190,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload() {
     unloading_ = true;
     tmrRefresh.stop();
+    saveClosingState();
+    endProcess_();
+}
+
+void frmMain::saveClosingState() {
     if (isNormalAndVisible())
         writeFormPlacement();
     if (settingsWindow_ && settingsWindow_->isVisible()) {
@@ -197,9 +202,7 @@ void frmMain::Form_Unload() {
             settingsWindow_->writeOwnPlacement();
         settingsWindow_->SaveOptions();
     }
-    // The process ends at once; nothing after this point may be relied on to save.
     store_.sync();
-    endProcess_();
 }
 
 void frmMain::showSplash() {
