@@ -334,6 +334,9 @@ void tst_windowcommands::tickWritesOnlyChangedKeys() {
         dragFrame(main, dragTo.x(), dragTo.y(), dragTo.width(), dragTo.height());
     const Settings before = onDisk(f.settingsPath);
     f.ticks(1);
+    // The tick only tells the store; the store writes the file on its own time.
+    QCOMPARE(onDisk(f.settingsPath), before);
+    QVERIFY(f.store->sync());
     const Settings after = onDisk(f.settingsPath);
     QStringList changed;
     for (const QString& key : changedKeys(before, after))
