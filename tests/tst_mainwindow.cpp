@@ -133,7 +133,12 @@ void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     };
     main.Form_Load();
     QCoreApplication::processEvents();
+    // While start-up still hides the main window the message waits for it.
+    QVERIFY(f.messages.isEmpty());
+    main.existingSplashWindow()->Timer1_Timer(); // the hand-over shows the main window
+    QCoreApplication::processEvents();
     QCOMPARE(f.messages, QStringList{QStringLiteral("Error while retrieving CPU usage")});
+    QCOMPARE(f.messagesOverShownWindow, QList<bool>{true});
     // Ticks taken while the box showed are not hidden again by the start-up.
     QCOMPARE(main.SampleCount, std::int16_t{3});
     QCOMPARE(visibleSegments(main, PmemSeries), 3);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
@@ -89,6 +90,10 @@ private slots:
 
     void restorablePlacement_data();
     void restorablePlacement();
+    void keptOnScreen_data();
+    void keptOnScreen();
+    void placedWindowsStayOnScreen_data();
+    void placedWindowsStayOnScreen();
 
     void settingsButtonPlacesWindow_data();
     void settingsButtonPlacesWindow();
@@ -167,6 +172,11 @@ void tst_windowcommands::restorablePlacement_data() {
     QTest::newRow("below both screens") << QRectF(100, 20000, 6345, 3075) << false;
     QTest::newRow("only under the panel") << QRectF(100, 16000, 6345, 200) << false;
     QTest::newRow("no width") << QRectF(100, 50, 0, 3075) << false;
+    QTest::newRow("a few twips") << QRectF(100, 50, 12, 12) << false;
+    QTest::newRow("narrower than a layout") << QRectF(100, 50, 1274, 3075) << false;
+    QTest::newRow("as narrow as a layout") << QRectF(100, 50, 1275, 3075) << true;
+    QTest::newRow("no client area under the frame") << QRectF(100, 50, 6345, 375) << false;
+    QTest::newRow("as low as a layout") << QRectF(100, 50, 6345, 1000) << true;
     QTest::newRow("negative height") << QRectF(100, 50, 6345, -3075) << false;
     QTest::newRow("as wide as the desktop") << QRectF(0, 0, 57600, 3075) << true;
     QTest::newRow("wider than the desktop") << QRectF(0, 0, 57601, 3075) << false;
@@ -178,6 +188,49 @@ void tst_windowcommands::restorablePlacement() {
     QFETCH(bool, restorable);
     const QList<QRectF> usable{QRectF(0, 0, 28800, 15750), QRectF(28800, 0, 28800, 16200)};
     QCOMPARE(isRestorablePlacement(frame, usable, QSizeF(57600, 16200)), restorable);
+}
+
+void tst_windowcommands::keptOnScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("inside") << QRect(100, 100, 400, 300) << QPoint(100, 100);
+    QTest::newRow("past the right edge") << QRect(500, 100, 400, 300) << QPoint(240, 100);
+    QTest::newRow("past the bottom edge") << QRect(100, 400, 400, 300) << QPoint(100, 180);
+    QTest::newRow("past both") << QRect(600, 470, 400, 300) << QPoint(240, 180);
+    QTest::newRow("left of and above") << QRect(-50, -20, 400, 300) << QPoint(0, 0);
+    QTest::newRow("exactly fills it") << QRect(0, 0, 640, 480) << QPoint(0, 0);
+    QTest::newRow("larger than the area") << QRect(300, 200, 800, 600) << QPoint(0, 0);
+}
+
+void tst_windowcommands::keptOnScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(corvalo::keptOnScreen(frame, QRect(0, 0, 640, 480)), expected);
+}
+
+void tst_windowcommands::placedWindowsStayOnScreen_data() {
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QRectF>("mainFrame"); // twips
+    QTest::newRow("settings beside a wide main window") << false << QRectF(100, 600, 24000, 3075);
+    QTest::newRow("help below a tall main window") << true << QRectF(100, 5000, 6345, 12000);
+}
+
+void tst_windowcommands::placedWindowsStayOnScreen() {
+    QFETCH(bool, help);
+    QFETCH(QRectF, mainFrame);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
+    (help ? main.Command2 : main.Command3)->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(usable.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
 }
 
 // ---- the buttons ---------------------------------------------------------------------------

@@ -127,6 +127,11 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     LayOutPlot();
 }
 
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tellCpuFailure();
+}
+
 void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)

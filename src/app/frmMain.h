@@ -101,6 +101,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -114,6 +115,7 @@ private:
     void UpdateElapsedCaptions();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void setCpuCaption(const QString& text);
+    void tellCpuFailure();
     bool IsSeriesShown(int series);
     bool IsGridShown();
     void updatePreviewLineColour(int series, ColorValue colour);
@@ -143,6 +145,7 @@ private:
     MemoryStatus memory_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
+    bool cpuFailureToTell_ = false;
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 

@@ -44,6 +44,20 @@ bool fitsTheScreens(const TwipRect& placement) {
         desktop.size());
 }
 
+// Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
+// the screen that place lies on.
+void placeOnScreen(QWidget& window, double left, double top) {
+    QRect frame(twips::toPixels(left, top), twips::toPixels(outerTwips(window)).size());
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = window.screen();
+    if (screen)
+        frame.moveTopLeft(keptOnScreen(frame, screen->availableGeometry()));
+    window.move(frame.topLeft());
+}
+
 void giveFocus(QWidget& window) {
     window.raise();
     window.activateWindow();
@@ -141,21 +155,27 @@ void frmMain::Command3_Click() {
     if (!isMaximized()) {
         const TwipRect main = placement();
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
-        window.move(twips::toPixels(left, main.top));
+        placeOnScreen(window, left, main.top);
     }
     window.show();
     giveFocus(window);
 }
 
 void frmMain::Command2_Click() {
-    if (!helpWindow_)
+    if (!helpWindow_) {
         helpWindow_ = new frmHelp(this);
+        // Sized before it is framed, the window keeps its outer size once the frame arrives.
+        auto* watcher = new FrameWatcher(*helpWindow_);
+        connect(watcher, &FrameWatcher::frameChanged, helpWindow_, [window = helpWindow_.data()] {
+            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true);
+        });
+    }
     frmHelp& window = *helpWindow_;
     setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true);
     if (!isMaximized()) {
         const TwipRect main = placement();
         const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
-        window.move(twips::toPixels(main.left, top));
+        placeOnScreen(window, main.left, top);
     }
     window.show();
     giveFocus(window);

@@ -86,13 +86,25 @@ void frmMain::tmrRefresh_Timer() {
         // good.
         tmrRefresh.stop();
         setCpuCaption(kCpuFailureCaption);
-        QTimer::singleShot(0, this, [this] {
-            dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
-        });
+        cpuFailureToTell_ = true;
+        tellCpuFailure();
         return;
     }
     setCpuCaption(cpuReadingText(reading));
     LastCpuUsage = reading;
+}
+
+// The message box belongs to this window and stays above it, so it waits until the window
+// shows: opened during start-up it would have no window to stay with, and end up beneath it
+// once it shows. It opens from the event loop, never inside the code that found the failure
+// or showed the window, since its own event loop runs timers and the splash's hand-over.
+void frmMain::tellCpuFailure() {
+    if (!cpuFailureToTell_ || !isVisible())
+        return;
+    cpuFailureToTell_ = false;
+    QTimer::singleShot(0, this, [this] {
+        dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
+    });
 }
 
 void frmMain::setCpuCaption(const QString& text) {

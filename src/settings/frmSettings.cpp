@@ -91,6 +91,9 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
     buildWindowControls();
     connectHandlers();
     keepOuterSize();
+    // Sized before it is framed, the window keeps its outer size once the frame arrives.
+    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this,
+            &frmSettings::keepOuterSize);
 }
 
 frmSettings::~frmSettings() = default;

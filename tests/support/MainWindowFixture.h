@@ -24,6 +24,8 @@ struct MainWindowFixture {
     std::unique_ptr<frmMain> main;
 
     QStringList messages;
+    // For each message: whether it belonged to a window that was showing at the time.
+    QList<bool> messagesOverShownWindow;
     // Runs while a message box is open, as the box's own event loop would run timers.
     std::function<void()> whileMessageShows;
     std::optional<ColorValue> colourAnswer; // nothing: the user cancels
@@ -41,8 +43,9 @@ struct MainWindowFixture {
 
     frmMain& create() {
         Dialogs dialogs;
-        dialogs.showMessage = [this](QWidget*, const QString& text) {
+        dialogs.showMessage = [this](QWidget* parent, const QString& text) {
             messages << text;
+            messagesOverShownWindow << (parent && parent->isVisible());
             if (whileMessageShows)
                 whileMessageShows();
         };
