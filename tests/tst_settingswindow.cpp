@@ -183,7 +183,6 @@ private slots:
     void outerSizeStaysFixed();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
-    void narrowFigureGetsItsTypeBack();
 };
 
 // ---- first run and design texts -------------------------------------------------------
@@ -838,34 +837,23 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
         QList<QRect> taken{preview(s, series)->geometry(), s.DisplayData[series]->geometry()};
         for (QLabel* label : sets[static_cast<std::size_t>(series)]) {
             const QRect place = label->geometry();
+            // Whole, in the window's own type, inside its frame and clear of the others.
             QVERIFY2(place.bottom() < frame->height(), qPrintable(label->text()));
+            QVERIFY2(place.right() <= frame->contentsRect().right(), qPrintable(label->text()));
+            QVERIFY2(label->sizeHint().width() <= place.width(), qPrintable(label->text()));
             for (const QRect& other : taken)
                 QVERIFY2(!place.intersects(other), qPrintable(label->text()));
             taken << place;
-            if (place.right() <= frame->contentsRect().right()) {
-                QVERIFY(label->toolTip().isEmpty());
-                continue;
-            }
-            // Too wide even in small type: clipped, with the whole figure still at hand.
-            QCOMPARE(label->font().pointSizeF(), 6.75);
-            QCOMPARE(label->toolTip(), label->text());
         }
+        if (series > 0) // a frame that widened pushed the ones right of it along
+            QVERIFY(!s.Frame[std::size_t(series)]->geometry().intersects(
+                s.Frame[std::size_t(series - 1)]->geometry()));
+        QVERIFY(s.rect().contains(frame->geometry()));
     }
+    QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
     QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
 }
 
-void tst_settingswindow::narrowFigureGetsItsTypeBack() {
-    MainWindowFixture f;
-    f.start();
-    frmSettings& s = f.showSettings();
-    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46};
-    f.ticks(1);
-    QVERIFY(s.lblvmem[1]->font().pointSizeF() < 8);
-    f.platform.memory.virtualSpace = {qint64{1} << 30, qint64{1} << 29};
-    f.ticks(1);
-    QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
-    QVERIFY(s.lblvmem[1]->toolTip().isEmpty());
-}
 
 QTEST_MAIN(tst_settingswindow)
 #include "tst_settingswindow.moc"

@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <numeric>
+
 namespace corvalo {
 
 namespace {
@@ -29,22 +31,12 @@ constexpr ColorValue kReadoutBlue = 0x00FF0000;
 constexpr ColorValue kDesignGreyColour = 0x00404040;
 constexpr int kSpinnerPositions = 10;
 
-// A figure wider than its frame is set smaller, down to the size of the fixed captions, rather
-// than cut off at the frame's edge: the address space of a 64-bit process alone runs to twelve
-// digits of kilobytes. Whatever still does not fit is clipped at the right, so the kilobytes
-// stay readable, and the full figure is at hand as the tooltip.
-void fitToFrame(QLabel* label) {
-    constexpr double kStepPoints = 0.25;
-    QFont font = windowFont();
-    const double smallest = smallFont().pointSizeF();
-    const int room = label->parentWidget()->contentsRect().right() - label->x();
-    const auto advance = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
-    while (font.pointSizeF() - kStepPoints >= smallest && advance() > room)
-        font.setPointSizeF(font.pointSizeF() - kStepPoints);
-    label->setFont(font);
-    label->setToolTip(advance() > room ? label->text() : QString());
-    label->adjustSize();
-}
+// The Series frames' design places, in twips.
+constexpr double kFramesLeft = 120;
+constexpr double kFrameStep = 2040;
+constexpr double kFrameTop = 120;
+constexpr double kFrameWidth = 1900;
+constexpr double kFrameHeight = 2020;
 
 QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
@@ -102,7 +94,7 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<const char*, kSeriesCount> titles{"CPU Usage", "Physical Memory",
                                                        "Virtual Memory"};
     auto* frame = new QGroupBox(QString::fromLatin1(titles[series]), this);
-    placeRect(frame, 120 + 2040.0 * series, 120, 1900, 2020);
+    placeRect(frame, kFramesLeft + kFrameStep * series, kFrameTop, kFrameWidth, kFrameHeight);
     Frame[series] = frame;
 
     DisplayData[series] = new QCheckBox(QStringLiteral("Show"), frame);
@@ -189,7 +181,9 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    setOuterSize(*this, kOuterWidth, kOuterHeight, true);
+    sizeReadouts();
+    const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
+    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {
@@ -200,18 +194,19 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 void frmSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     keepOuterSize();
-    sizeReadouts();
 }
 
 // ---- readouts -------------------------------------------------------------------------
 
-void frmSettings::showReadout(QLabel* label, const QString& text) {
+void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
     label->setText(text);
     // Sizing a label lays its text out; while nobody can see it that waits for the showing.
-    if (isVisible())
-        fitToFrame(label);
-    else
+    if (isVisible()) {
+        if (fitReadout(series, label))
+            keepOuterSize();
+    } else {
         readoutsNeedSizing_ = true;
+    }
 }
 
 void frmSettings::sizeReadouts() {
@@ -221,12 +216,38 @@ void frmSettings::sizeReadouts() {
     for (int series = 0; series < kSeriesCount; ++series) {
         const std::array<QLabel*, 6> labels = readoutLabels(series);
         for (int figure : {1, 3, 5})
-            fitToFrame(labels[figure]);
+            fitReadout(series, labels[figure]);
     }
 }
 
+// Every figure is shown whole in the window's own type: the address space of a 64-bit process
+// alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
+// narrow for its figure widens, with the same margin on the right as on the left, and pushes
+// the frames right of it along; it never narrows again while the window lives, so that the
+// window does not change its size with every tick. True when a frame widened.
+bool frmSettings::fitReadout(int series, QLabel* label) {
+    label->adjustSize();
+    const int needed = 2 * label->x() + label->width();
+    const int widening = needed - twips::toPixels(kFrameWidth);
+    auto& current = frameWidening_[static_cast<std::size_t>(series)];
+    if (widening <= current)
+        return false;
+    current = widening;
+    int shift = 0;
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const auto at = static_cast<std::size_t>(s);
+        QRect place = twips::rectToPixels(kFramesLeft + kFrameStep * s, kFrameTop, kFrameWidth,
+                                          kFrameHeight);
+        place.translate(shift, 0);
+        place.setWidth(place.width() + frameWidening_[at]);
+        Frame[at]->setGeometry(place);
+        shift += frameWidening_[at];
+    }
+    return true;
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
-    showReadout(lblCPU[5], text);
+    showReadout(CpuSeries, lblCPU[5], text);
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
@@ -234,8 +255,8 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
         shownSystemInfo_->processorCount == info.processorCount)
         return;
     shownSystemInfo_ = info;
-    showReadout(lblCPU[1], processorTypeText(info.processorType));
-    showReadout(lblCPU[3], QString::number(info.processorCount));
+    showReadout(CpuSeries, lblCPU[1], processorTypeText(info.processorType));
+    showReadout(CpuSeries, lblCPU[3], QString::number(info.processorCount));
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
@@ -245,9 +266,9 @@ void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
     shown = counts;
     const MemoryReadoutTexts texts = memoryReadoutTexts(counts, locale_);
     const std::array<QLabel*, 6> labels = readoutLabels(series);
-    showReadout(labels[1], texts.total);
-    showReadout(labels[3], texts.inUse);
-    showReadout(labels[5], texts.available);
+    showReadout(series, labels[1], texts.total);
+    showReadout(series, labels[3], texts.inUse);
+    showReadout(series, labels[5], texts.available);
 }
 
 std::array<QLabel*, 6> frmSettings::readoutLabels(int series) const {

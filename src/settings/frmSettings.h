@@ -48,7 +48,8 @@ public:
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();
     void SaveOptions() const;
-    // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize.
+    // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
+    // as much as the frames had to grow to show their figures whole.
     void keepOuterSize();
 
     bool IsSeriesShown(int series) const;
@@ -109,8 +110,9 @@ private:
     void buildGridFrame();
     void buildWindowControls();
     void connectHandlers();
-    void showReadout(QLabel* label, const QString& text);
+    void showReadout(int series, QLabel* label, const QString& text);
     void sizeReadouts();
+    bool fitReadout(int series, QLabel* label);
 
     void loadSeries(int series);
     void setSeriesControls(int series);
@@ -138,6 +140,8 @@ private:
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
     bool readoutsNeedSizing_ = false;
+    // How much wider than designed each Series frame has grown for its figures, in pixels.
+    std::array<int, kSeriesCount> frameWidening_{};
 
     // What the readouts last showed, so that an unchanged figure is not formatted again.
     std::optional<SystemInfo> shownSystemInfo_;
