@@ -506,6 +506,8 @@ void tst_settingswindow::badStoredWidthKeepsSoundLines_data() {
                             << " 3 " << 3 << 3;
     QTest::newRow("five") << "5"
                           << "5" << 5 << 1;
+    const QString longer = QString(40000, u'7');
+    QTest::newRow("longer than a line edit takes") << longer << longer << 2 << 4;
 }
 
 void tst_settingswindow::badStoredWidthKeepsSoundLines() {
@@ -853,7 +855,6 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
     QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
     QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
 }
-
 
 QTEST_MAIN(tst_settingswindow)
 #include "tst_settingswindow.moc"

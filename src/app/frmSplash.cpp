@@ -22,7 +22,8 @@ frmSplash::frmSplash(frmMain& main)
       picture_(QStringLiteral(":/pictures/splash.png")) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::SizeAllCursor);
-    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight));
+    // The picture is drawn unscaled; a client area rounded a pixel short would cut off its frame.
+    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight).expandedTo(picture_.size()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
         frame.moveCenter(screen->geometry().center());

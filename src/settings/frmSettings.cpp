@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <limits>
 #include <numeric>
 
 namespace corvalo {
@@ -42,6 +43,9 @@ QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
+    // The box holds whatever text the store or the user gives it, as it is: a line edit cuts
+    // anything past 32767 characters otherwise.
+    box->setMaxLength(std::numeric_limits<int>::max());
     placeRect(box, left, top, 200, 285);
     return box;
 }
@@ -236,8 +240,8 @@ bool frmSettings::fitReadout(int series, QLabel* label) {
     int shift = 0;
     for (int s = 0; s < kSeriesCount; ++s) {
         const auto at = static_cast<std::size_t>(s);
-        QRect place = twips::rectToPixels(kFramesLeft + kFrameStep * s, kFrameTop, kFrameWidth,
-                                          kFrameHeight);
+        QRect place =
+            twips::rectToPixels(kFramesLeft + kFrameStep * s, kFrameTop, kFrameWidth, kFrameHeight);
         place.translate(shift, 0);
         place.setWidth(place.width() + frameWidening_[at]);
         Frame[at]->setGeometry(place);
