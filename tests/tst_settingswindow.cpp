@@ -170,6 +170,7 @@ private slots:
     void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data();
     void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly();
     void closeOfHiddenWindowWritesNothing();
+    void escapeClosesAndSaves();
     void badStoredOptionsReadAsDefaults();
     void badStoredOptionsLeaveFileAlone();
 
@@ -675,6 +676,18 @@ void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly() {
         QVERIFY2(disk.contains(key), qPrintable(key));
     for (const QString& key : kSettingsPlacementKeys)
         QVERIFY2(disk.contains(key) != mainCloses, qPrintable(key));
+}
+
+void tst_settingswindow::escapeClosesAndSaves() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.DisplayData[CpuSeries]->setChecked(false);
+    s.Text2->setFocus();
+    QTest::keyClick(s.Text2, Qt::Key_Escape);
+    QVERIFY(!main.existingSettingsWindow());
+    QCOMPARE(test::settingsOnDisk(f.settingsPath).value("Graph/Enable1"), QStringLiteral("0"));
 }
 
 void tst_settingswindow::closeOfHiddenWindowWritesNothing() {

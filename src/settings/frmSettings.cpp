@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 
 #include <limits>
@@ -86,6 +87,9 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
     buildGridFrame();
     buildWindowControls();
     connectHandlers();
+    // Escape closes the window as its close box does, saving what that saves.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     keepOuterSize();
     // Sized before it is framed, the window keeps its outer size once the frame arrives.
     connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this,
