@@ -3,12 +3,15 @@
 #include "app/frmMain.h"
 
 #include "graph/SampleValues.h"
+#include "graph/TraceLabels.h"
 #include "probes/Readouts.h"
 #include "probes/mdMisc.h"
 #include "settings/frmSettings.h"
 #include "ui/Twips.h"
 
 #include <QLabel>
+
+#include <cmath>
 
 namespace corvalo {
 
@@ -70,11 +73,18 @@ void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
     }
 }
 
+// Each name sits a little above its trace's newest point; names of traces that lie close
+// together are moved apart just enough to stay readable, and none leaves the strip.
 void frmMain::FollowTraceLabels() {
+    std::array<StripLabel, kSeriesCount> labels;
     for (int s = 0; s < kSeriesCount; ++s) {
         const double top = PlotArea->model().traces[s].segments[0].y1 - kLabelAboveTrace;
-        LineLabel[s]->move(LineLabel[s]->x(), twips::toPixels(top));
+        labels[s] = {top / twips::perPixel(), double(LineLabel[s]->height()),
+                     !LineLabel[s]->isHidden()};
     }
+    spreadLabels(labels, Picture1->height());
+    for (int s = 0; s < kSeriesCount; ++s)
+        LineLabel[s]->move(LineLabel[s]->x(), static_cast<int>(std::lround(labels[s].top)));
 }
 
 void frmMain::tmrRefresh_Timer() {
