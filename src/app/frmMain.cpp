@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "probes/TraceTips.h"
 #include "settings/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -8,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QWindow>
 
 namespace corvalo {
@@ -80,6 +83,7 @@ void frmMain::buildControls() {
         LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), arialFont(7.5));
         setTextColour(LineLabel[s], kDesignTraceColours[s]);
         placeAt(LineLabel[s], 0, tops[s]);
+        LineLabel[s]->installEventFilter(this);
     }
 
     PlotArea = new corvalo::PlotArea(this);
@@ -125,6 +129,24 @@ void frmMain::placeStartupButtons() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutPlot();
+}
+
+// A trace's name tells its Series' current figure when the pointer rests on it, made only
+// then, so that it costs nothing the rest of the time.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    for (int s = 0; s < kSeriesCount; ++s) {
+        if (watched != LineLabel[s])
+            continue;
+        const QString tip = s == CpuSeries ? cpuTip(LastCpuUsage)
+                            : s == PmemSeries
+                                ? memoryTip(QStringLiteral("Pmem"), memory_.physical)
+                                : memoryTip(QStringLiteral("Vmem"), memory_.virtualSpace);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, LineLabel[s]);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::showEvent(QShowEvent* event) {
