@@ -3,6 +3,7 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/ProcFile.h"
 #include "platform/ProcParsers.h"
+#include "platform/SaturatingMath.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,12 +97,28 @@ std::int64_t thisArchitectureSize() {
 
 const MemoryStatus kUntouched{{11, 10}, {22, 20}};
 
+template <typename T> T applySaturating(char operation, T a, T b) {
+    switch (operation) {
+    case '+':
+        return saturatingAdd(a, b);
+    case '-':
+        return saturatingSubtract(a, b);
+    default:
+        return saturatingMultiply(a, b);
+    }
+}
+
 } // namespace
 
 class tst_platform : public QObject {
     Q_OBJECT
 
 private slots:
+    void saturatingSigned_data();
+    void saturatingSigned();
+    void saturatingUnsigned_data();
+    void saturatingUnsigned();
+
     void statCountsProcessorsOfSavedMachine();
     void statConvertsTicks_data();
     void statConvertsTicks();
@@ -138,6 +155,58 @@ private slots:
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
 };
+
+void tst_platform::saturatingSigned_data() {
+    QTest::addColumn<char>("operation");
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<qint64>("result");
+    constexpr qint64 hi = std::numeric_limits<qint64>::max();
+    constexpr qint64 lo = std::numeric_limits<qint64>::min();
+    QTest::newRow("add in range") << '+' << -7LL << 3LL << -4LL;
+    QTest::newRow("add reaches the top") << '+' << hi - 1 << 1LL << hi;
+    QTest::newRow("add past the top") << '+' << hi << 1LL << hi;
+    QTest::newRow("add past the bottom") << '+' << lo << -1LL << lo;
+    QTest::newRow("subtract in range") << '-' << 7LL << 10LL << -3LL;
+    QTest::newRow("subtract past the top") << '-' << hi << -1LL << hi;
+    QTest::newRow("subtract past the bottom") << '-' << lo << 1LL << lo;
+    QTest::newRow("subtract the lowest from zero") << '-' << 0LL << lo << hi;
+    QTest::newRow("subtract the lowest from -1") << '-' << -1LL << lo << hi;
+    QTest::newRow("multiply in range") << '*' << -7500LL << 100LL << -750000LL;
+    QTest::newRow("multiply by zero") << '*' << lo << 0LL << 0LL;
+    QTest::newRow("multiply past the top") << '*' << hi / 2 + 1 << 2LL << hi;
+    QTest::newRow("two negatives past the top") << '*' << lo << -1LL << hi;
+    QTest::newRow("mixed signs past the bottom") << '*' << hi << -2LL << lo;
+    QTest::newRow("mixed signs reach the bottom") << '*' << lo / 2 << 2LL << lo;
+}
+
+void tst_platform::saturatingSigned() {
+    QFETCH(char, operation);
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QTEST(qint64(applySaturating<std::int64_t>(operation, a, b)), "result");
+}
+
+void tst_platform::saturatingUnsigned_data() {
+    QTest::addColumn<char>("operation");
+    QTest::addColumn<quint64>("a");
+    QTest::addColumn<quint64>("b");
+    QTest::addColumn<quint64>("result");
+    constexpr quint64 hi = std::numeric_limits<quint64>::max();
+    QTest::newRow("add in range") << '+' << 7ULL << 3ULL << 10ULL;
+    QTest::newRow("add past the top") << '+' << hi << 1ULL << hi;
+    QTest::newRow("subtract in range") << '-' << 10ULL << 3ULL << 7ULL;
+    QTest::newRow("subtract below zero") << '-' << 3ULL << 10ULL << 0ULL;
+    QTest::newRow("multiply in range") << '*' << 1ULL << 10'000'000ULL << 10'000'000ULL;
+    QTest::newRow("multiply past the top") << '*' << (1ULL << 32) << (1ULL << 32) << hi;
+}
+
+void tst_platform::saturatingUnsigned() {
+    QFETCH(char, operation);
+    QFETCH(quint64, a);
+    QFETCH(quint64, b);
+    QTEST(quint64(applySaturating<std::uint64_t>(operation, a, b)), "result");
+}
 
 void tst_platform::statCountsProcessorsOfSavedMachine() {
     CpuCounters counters;
