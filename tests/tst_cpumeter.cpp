@@ -140,8 +140,8 @@ void tst_cpumeter::usagePercent() {
 }
 
 void tst_cpumeter::usagePercentWithoutProcessorsIsNoReading() {
-    QCOMPARE(cpuUsagePercent(3'750'000, 5'000'000, 0), CpuMeter::kNoReading);
-    QCOMPARE(cpuUsagePercent(0, 0, 0), CpuMeter::kNoReading);
+    QCOMPARE(cpuUsagePercent(3'750'000, 5'000'000, 0), AbstractCpuMeter::kNoReading);
+    QCOMPARE(cpuUsagePercent(0, 0, 0), AbstractCpuMeter::kNoReading);
 }
 
 void tst_cpumeter::ntFirstQueryAfterInitializeReadsFull() {
@@ -170,7 +170,7 @@ void tst_cpumeter::ntFailedQueryKeepsCounters() {
     meter.Initialize();
     platform.cpuQueryOk = false;
     platform.cpu = counters(1, 99'999'999, 99'999'999);
-    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
     platform.cpuQueryOk = true;
     platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
     QCOMPARE(meter.Query(), 25);
@@ -182,7 +182,7 @@ void tst_cpumeter::ntZeroProcessorsIsFailedQuery() {
     clsCPUUsageNT meter(platform);
     meter.Initialize();
     platform.cpu = counters(0, 5'000'000, 9'000'000);
-    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
     platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
     QCOMPARE(meter.Query(), 25);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@ namespace corvalo {
 // The meter of platforms that compute the CPU usage themselves and publish it as a
 // statistic. It does no arithmetic and never reports kNoReading: a read that fails repeats
 // the last figure, and a statistic that never started reads 0.
-class clsCPUUsage final : public CpuMeter {
+class clsCPUUsage final : public AbstractCpuMeter {
 public:
     explicit clsCPUUsage(Platform& platform);
 

@@ -9,7 +9,7 @@ bool IsWindowsNT(const Platform& platform) {
     return platform.isNtFamily();
 }
 
-std::unique_ptr<CpuMeter> createCpuMeter(Platform& platform) {
+std::unique_ptr<AbstractCpuMeter> createCpuMeter(Platform& platform) {
     if (IsWindowsNT(platform))
         return std::make_unique<clsCPUUsageNT>(platform);
     return std::make_unique<clsCPUUsage>(platform);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 
 #include <memory>
 
@@ -12,6 +12,6 @@ bool IsWindowsNT(const Platform& platform);
 
 // The meter that suits the platform, not yet initialised. It refers to `platform`, which
 // must outlive it.
-std::unique_ptr<CpuMeter> createCpuMeter(Platform& platform);
+std::unique_ptr<AbstractCpuMeter> createCpuMeter(Platform& platform);
 
 } // namespace corvalo
