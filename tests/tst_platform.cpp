@@ -624,11 +624,8 @@ void tst_platform::procFileRereadsShrunkFile() {
 
 void tst_platform::platformHasNoLegacyStatistic() {
     LinuxPlatform platform;
-    std::uint32_t value = 0;
-    QVERIFY(platform.isNtFamily());
-    QVERIFY(!platform.startCpuStatistic());
-    QVERIFY(!platform.readCpuStatistic(value));
-    QVERIFY(!platform.stopCpuStatistic());
+    QVERIFY(platform.keepsIdleCounters());
+    QVERIFY(platform.cpuStatistic() == nullptr);
 }
 
 void tst_platform::platformReadsRealProc() {

@@ -19,14 +19,14 @@ public:
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-    bool isNtFamily() const override { return true; }
+    // Linux keeps idle and elapsed time per processor, as the meter needs.
+    bool keepsIdleCounters() const override { return true; }
     bool queryCpuCounters(CpuCounters& counters) override;
     bool readMemoryStatus(MemoryStatus& status) override;
     SystemInfo systemInfo() override;
 
-    bool startCpuStatistic() override { return false; }
-    bool readCpuStatistic(std::uint32_t&) override { return false; }
-    bool stopCpuStatistic() override { return false; }
+    // Linux publishes no usage figure of its own.
+    CpuStatistic* cpuStatistic() override { return nullptr; }
 
     void raisePriorities() override;
 

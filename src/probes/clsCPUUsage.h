@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/CpuStatistic.h"
 #include "probes/AbstractCpuMeter.h"
 
 #include <cstdint>
@@ -12,7 +12,8 @@ namespace corvalo {
 // the last figure, and a statistic that never started reads 0.
 class clsCPUUsage final : public AbstractCpuMeter {
 public:
-    explicit clsCPUUsage(Platform& platform);
+    // Refers to `statistic`, which must outlive the meter.
+    explicit clsCPUUsage(CpuStatistic& statistic);
 
     void Initialize() override;
     std::int32_t Query() override;
@@ -21,7 +22,7 @@ public:
 private:
     void readStatistic();
 
-    Platform& platform_;
+    CpuStatistic& statistic_;
     bool StatKeyOpen = false;
     std::uint8_t UsageValue = 0;
 };

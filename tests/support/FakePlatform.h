@@ -7,7 +7,7 @@ namespace corvalo {
 // A platform whose every answer is set by the test that uses it.
 class FakePlatform final : public Platform {
 public:
-    bool ntFamily = true;
+    bool idleCounters = true;
 
     bool cpuQueryOk = true;
     CpuCounters cpu{1, 0, 0};
@@ -21,15 +21,11 @@ public:
 
     SystemInfo info{8664, 4};
 
-    bool statisticStarts = false;
-    bool statisticReads = false;
-    std::uint32_t statisticValue = 0;
-    int statisticStartCalls = 0;
-    int statisticStopCalls = 0;
+    CpuStatistic* statistic = nullptr; // none published
 
     bool prioritiesRaised = false;
 
-    bool isNtFamily() const override { return ntFamily; }
+    bool keepsIdleCounters() const override { return idleCounters; }
 
     bool queryCpuCounters(CpuCounters& counters) override {
         ++cpuQueries;
@@ -50,20 +46,7 @@ public:
 
     SystemInfo systemInfo() override { return info; }
 
-    bool startCpuStatistic() override {
-        ++statisticStartCalls;
-        return statisticStarts;
-    }
-    bool readCpuStatistic(std::uint32_t& value) override {
-        if (!statisticReads)
-            return false;
-        value = statisticValue;
-        return true;
-    }
-    bool stopCpuStatistic() override {
-        ++statisticStopCalls;
-        return statisticStarts;
-    }
+    CpuStatistic* cpuStatistic() override { return statistic; }
 
     void raisePriorities() override { prioritiesRaised = true; }
 };
