@@ -41,8 +41,6 @@ public:
         return FixedPoint(saturatingMultiply(a.count_, factor));
     }
 
-    friend constexpr bool operator==(FixedPoint, FixedPoint) = default;
-
 private:
     constexpr explicit FixedPoint(std::int64_t count) : count_(count) {}
 

@@ -10,9 +10,8 @@
 
 namespace corvalo {
 
-// What the CPU percentage label shows after a failed reading, and before its first reading.
+// What the CPU percentage label shows after a failed reading.
 inline constexpr QLatin1String kCpuFailureCaption{":("};
-inline constexpr QLatin1String kCpuDesignCaption{"00 %"};
 
 // "131,072 K (128 MB)": kilobytes grouped in threes with the locale's group separator, whole
 // megabytes ungrouped, both rounded with halves away from zero.

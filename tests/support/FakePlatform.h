@@ -13,8 +13,7 @@ public:
     CpuCounters cpu{1, 0, 0};
     int cpuQueries = 0;
 
-    bool physicalOk = true;
-    bool virtualOk = true;
+    bool physicalOk = true; // the address-space half is always read
     MemoryStatus memory{{1024 * 1024 * 1024, 512 * 1024 * 1024},
                         {std::int64_t{1} << 47, (std::int64_t{1} << 47) - (64 << 20)}};
     int memoryReads = 0;
@@ -22,8 +21,6 @@ public:
     SystemInfo info{8664, 4};
 
     CpuStatistic* statistic = nullptr; // none published
-
-    bool prioritiesRaised = false;
 
     bool keepsIdleCounters() const override { return idleCounters; }
 
@@ -39,16 +36,15 @@ public:
         ++memoryReads;
         if (physicalOk)
             status.physical = memory.physical;
-        if (virtualOk)
-            status.virtualSpace = memory.virtualSpace;
-        return physicalOk && virtualOk;
+        status.virtualSpace = memory.virtualSpace;
+        return physicalOk;
     }
 
     SystemInfo systemInfo() override { return info; }
 
     CpuStatistic* cpuStatistic() override { return statistic; }
 
-    void raisePriorities() override { prioritiesRaised = true; }
+    void raisePriorities() override {}
 };
 
 } // namespace corvalo
