@@ -89,11 +89,17 @@ private:
     bool ok_ = false;
 };
 
-std::int64_t thisArchitectureSize() {
+QByteArray thisMachine() {
     utsname names{};
     ::uname(&names);
-    return proc::userAddressSpaceSize(names.machine, sizeof(void*) * CHAR_BIT);
+    return names.machine;
 }
+
+std::int64_t thisArchitectureSize() {
+    return proc::userAddressSpaceSize(view(thisMachine()), sizeof(void*) * CHAR_BIT);
+}
+
+constexpr char kX86ModelName[] = "Intel(R) Core(TM) i5-7500 CPU @ 3.40GHz";
 
 const MemoryStatus kUntouched{{11, 10}, {22, 20}};
 
@@ -133,6 +139,8 @@ private slots:
     void statmSize();
     void processorType_data();
     void processorType();
+    void modelName_data();
+    void modelName();
     void architectureSize_data();
     void architectureSize();
     void addressSpace_data();
@@ -151,6 +159,9 @@ private slots:
     void procFileRead_data();
     void procFileRead();
     void procFileRereadsShrunkFile();
+    void platformModelName_data();
+    void platformModelName();
+    void platformReadsModelNameOnce();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
@@ -405,6 +416,33 @@ void tst_platform::processorType() {
     QTEST(uint(proc::processorTypeFromMachine(view(machine))), "type");
 }
 
+void tst_platform::modelName_data() {
+    QTest::addColumn<QByteArray>("cpuinfo");
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray arm = "aarch64";
+    QTest::newRow("x86, several processors")
+        << fixture("proc/x86/cpuinfo") << QByteArray(kX86ModelName);
+    QTest::newRow("ARM, no model name") << fixture("proc/arm/cpuinfo") << arm;
+    QTest::newRow("garbled") << fixture("proc/garbled/cpuinfo") << arm;
+    QTest::newRow("empty") << QByteArray() << arm;
+    QTest::newRow("first one counts")
+        << QByteArray("model name\t: First\nmodel name\t: Second\n") << QByteArray("First");
+    QTest::newRow("blanks around it go")
+        << QByteArray("model name \t:  \tA  B \t\n") << QByteArray("A  B");
+    QTest::newRow("colon in the name")
+        << QByteArray("model name\t: Core: 8 @ 2GHz\n") << QByteArray("Core: 8 @ 2GHz");
+    QTest::newRow("empty name") << QByteArray("model name\t:\nmodel name\t: Later\n") << arm;
+    QTest::newRow("control character") << QByteArray("model name\t: Bad\x01Name\n") << arm;
+    QTest::newRow("other keys that begin alike")
+        << QByteArray("model\t\t: 158\nModel\t\t: Board\nmodel names\t: x\n") << arm;
+}
+
+void tst_platform::modelName() {
+    QFETCH(QByteArray, cpuinfo);
+    const std::string_view name = proc::processorModelName(view(cpuinfo), "aarch64");
+    QTEST(QByteArray(name.data(), qsizetype(name.size())), "name");
+}
+
 void tst_platform::architectureSize_data() {
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<uint>("pointerBits");
@@ -622,6 +660,30 @@ void tst_platform::procFileRereadsShrunkFile() {
     QCOMPARE(*read, std::string_view("MemTotal: 2 kB\n"));
 }
 
+void tst_platform::platformModelName_data() {
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("model name") << test::fixturePath("proc/x86") << QByteArray(kX86ModelName);
+    QTest::newRow("none") << test::fixturePath("proc/arm") << thisMachine();
+    QTest::newRow("garbled") << test::fixturePath("proc/garbled") << thisMachine();
+    QTest::newRow("no cpuinfo") << test::fixturePath("proc/absent") << thisMachine();
+}
+
+void tst_platform::platformModelName() {
+    QFETCH(QString, root);
+    LinuxPlatform platform(rootOf(root));
+    QTEST(QByteArray::fromStdString(platform.processorModelName()), "name");
+}
+
+void tst_platform::platformReadsModelNameOnce() {
+    QTemporaryDir dir;
+    writeFile(dir, "cpuinfo", fixture("proc/x86/cpuinfo"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
+    writeFile(dir, "cpuinfo", "model name\t: Another\n");
+    QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
+}
+
 void tst_platform::platformHasNoLegacyStatistic() {
     LinuxPlatform platform;
     QVERIFY(platform.keepsIdleCounters());
@@ -645,6 +707,7 @@ void tst_platform::platformReadsRealProc() {
     QVERIFY(status.virtualSpace.available <= status.virtualSpace.total);
 
     QCOMPARE(long(platform.systemInfo().processorCount), ::sysconf(_SC_NPROCESSORS_ONLN));
+    QVERIFY(!platform.processorModelName().empty());
 }
 
 void tst_platform::raisePrioritiesNeverLowers() {

@@ -3,6 +3,7 @@
 #include "platform/CpuStatistic.h"
 
 #include <cstdint>
+#include <string>
 
 namespace corvalo {
 
@@ -47,6 +48,10 @@ public:
     virtual bool readMemoryStatus(MemoryStatus& status) = 0;
 
     virtual SystemInfo systemInfo() = 0;
+
+    // The processor's model name as the system gives it, or the machine's architecture name
+    // where it gives none. It does not change while the program runs.
+    virtual const std::string& processorModelName() = 0;
 
     // The CPU usage figure the system publishes itself, or null where it publishes none. It
     // lives as long as the platform.

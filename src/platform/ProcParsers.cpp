@@ -13,6 +13,8 @@ namespace corvalo::proc {
 namespace {
 
 constexpr std::string_view kCpuPrefix = "cpu";
+constexpr std::string_view kModelNameKey = "model name";
+constexpr std::string_view kBlanks = " \t";
 constexpr std::uint64_t kHundredNsPerSecond = 10'000'000;
 constexpr std::uint64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
@@ -170,6 +172,20 @@ bool findKilobytes(std::string_view text, std::string_view key, std::int64_t& by
     return false;
 }
 
+std::string_view trimmed(std::string_view text) {
+    const auto start = text.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+}
+
+bool hasControlCharacters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 } // namespace
 
 bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters) {
@@ -236,6 +252,23 @@ bool parseStatmSize(std::string_view text, long pageSize, std::int64_t& bytes) {
         return false;
     bytes = static_cast<std::int64_t>(sizeBytes);
     return true;
+}
+
+std::optional<std::string_view> cpuinfoModelName(std::string_view text) {
+    std::string_view line;
+    while (nextLine(text, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != kModelNameKey)
+            continue;
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        return hasControlCharacters(value) ? std::string_view() : value;
+    }
+    return std::nullopt;
+}
+
+std::string_view processorModelName(std::string_view cpuinfo, std::string_view machine) {
+    const std::string_view name = cpuinfoModelName(cpuinfo).value_or(std::string_view());
+    return name.empty() ? machine : name;
 }
 
 std::uint32_t processorTypeFromMachine(std::string_view machine) {

@@ -19,6 +19,7 @@ public:
     int memoryReads = 0;
 
     SystemInfo info{8664, 4};
+    std::string modelName = "Test Processor @ 2.00GHz";
 
     CpuStatistic* statistic = nullptr; // none published
 
@@ -41,6 +42,7 @@ public:
     }
 
     SystemInfo systemInfo() override { return info; }
+    const std::string& processorModelName() override { return modelName; }
 
     CpuStatistic* cpuStatistic() override { return statistic; }
 
