@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -103,6 +104,31 @@ constexpr char kX86ModelName[] = "Intel(R) Core(TM) i5-7500 CPU @ 3.40GHz";
 
 const MemoryStatus kUntouched{{11, 10}, {22, 20}};
 
+// Sets or clears an environment variable for the life of the object.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), previous_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentVariable() {
+        if (wasSet_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray previous_;
+    bool wasSet_;
+};
+
 template <typename T> T applySaturating(char operation, T a, T b) {
     switch (operation) {
     case '+':
@@ -162,6 +188,8 @@ private slots:
     void platformModelName_data();
     void platformModelName();
     void platformReadsModelNameOnce();
+    void procRootFromEnvironment_data();
+    void procRootFromEnvironment();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
@@ -682,6 +710,28 @@ void tst_platform::platformReadsModelNameOnce() {
     QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
     writeFile(dir, "cpuinfo", "model name\t: Another\n");
     QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
+}
+
+void tst_platform::procRootFromEnvironment_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value"); // below the fixtures, unless empty
+    QTest::addColumn<bool>("used");
+    QTest::newRow("unset") << false << QString() << false;
+    QTest::newRow("empty") << true << QString() << false;
+    QTest::newRow("saved tree") << true << "proc/multi" << true;
+    QTest::newRow("missing folder") << true << "proc/absent" << false;
+    QTest::newRow("a file") << true << "proc/multi/stat" << false;
+}
+
+void tst_platform::procRootFromEnvironment() {
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(bool, used);
+    const QByteArray path =
+        value.isEmpty() ? QByteArray() : QFile::encodeName(test::fixturePath(value));
+    const EnvironmentVariable variable("CORVALO_PROC_ROOT",
+                                       set ? std::optional(path) : std::nullopt);
+    QCOMPARE(LinuxPlatform::procRootFromEnvironment(), used ? path.toStdString() : "/proc");
 }
 
 void tst_platform::platformHasNoLegacyStatistic() {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,6 +113,18 @@ LinuxPlatform::LinuxPlatform(std::string procRoot)
       architectureSize_(proc::userAddressSpaceSize(machine_, sizeof(void*) * CHAR_BIT)),
       processorCountLifetime_(processorCountLifetime()), onlineProcessors_(onlineProcessorCount()),
       onlineProcessorsReadAt_(coarseNow()) {}
+
+// CORVALO_PROC_ROOT: a folder laid out like /proc (stat, meminfo, self/statm, cpuinfo) that
+// the program reads in its place, so that a run can be tested against a saved machine. A
+// saved tree carries a self/statm of its own, which then stands for this process. Unset,
+// empty, or naming anything but an existing folder, it is ignored. The files are only read.
+std::string LinuxPlatform::procRootFromEnvironment() {
+    const char* const root = std::getenv("CORVALO_PROC_ROOT");
+    struct stat info {};
+    if (root && *root && ::stat(root, &info) == 0 && S_ISDIR(info.st_mode))
+        return root;
+    return "/proc";
+}
 
 bool LinuxPlatform::queryCpuCounters(CpuCounters& counters) {
     const auto text = stat_.readUntil(proc::procStatCpuLinesComplete, kStatChunk);
