@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -67,6 +69,16 @@ QByteArray generatedStat(int processors, const QByteArray& aggregate) {
     return text + "ctxt 315201\n";
 }
 
+// A /proc/stat with more cpu lines, of 256 bytes each, than the platform's buffer holds.
+QByteArray statOutgrowingBuffer() {
+    QByteArray text;
+    for (int i = -1; i < 20'000; ++i) {
+        const QByteArray name = i < 0 ? "cpu " : "cpu" + QByteArray::number(i);
+        text += (name + " 1 0 0 1 0 0 0 0").leftJustified(255, ' ') + '\n';
+    }
+    return text + "intr 0\n";
+}
+
 // Sets the soft address-space limit for the life of the object.
 class AddressSpaceLimit {
 public:
@@ -103,6 +115,35 @@ std::int64_t thisArchitectureSize() {
 constexpr char kX86ModelName[] = "Intel(R) Core(TM) i5-7500 CPU @ 3.40GHz";
 
 const MemoryStatus kUntouched{{11, 10}, {22, 20}};
+
+// Collects what the platform logs while it lives, with its messages turned on if asked.
+class PlatformLog {
+public:
+    explicit PlatformLog(bool turnedOn) {
+        if (turnedOn)
+            QLoggingCategory::setFilterRules(QStringLiteral("corvalo.platform.info=true"));
+        current_ = this;
+        previous_ = qInstallMessageHandler(collect);
+    }
+    ~PlatformLog() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+    PlatformLog(const PlatformLog&) = delete;
+    PlatformLog& operator=(const PlatformLog&) = delete;
+
+    QStringList messages;
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (current_ && qstrcmp(context.category, "corvalo.platform") == 0)
+            current_->messages << text;
+    }
+
+    static inline PlatformLog* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
 
 // Sets or clears an environment variable for the life of the object.
 class EnvironmentVariable {
@@ -190,6 +231,9 @@ private slots:
     void platformReadsModelNameOnce();
     void procRootFromEnvironment_data();
     void procRootFromEnvironment();
+    void platformLogsOncePerChange_data();
+    void platformLogsOncePerChange();
+    void platformLogIsSilentByDefault();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
@@ -639,13 +683,8 @@ void tst_platform::platformReadsCpuLinesAcrossReads() {
 void tst_platform::platformFailsWhenCpuLinesOutgrowBuffer() {
     // Lines of 256 bytes fill the buffer to the end of a line, where the text read so far
     // looks whole: it must still not pass for the full list of processors.
-    QByteArray text;
-    for (int i = -1; i < 20'000; ++i) {
-        const QByteArray name = i < 0 ? "cpu " : "cpu" + QByteArray::number(i);
-        text += (name + " 1 0 0 1 0 0 0 0").leftJustified(255, ' ') + '\n';
-    }
     QTemporaryDir dir;
-    writeFile(dir, "stat", text + "intr 0\n");
+    writeFile(dir, "stat", statOutgrowingBuffer());
     LinuxPlatform platform(rootOf(dir.path()));
     CpuCounters counters;
     QVERIFY(!platform.queryCpuCounters(counters));
@@ -732,6 +771,81 @@ void tst_platform::procRootFromEnvironment() {
     const EnvironmentVariable variable("CORVALO_PROC_ROOT",
                                        set ? std::optional(path) : std::nullopt);
     QCOMPARE(LinuxPlatform::procRootFromEnvironment(), used ? path.toStdString() : "/proc");
+}
+
+void tst_platform::platformLogsOncePerChange_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("states");   // missing, folder, garbled, too long or good
+    QTest::addColumn<QStringList>("messages"); // %1 is the file's path
+    const QString notFound = qt_error_string(ENOENT);
+    const QString again = QStringLiteral("%1 reads again");
+    QTest::newRow("readable throughout") << "stat" << QStringList{"good"} << QStringList{};
+    QTest::newRow("missing, then readable") << "stat" << QStringList{"missing", "good"}
+                                            << QStringList{"cannot open %1: " + notFound, again};
+    QTest::newRow("unreadable, then readable")
+        << "meminfo" << QStringList{"folder", "good"}
+        << QStringList{"cannot read %1: " + qt_error_string(EISDIR), again};
+    QTest::newRow("garbled, then readable") << "meminfo" << QStringList{"garbled", "good"}
+                                            << QStringList{"cannot make sense of %1", again};
+    QTest::newRow("missing, then garbled, then readable")
+        << "self/statm" << QStringList{"missing", "garbled", "good"}
+        << QStringList{"cannot open %1: " + notFound, "cannot make sense of %1", again};
+    QTest::newRow("cpu lines outgrow the buffer")
+        << "stat" << QStringList{"too long", "good"}
+        << QStringList{QStringLiteral("cannot read %1: it outgrows its buffer"), again};
+}
+
+void tst_platform::platformLogsOncePerChange() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, states);
+    QFETCH(QStringList, messages);
+    QTemporaryDir dir;
+    for (const char* name : {"stat", "meminfo", "self/statm"})
+        writeFile(dir, name, fixture(QStringLiteral("proc/multi/") + name));
+    const QString path = dir.filePath(file);
+    // Files are rewritten in place, as the kernel's are: the platform keeps them open.
+    const auto enter = [&](const QString& state) {
+        if (state == "missing" || state == "folder")
+            QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (state == "folder")
+            QDir().mkpath(path);
+        else if (state == "garbled")
+            writeFile(dir, file, fixture("proc/garbled/" + file));
+        else if (state == "too long")
+            writeFile(dir, file, statOutgrowingBuffer());
+        else if (state == "good")
+            writeFile(dir, file, fixture("proc/multi/" + file));
+    };
+
+    const PlatformLog log(true);
+    enter(states.first());
+    LinuxPlatform platform(rootOf(dir.path()));
+    for (const QString& state : states) {
+        enter(state);
+        for (int round = 0; round < 3; ++round) {
+            CpuCounters counters;
+            MemoryStatus status;
+            platform.queryCpuCounters(counters);
+            platform.readMemoryStatus(status);
+        }
+    }
+    for (QString& message : messages)
+        message = message.arg(path);
+    QCOMPARE(log.messages, messages);
+}
+
+void tst_platform::platformLogIsSilentByDefault() {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QSKIP("QT_LOGGING_RULES may turn the platform's messages on");
+    const PlatformLog log(false);
+    QTemporaryDir dir;
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    MemoryStatus status;
+    QVERIFY(!platform.queryCpuCounters(counters));
+    QVERIFY(!platform.readMemoryStatus(status));
+    QCOMPARE(log.messages, QStringList());
 }
 
 void tst_platform::platformHasNoLegacyStatistic() {

@@ -128,7 +128,7 @@ std::string LinuxPlatform::procRootFromEnvironment() {
 
 bool LinuxPlatform::queryCpuCounters(CpuCounters& counters) {
     const auto text = stat_.readUntil(proc::procStatCpuLinesComplete, kStatChunk);
-    return text && proc::parseProcStat(*text, clockTicksPerSecond_, counters);
+    return text && stat_.noteParsed(proc::parseProcStat(*text, clockTicksPerSecond_, counters));
 }
 
 bool LinuxPlatform::readMemoryStatus(MemoryStatus& status) {
@@ -139,13 +139,13 @@ bool LinuxPlatform::readMemoryStatus(MemoryStatus& status) {
 
 bool LinuxPlatform::readPhysical(MemoryCounts& physical) {
     const auto text = meminfo_.read();
-    return text && proc::parseMeminfo(*text, physical);
+    return text && meminfo_.noteParsed(proc::parseMeminfo(*text, physical));
 }
 
 bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
     const auto text = statm_.read();
     std::int64_t used = 0;
-    if (!text || !proc::parseStatmSize(*text, pageSize_, used))
+    if (!text || !statm_.noteParsed(proc::parseStatmSize(*text, pageSize_, used)))
         return false;
     rlimit limit{};
     const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
