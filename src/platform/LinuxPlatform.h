@@ -16,13 +16,13 @@ class LinuxPlatform final : public Platform {
 public:
     // `procRoot` holds stat, meminfo, self/statm and cpuinfo; tests point it at a saved tree.
     explicit LinuxPlatform(std::string procRoot = "/proc");
+    ~LinuxPlatform() override = default;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
     // The folder named by CORVALO_PROC_ROOT when it is set and names an existing folder, else
     // "/proc": end-to-end tests run the whole program against a saved tree.
     static std::string procRootFromEnvironment();
-    ~LinuxPlatform() override = default;
-    LinuxPlatform(const LinuxPlatform&) = delete;
-    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
     // Linux keeps idle and elapsed time per processor, as the meter needs.
     bool keepsIdleCounters() const override { return true; }
