@@ -5,7 +5,7 @@
 #include "graph/PlotLayout.h"
 #include "help/frmHelp.h"
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 #include "settings/OptionsTarget.h"
 #include "settings/frmSettings.h"
 #include "ui/Dialogs.h"
@@ -77,7 +77,7 @@ public:
     // Sampling state, shared with the settings window and the graph.
     std::int16_t SampleCount = 0;
     std::int32_t LastCpuUsage = 0;
-    std::unique_ptr<corvalo::CpuMeter> CpuMeter;
+    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
 
     // Controls, by their design names.
     QPushButton* Command1 = nullptr; // Close

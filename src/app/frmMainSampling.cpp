@@ -89,7 +89,7 @@ void frmMain::FollowTraceLabels() {
 
 void frmMain::tmrRefresh_Timer() {
     const std::int32_t reading = CpuMeter->Query();
-    if (reading == CpuMeter::kNoReading) {
+    if (reading == AbstractCpuMeter::kNoReading) {
         // Stop first: the message box is modal and must not see a second failure. It is shown
         // from the event loop: its own loop runs the sampling timer, and inside the start-up
         // (the first reading) those ticks would reveal segments that start-up then hides for
