@@ -54,7 +54,7 @@ int runApplication(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
 
-    LinuxPlatform platform;
+    LinuxPlatform platform(LinuxPlatform::procRootFromEnvironment());
     SettingsStore store;
     frmMain main(platform, store);
     main.Form_Load();
