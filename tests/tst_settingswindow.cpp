@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace corvalo;
@@ -178,6 +179,8 @@ private slots:
     void alwaysOnTopAffectsMainWindowOnly();
     void alwaysOnTopLeavesMainWindowWhereItIs();
     void sliderPressAppliesShownValue();
+    void sliderTellsItsPeriodWhileFocused();
+    void processorTypeTellsTheModelName();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
@@ -791,6 +794,28 @@ void tst_settingswindow::sliderPressAppliesShownValue() {
     QCOMPARE(s.Slider1->value(), 1500);
     QCOMPARE(main.Timer1.interval(), 1500);
     QTest::mouseRelease(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
+}
+
+void tst_settingswindow::sliderTellsItsPeriodWhileFocused() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.Slider1->setValue(500); // without the focus: nothing pops up
+    QVERIFY(!QToolTip::isVisible());
+    s.Slider1->setFocus();
+    QTest::keyClick(s.Slider1, Qt::Key_Left); // one step of 10 ms
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("490 ms"));
+    QCOMPARE(s.Slider1->toolTip(), QStringLiteral("490 ms"));
+}
+
+void tst_settingswindow::processorTypeTellsTheModelName() {
+    MainWindowFixture f;
+    f.platform.modelName = "Imaginary Core 9000 @ 4.20GHz";
+    frmMain& main = f.start();
+    QCOMPARE(main.existingSettingsWindow()->lblCPU[1]->toolTip(),
+             QStringLiteral("Imaginary Core 9000 @ 4.20GHz"));
 }
 
 void tst_settingswindow::sliderChangeSetsSamplingPeriod_data() {

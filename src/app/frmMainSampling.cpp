@@ -145,6 +145,7 @@ frmSettings& frmMain::settingsWindow() {
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
         settingsWindow_->Form_Load();
+        settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;
 }

@@ -254,6 +254,10 @@ bool frmSettings::fitReadout(int series, QLabel* label) {
     return true;
 }
 
+void frmSettings::setProcessorModel(const QString& name) {
+    lblCPU[1]->setToolTip(name);
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
     showReadout(CpuSeries, lblCPU[5], text);
 }

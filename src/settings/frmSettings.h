@@ -59,6 +59,9 @@ public:
     void UpdateProcessorReadouts(const SystemInfo& info);
     void UpdateMemoryReadouts(int series, const MemoryCounts& counts);
 
+    // The processor's name, told when the pointer rests on the processor type.
+    void setProcessorModel(const QString& name);
+
     void setPreviewColour(int series, ColorValue colour);
     void setPreviewWidth(int series, int width);
 
@@ -111,6 +114,7 @@ private:
     void buildWindowControls();
     void connectHandlers();
     void showReadout(int series, QLabel* label, const QString& text);
+    void showPeriodTip();
     void sizeReadouts();
     bool fitReadout(int series, QLabel* label);
 
