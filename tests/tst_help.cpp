@@ -19,7 +19,11 @@ using corvalo::HelpScrollSteps;
 
 namespace {
 
-// The controls that take part in scrolling, by name.
+void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The controls that take part in scrolling or closing, by name.
 QWidget* control(frmHelp& help, const QString& name) {
     if (name == QLatin1String("viewport"))
         return help.Picture1->viewport();
@@ -73,6 +77,8 @@ private slots:
     void dragMovesPage();
 
     void closeButtonHidesAndKeepsPosition();
+    void escapeHidesAndKeepsPosition_data();
+    void escapeHidesAndKeepsPosition();
     void titleBarCloseDestroys();
 
     void window();
@@ -268,6 +274,25 @@ void tst_help::closeButtonHidesAndKeepsPosition() {
     QCOMPARE(help->VScroll1->value(), 1234);
     QCOMPARE(help->Picture2->y(), -82);
     delete help;
+}
+
+void tst_help::escapeHidesAndKeepsPosition_data() {
+    QTest::addColumn<QString>("focus");
+    for (const char* focus : {"VScroll1", "Picture1", "Command1", "Picture2"})
+        QTest::newRow(focus) << QString::fromLatin1(focus);
+}
+
+void tst_help::escapeHidesAndKeepsPosition() {
+    QFETCH(QString, focus);
+    QPointer<frmHelp> help = new frmHelp;
+    const auto cleanUp = qScopeGuard([&help] { delete help; });
+    help->show();
+    help->VScroll1->setValue(1234);
+    QTest::keyClick(control(*help, focus), Qt::Key_Escape);
+    runDeferredDeletes();
+    QVERIFY(!help.isNull());
+    QVERIFY(help->isHidden());
+    QCOMPARE(help->VScroll1->value(), 1234);
 }
 
 void tst_help::titleBarCloseDestroys() {

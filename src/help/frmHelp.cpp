@@ -182,7 +182,7 @@ void frmHelp::createFrame() {
     Command1 = new QPushButton(QStringLiteral("Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
-    connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
+    connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
 }
 
 void frmHelp::createPage() {
@@ -237,6 +237,19 @@ void frmHelp::setKeyboardOrder() {
     setTabOrder(VScroll1, Picture1);
     setTabOrder(Picture1, Command1);
     setTabOrder(Command1, Picture2);
+}
+
+void frmHelp::Command1_Click() {
+    hide();
+}
+
+void frmHelp::keyPressEvent(QKeyEvent* event) {
+    // Every control lets Escape pass up to here.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        Command1_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool frmHelp::eventFilter(QObject* watched, QEvent* event) {

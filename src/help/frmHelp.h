@@ -29,10 +29,11 @@ HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight);
 // The help window: one fixed page of texts over two annotated pictures, scrolled through a
 // viewport. It is created hidden; whoever shows it sizes and places it.
 //
-// Lifetime: the Close button only hides the window, so it keeps its scroll position; the
-// title-bar close box destroys it (Qt::WA_DeleteOnClose). Hold it in a QPointer<frmHelp>: the
-// pointer turns null once the window is gone, and the next use creates a new one at the top of
-// the page. destroyed() is emitted as usual for anyone who wants to be told.
+// Lifetime: the Close button, and Escape wherever the focus is in the window, only hide the
+// window, so it keeps its scroll position; the title-bar close box destroys it
+// (Qt::WA_DeleteOnClose). Hold it in a QPointer<frmHelp>: the pointer turns null once the
+// window is gone, and the next use creates a new one at the top of the page. destroyed() is
+// emitted as usual for anyone who wants to be told.
 //
 // The page scrolls from the scroll bar, and with the wheel over the viewport and the keys Up,
 // Down, Page Up, Page Down, Home and End while the viewport or the page has the focus, by the
@@ -67,8 +68,11 @@ public:
     QLabel* Label16 = nullptr;
     QLabel* Label17 = nullptr;
 
+    void Command1_Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createFrame();
