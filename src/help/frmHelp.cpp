@@ -1,5 +1,6 @@
 #include "help/frmHelp.h"
 
+#include "help/TaskbarHint.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -241,6 +243,14 @@ void frmHelp::setKeyboardOrder() {
 
 void frmHelp::Command1_Click() {
     hide();
+}
+
+void frmHelp::showEvent(QShowEvent* event) {
+    // Each showing maps the window anew, and the window manager drops the state it kept.
+    if (!event->spontaneous()) {
+        requestSkipTaskbar(*this);
+    }
+    QWidget::showEvent(event);
 }
 
 void frmHelp::keyPressEvent(QKeyEvent* event) {
