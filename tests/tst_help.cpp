@@ -1,4 +1,5 @@
 #include "help/frmHelp.h"
+#include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
@@ -15,12 +16,23 @@
 #include <memory>
 
 using corvalo::frmHelp;
+using corvalo::frmMain;
 using corvalo::HelpScrollSteps;
+using corvalo::test::MainWindowFixture;
+namespace twips = corvalo::twips;
 
 namespace {
 
 void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The main window after start-up and hand-over, with the events of its showing delivered.
+frmMain& startShown(MainWindowFixture& f) {
+    frmMain& main = f.start();
+    QCoreApplication::processEvents();
+    runDeferredDeletes();
+    return main;
 }
 
 // The controls that take part in scrolling or closing, by name.
@@ -262,18 +274,24 @@ void tst_help::dragMovesPage() {
 }
 
 void tst_help::closeButtonHidesAndKeepsPosition() {
-    QPointer<frmHelp> help = new frmHelp;
-    help->show();
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     help->Command1->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runDeferredDeletes();
     QVERIFY(!help.isNull());
-    QVERIFY(help->isHidden());
+    QVERIFY(!help->isVisible());
 
-    help->show();
+    main.Command2->click();
+    QCOMPARE(main.existingHelpWindow(), help.data());
+    QVERIFY(help->isVisible());
     QCOMPARE(help->VScroll1->value(), 1234);
     QCOMPARE(help->Picture2->y(), -82);
-    delete help;
+    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
+    QCOMPARE(help->minimumSize(), help->size());
+    QCOMPARE(help->maximumSize(), help->size());
 }
 
 void tst_help::escapeHidesAndKeepsPosition_data() {
@@ -296,12 +314,22 @@ void tst_help::escapeHidesAndKeepsPosition() {
 }
 
 void tst_help::titleBarCloseDestroys() {
-    QPointer<frmHelp> help = new frmHelp;
-    help->show();
-    help->VScroll1->setValue(500);
+    MainWindowFixture f;
+    frmMain& main = startShown(f);
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
+    help->VScroll1->setValue(1234);
     QVERIFY(help->close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runDeferredDeletes();
     QVERIFY(help.isNull());
+    QVERIFY(!main.existingHelpWindow());
+
+    main.Command2->click();
+    frmHelp* again = main.existingHelpWindow();
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->VScroll1->value(), 0);
+    QCOMPARE(again->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
 }
 
 void tst_help::window() {
