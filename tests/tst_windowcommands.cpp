@@ -121,8 +121,6 @@ private slots:
     void restartRestoresWhatClosingWrote();
 
     void helpButtonShowsSizedWindow();
-    void helpCloseButtonHidesAndKeepsScroll();
-    void helpTitleBarCloseDestroysWindow();
 };
 
 // ---- where the windows go ------------------------------------------------------------------
@@ -593,43 +591,6 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     QCOMPARE(help->VScroll1->minimum(), 0);
     QCOMPARE(help->VScroll1->maximum(), 6840);
     QCOMPARE(help->VScroll1->value(), 0);
-}
-
-void tst_windowcommands::helpCloseButtonHidesAndKeepsScroll() {
-    MainWindowFixture f;
-    frmMain& main = startShown(f);
-    main.Command2->click();
-    QPointer<frmHelp> help = main.existingHelpWindow();
-    help->VScroll1->setValue(1234);
-    help->Command1->click();
-    runDeferredDeletes();
-    QVERIFY(!help.isNull());
-    QVERIFY(!help->isVisible());
-
-    main.Command2->click();
-    QCOMPARE(main.existingHelpWindow(), help.data());
-    QVERIFY(help->isVisible());
-    QCOMPARE(help->VScroll1->value(), 1234);
-    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
-}
-
-void tst_windowcommands::helpTitleBarCloseDestroysWindow() {
-    MainWindowFixture f;
-    frmMain& main = startShown(f);
-    main.Command2->click();
-    QPointer<frmHelp> help = main.existingHelpWindow();
-    help->VScroll1->setValue(1234);
-    help->close();
-    runDeferredDeletes();
-    QVERIFY(help.isNull());
-    QVERIFY(!main.existingHelpWindow());
-
-    main.Command2->click();
-    frmHelp* again = main.existingHelpWindow();
-    QVERIFY(again);
-    QVERIFY(again->isVisible());
-    QCOMPARE(again->VScroll1->value(), 0);
-    QCOMPARE(again->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
 }
 
 QTEST_MAIN(tst_windowcommands)

@@ -1,16 +1,24 @@
 #include "help/frmHelp.h"
 
+#include "help/TaskbarHint.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace corvalo {
 
@@ -70,6 +78,37 @@ constexpr LabelEntry kLabels[] = {
      "Select to force Corvalo to always be displayed in front of other applications. "},
 };
 
+// The keys that scroll the page while the viewport or the page has the focus, as the scroll bar
+// itself takes them.
+std::optional<QAbstractSlider::SliderAction> pageAction(const QKeyEvent& key) {
+    if (key.modifiers() & ~Qt::KeypadModifier) {
+        return std::nullopt;
+    }
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Down:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
+}
+
+int wholeTwips(double value) {
+    if (!(value > 0)) {
+        return 0; // also catches NaN
+    }
+    return static_cast<int>(std::min(std::round(value), static_cast<double>(INT_MAX)));
+}
+
 } // namespace
 
 int helpScrollRange(double pageHeight, double viewportHeight) {
@@ -82,6 +121,12 @@ int helpScrollRange(double pageHeight, double viewportHeight) {
         rounded = 2.0 * std::round(span / 2.0);
     }
     return static_cast<int>(std::min(rounded, static_cast<double>(INT_MAX)));
+}
+
+HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight) {
+    const int viewport = std::max(1, wholeTwips(viewportHeight));
+    const int single = std::clamp(wholeTwips(lineHeight), 1, viewport);
+    return {single, std::max(single, viewport - single)};
 }
 
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
@@ -97,7 +142,26 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
 
     // Load step: the scroll bar spans exactly the part of the page below the viewport.
     VScroll1->setRange(0, helpScrollRange(kPageHeight, kViewportHeight));
+    setScrollSteps();
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmHelp::VScroll1_Change);
+
+    // The wheel over the page reaches the viewport; both it and the keys are handed to the
+    // scroll bar before the scroll area's own, unused, scroll bars would swallow them.
+    for (QObject* part :
+         {static_cast<QObject*>(Picture1), static_cast<QObject*>(Picture1->viewport()),
+          static_cast<QObject*>(Picture2)}) {
+        part->installEventFilter(this);
+    }
+}
+
+void frmHelp::setScrollSteps() {
+    // A line of the body text as its labels lay it out, in whole pixels so that every step
+    // moves the page evenly, rounded up so that a step never falls short of the line.
+    const auto linePixels =
+        static_cast<int>(std::ceil(QFontMetricsF(Label9->font()).lineSpacing()));
+    const HelpScrollSteps steps = helpScrollSteps(twips::fromPixels(linePixels), kViewportHeight);
+    VScroll1->setSingleStep(steps.single);
+    VScroll1->setPageStep(steps.page);
 }
 
 void frmHelp::createFrame() {
@@ -114,15 +178,13 @@ void frmHelp::createFrame() {
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setSingleStep(1);
-    VScroll1->setPageStep(1);
     VScroll1->setFocusPolicy(Qt::StrongFocus);
     VScroll1->setGeometry(twips::rectToPixels(5760, 120, 255, 4335));
 
     Command1 = new QPushButton(QStringLiteral("Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
-    connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
+    connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
 }
 
 void frmHelp::createPage() {
@@ -177,6 +239,52 @@ void frmHelp::setKeyboardOrder() {
     setTabOrder(VScroll1, Picture1);
     setTabOrder(Picture1, Command1);
     setTabOrder(Command1, Picture2);
+}
+
+void frmHelp::Command1_Click() {
+    hide();
+}
+
+void frmHelp::showEvent(QShowEvent* event) {
+    // Each showing maps the window anew, and the window manager drops the state it kept.
+    if (!event->spontaneous()) {
+        requestSkipTaskbar(*this);
+    }
+    QWidget::showEvent(event);
+}
+
+void frmHelp::keyPressEvent(QKeyEvent* event) {
+    // Every control lets Escape pass up to here.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        Command1_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        // Nothing scrolls sideways; such a wheel is left to whoever wants it.
+        if (std::abs(delta.y()) >= std::abs(delta.x())) {
+            QCoreApplication::sendEvent(VScroll1, event);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        if (scrollPageByKey(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmHelp::scrollPageByKey(const QKeyEvent& key) {
+    const std::optional<QAbstractSlider::SliderAction> action = pageAction(key);
+    if (!action) {
+        return false;
+    }
+    VScroll1->triggerAction(*action);
+    return true;
 }
 
 // The range is in twips; the page moves in whole pixels.
