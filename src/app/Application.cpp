@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "app/CommandLine.h"
 #include "app/DisplayStartup.h"
+#include "app/SessionGuard.h"
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
@@ -58,6 +59,7 @@ int runApplication(int argc, char* argv[]) {
     LinuxPlatform platformLayer;
     SettingsStore store;
     frmMain main(platformLayer, store);
+    SessionGuard guard(main);
     main.Form_Load();
     return QApplication::exec();
 }
