@@ -55,6 +55,7 @@ int runApplication(int argc, char* argv[]) {
     startupFinished();
 
     corvalo::initResources();
+    QApplication::setWindowIcon(programIcon());
 
     LinuxPlatform platformLayer;
     SettingsStore store;
