@@ -45,8 +45,9 @@ int runApplication(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
     installMessageFilter(names);
 
-    // The names give the settings file its place (~/.config/Corvalo/Corvalo.conf) and the
-    // window its WM_CLASS; the desktop file name ties the windows to the desktop entry.
+    // The application name becomes the windows' WM_CLASS ("corvalo", "Corvalo"), which the
+    // desktop entry's StartupWMClass names; the desktop file name ties the windows to that
+    // entry on Wayland. The settings file's place depends on neither.
     QApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
