@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
 test_packages=(
     clang-format
+    desktop-file-utils
+    appstream
+    dpkg-dev
+    file
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=("${test_packages[@]}")

@@ -15,6 +15,7 @@ private slots:
     void groundIsTransparent();
     void axisTitleIsBlackInk();
     void splashHasBlackFrame();
+    void programIconHasEverySize();
 };
 
 void tst_resources::pictureHasItsSize_data() {
@@ -22,8 +23,9 @@ void tst_resources::pictureHasItsSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("splash") << ":/pictures/splash.png" << QSize(400, 275);
     QTest::newRow("percent axis") << ":/pictures/percent-axis.png" << QSize(11, 80);
-    QTest::newRow("icon 32") << ":/pictures/icon-32.png" << QSize(32, 32);
-    QTest::newRow("icon 16") << ":/pictures/icon-16.png" << QSize(16, 16);
+    for (const int size : kIconSizes)
+        QTest::addRow("icon %d", size)
+            << QStringLiteral(":/pictures/icon-%1.png").arg(size) << QSize(size, size);
     // The help page shows them unscaled, so their callout boxes meet its labels only at this size.
     QTest::newRow("help main") << ":/pictures/help-main.png" << QSize(362, 274);
     QTest::newRow("help settings") << ":/pictures/help-settings.png" << QSize(364, 284);
@@ -40,8 +42,8 @@ void tst_resources::pictureHasItsSize() {
 void tst_resources::groundIsTransparent_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("percent axis") << ":/pictures/percent-axis.png";
-    QTest::newRow("icon 32") << ":/pictures/icon-32.png";
-    QTest::newRow("icon 16") << ":/pictures/icon-16.png";
+    for (const int size : kIconSizes)
+        QTest::addRow("icon %d", size) << QStringLiteral(":/pictures/icon-%1.png").arg(size);
 }
 
 // The top corners are ground in every one of these pictures (beside the monitor in the icons);
@@ -84,6 +86,19 @@ void tst_resources::splashHasBlackFrame() {
         QCOMPARE(image.pixel(0, y), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(right, y), qRgb(0, 0, 0));
     }
+}
+
+// Each size is its own picture, so the window system never has to scale one.
+void tst_resources::programIconHasEverySize() {
+    const QIcon icon = programIcon();
+    QList<QSize> expected;
+    for (const int size : kIconSizes)
+        expected << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), expected);
+    for (const int size : kIconSizes)
+        QCOMPARE(icon.pixmap(QSize(size, size)).toImage(),
+                 QImage(QStringLiteral(":/pictures/icon-%1.png").arg(size))
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 } // namespace corvalo

@@ -19,25 +19,27 @@
 namespace {
 
 struct Picture {
-    const char* fileName;
+    QString fileName;
     std::function<QImage()> draw;
 };
 
 std::vector<Picture> allPictures() {
     using namespace corvalo::pictures;
-    return {
-        {"splash.png", drawSplash},
-        {"percent-axis.png", drawPercentAxis},
-        {"icon-32.png", drawIcon32},
-        {"icon-16.png", drawIcon16},
-        {"help-main.png", drawHelpMainWindow},
-        {"help-settings.png", drawHelpSettingsWindow},
+    std::vector<Picture> pictures{
+        {QStringLiteral("splash.png"), drawSplash},
+        {QStringLiteral("percent-axis.png"), drawPercentAxis},
+        {QStringLiteral("help-main.png"), drawHelpMainWindow},
+        {QStringLiteral("help-settings.png"), drawHelpSettingsWindow},
     };
+    for (const int size : corvalo::kIconSizes)
+        pictures.push_back(
+            {QStringLiteral("icon-%1.png").arg(size), [size] { return drawIcon(size); }});
+    return pictures;
 }
 
 bool writePicture(const QDir& dir, const Picture& picture) {
     const QImage image = picture.draw();
-    const QString path = dir.filePath(QString::fromLatin1(picture.fileName));
+    const QString path = dir.filePath(picture.fileName);
     QImageWriter writer(path, "png");
     // Qt's PNG writer compresses best with its default setting; small values of
     // setCompression() store the pixels nearly raw.

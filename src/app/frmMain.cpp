@@ -151,6 +151,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepPlacementThroughFrame();
     tellCpuFailure();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -50,7 +51,7 @@ public:
     void SetPlotBackground(ColorValue colour) override;
     void SetAlwaysOnTop(bool onTop) override;
     void SetSamplingPeriod(int milliseconds) override;
-    std::optional<TwipRect> normalPlacement() const override;
+    std::optional<TwipRect> normalPlacement() override;
 
     // The settings window, created hidden from the store when it does not exist.
     frmSettings& settingsWindow();
@@ -127,6 +128,7 @@ private:
     void Form_Activate();
     void SavePlacementIfChanged();
     void onFrameChanged();
+    bool keepPlacementThroughFrame();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
@@ -141,6 +143,7 @@ private:
     // Where the window belongs: the placement last restored or saved. The frame arrives after
     // the window is first shown and changes its outer size; the window is put back here then.
     TwipRect desiredPlacement_;
+    QMargins sizedForFrame_; // the frame the window was last sized for
 
     PlotScale scale_;
     MemoryStatus memory_;

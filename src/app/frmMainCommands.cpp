@@ -71,6 +71,7 @@ TwipRect frmMain::placement() const {
 
 void frmMain::setPlacement(const TwipRect& placement) {
     desiredPlacement_ = placement;
+    sizedForFrame_ = frameMargins(*this);
     move(twips::toPixels(placement.left, placement.top));
     setOuterSize(*this, placement.width, placement.height, false);
     // A hidden window gets its resize event only when shown; the layout must not wait.
@@ -82,9 +83,12 @@ bool frmMain::isNormalAndVisible() const {
     return isVisible() && !isMinimized() && !isMaximized();
 }
 
-std::optional<TwipRect> frmMain::normalPlacement() const {
+std::optional<TwipRect> frmMain::normalPlacement() {
     if (!isNormalAndVisible())
         return std::nullopt;
+    // Until a frame that arrived has put the window back where it belongs, its outer size is
+    // not the user's.
+    keepPlacementThroughFrame();
     return placement();
 }
 
@@ -100,9 +104,18 @@ void frmMain::RestorePlacement() {
 // the window would grow by its frame; it goes back to where it belongs, and the layout, which
 // is measured on the outer size, follows.
 void frmMain::onFrameChanged() {
-    if (isNormalAndVisible())
-        setPlacement(desiredPlacement_);
+    if (!keepPlacementThroughFrame())
+        LayOutPlot();
+}
+
+// True when the window had been sized for another frame than the one it has, and was put back
+// where it belongs. A hidden, minimised or maximised window waits until it is normal again.
+bool frmMain::keepPlacementThroughFrame() {
+    if (!isNormalAndVisible() || frameMargins(*this) == sizedForFrame_)
+        return false;
+    setPlacement(desiredPlacement_);
     LayOutPlot();
+    return true;
 }
 
 void frmMain::Form_Activate() {
@@ -137,7 +150,8 @@ void frmMain::SavePlacementIfChanged() {
         return;
     // A frame that arrived since the last look has just put the window back where it belongs;
     // the size it had before is no placement of the user's.
-    if (frameWatcher_->check())
+    frameWatcher_->check();
+    if (keepPlacementThroughFrame())
         return;
     const TwipRect current = placement();
     writeChangedPlacement(store_, formPlacementKeys(), current);

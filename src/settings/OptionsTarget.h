@@ -23,7 +23,7 @@ public:
 
     // The main window's outer placement while it is visible and neither minimised nor
     // maximised; nothing otherwise, since no other placement is worth keeping.
-    virtual std::optional<TwipRect> normalPlacement() const = 0;
+    virtual std::optional<TwipRect> normalPlacement() = 0;
 
 protected:
     ~OptionsTarget() = default;

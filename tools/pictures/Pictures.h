@@ -8,8 +8,10 @@ namespace corvalo::pictures {
 
 QImage drawSplash();      // 400 x 275, name over a faded main board
 QImage drawPercentAxis(); // 11 x 80, title of the percent axis, transparent ground
-QImage drawIcon32();      // 32 x 32 program icon
-QImage drawIcon16();      // 16 x 16 program icon
+// The program icon, size x size: pixel by pixel at 16, 22, 24 and 32, drawn with more detail
+// at any larger size.
+QImage drawIcon(int size);
+QImage drawLargeIcon(int size);
 
 // Help pictures: the program's own windows rendered, with the callout boxes drawn on where
 // the help page lays its texts. They build real windows, so they need a QApplication.

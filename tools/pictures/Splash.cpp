@@ -6,6 +6,7 @@
 #include "Lettering.h"
 #include "MainBoard.h"
 #include "Quantize.h"
+#include "Version.h"
 
 #include <QFont>
 #include <QPainter>
@@ -44,7 +45,7 @@ void paintNameAndVersion(QPainter& painter) {
     painter.setPen(Qt::black);
     const QRectF line(bounds.left(), bounds.bottom() + shift + kVersionGap, bounds.width(),
                       kVersionHeight);
-    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("2.0"));
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromLatin1(kVersion));
 }
 
 void paintFrame(QPainter& painter) {
