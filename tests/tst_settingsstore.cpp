@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "settings/IniDocument.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +52,30 @@ QMap<QString, QString> iniLines(const QString& path) {
     return values;
 }
 
+// Every key QSettings finds in a file, with its value as this store reads text: a list as its
+// items joined by ", ", a byte array through Latin-1, anything else as no text at all.
+QMap<QString, QString> qtValues(const QString& path) {
+    QSettings settings(path, QSettings::IniFormat);
+    QMap<QString, QString> values;
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            values.insert(key, value.toString());
+            break;
+        case QMetaType::QStringList:
+            values.insert(key, value.toStringList().join(QLatin1String(", ")));
+            break;
+        case QMetaType::QByteArray:
+            values.insert(key, QString::fromLatin1(value.toByteArray()));
+            break;
+        default:
+            values.insert(key, QStringLiteral("<no text>"));
+        }
+    }
+    return values;
+}
+
 bool folderRefusesWrites(const QString& folder) {
     QFile probe(folder + QStringLiteral("/probe"));
     const bool refused = !probe.open(QIODevice::WriteOnly);
@@ -85,6 +111,8 @@ private slots:
     void badValuesSurviveWritesToOtherKeys();
     void handEditedFileKeepsWhatItCouldNotRead();
     void garbageFileReadsDefaultsAndIsKept();
+    void documentEdits_data();
+    void documentEdits();
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
@@ -462,6 +490,76 @@ void tst_settingsstore::garbageFileReadsDefaultsAndIsKept() {
     const auto reopened = reopenFromDisk();
     QCOMPARE(reopened->readColour(keys::color(0)), 255u);
     QCOMPARE(reopened->readPeriod(keys::refreshRate()), 1000);
+}
+
+void tst_settingsstore::documentEdits_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("after");
+
+    const auto row = [](const char* name, const QByteArray& before, const char* section,
+                        const char* key, const char* text, const QByteArray& after) {
+        QTest::newRow(name) << before << QString::fromLatin1(section) << QString::fromLatin1(key)
+                            << QString::fromUtf8(text) << after;
+    };
+    row("empty file", "", "Graph", "Color1", "255", "[Graph]\nColor1=255\n");
+    row("in place, comment kept", "[Graph]\nColor1=1   ; mine\n", "Graph", "Color1", "255",
+        "[Graph]\nColor1=255   ; mine\n");
+    row("in place, indent and CR LF kept", "[Graph]\r\n  Color1 = 1\r\n[Form]\r\n", "Graph",
+        "Color1", "255", "[Graph]\r\n  Color1=255\r\n[Form]\r\n");
+    row("escaped names", "[Gr%61ph]\nColor%31=1\n", "Graph", "Color1", "2",
+        "[Gr%61ph]\nColor1=2\n");
+    row("whole quoted value", "[Graph]\nA=\"x\ny\"\nB=1\n", "Graph", "A", "2",
+        "[Graph]\nA=2\nB=1\n");
+    row("last of repeated entries", "[Graph]\nA=1\n[Form]\nA=9\n[Graph]\nA=2\n", "Graph", "A", "5",
+        "[Graph]\nA=1\n[Form]\nA=9\n[Graph]\nA=5\n");
+    row("new key at the end of its section", "[Graph]\nA=1\n; about Form\n\n[Form]\nB=2\n", "Graph",
+        "C", "3", "[Graph]\nA=1\nC=3\n; about Form\n\n[Form]\nB=2\n");
+    row("new key after a trailing comment", "[Graph]\nA=1 ; one", "Graph", "C", "3",
+        "[Graph]\nA=1 ; one\nC=3\n");
+    row("new key in the last block of a section", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\n", "Graph",
+        "C", "3", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\nC=3\n");
+    row("new key under a bare header", "[Graph]\n; nothing yet\n", "Graph", "C", "3",
+        "[Graph]\nC=3\n; nothing yet\n");
+    row("new section", "[Graph]\nA=1\n", "Form", "Left", "100",
+        "[Graph]\nA=1\n\n[Form]\nLeft=100\n");
+    row("new section, no final line break", "[Graph]\nA=1", "Form", "Left", "100",
+        "[Graph]\nA=1\n\n[Form]\nLeft=100\n");
+    row("new key before an open quote", "[Graph]\nA=\"open\n", "Graph", "B", "2",
+        "[Graph]\nB=2\nA=\"open\n");
+    row("new section before an open quote", "[Graph]\n  A=\"open", "Form", "Left", "1",
+        "[Graph]\n[Form]\nLeft=1\n[Graph]\n  A=\"open");
+    row("new section before a line continuation", "[Graph]\nA=1\\\n", "Form", "Left", "1",
+        "[Graph]\n[Form]\nLeft=1\n[Graph]\nA=1\\\n");
+    row("byte-order mark stays first", "\xEF\xBB\xBFK=\"open", "Graph", "A", "1",
+        "\xEF\xBB\xBF[Graph]\nA=1\n[General]\nK=\"open");
+    row("a section named General", "[General]\nA=1\n", "General", "A", "2",
+        "[General]\nA=1\n\n[%General]\nA=2\n");
+    row("quoted and escaped value", "", "Graph", "A", " a;b\t\"", "[Graph]\nA=\" a;b\\t\\\"\"\n");
+}
+
+// Setting one key changes its entry only; QSettings reads every other key as before.
+void tst_settingsstore::documentEdits() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, after);
+
+    IniDocument document(before);
+    document.setValue(section, key, text);
+    QCOMPARE(document.bytes(), after);
+    QCOMPARE(document.value(section, key), std::optional<QString>(text));
+
+    const QString beforePath = m_dir->filePath(QStringLiteral("before.conf"));
+    const QString afterPath = m_dir->filePath(QStringLiteral("after.conf"));
+    writeBytes(beforePath, before);
+    writeBytes(afterPath, after);
+    auto expected = qtValues(beforePath);
+    expected.insert(section + u'/' + key, text);
+    QCOMPARE(qtValues(afterPath), expected);
 }
 
 void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
