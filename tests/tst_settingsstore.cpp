@@ -39,21 +39,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// The raw right-hand sides of a simple INI file by "Section/Key", read without Qt, so that a
-// test sees what is on disk rather than what QSettings remembers.
-QMap<QString, QString> iniLines(const QString& path) {
-    QMap<QString, QString> values;
-    QString section;
-    for (const QByteArray& raw : readBytes(path).split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (line.startsWith(u'[') && line.endsWith(u']'))
-            section = line.mid(1, line.size() - 2);
-        else if (const auto equals = line.indexOf(u'='); equals > 0)
-            values.insert(section + u'/' + line.left(equals), line.mid(equals + 1));
-    }
-    return values;
-}
-
 // Every key QSettings finds in a file, with its value as this store reads text: a list as its
 // items joined by ", ", a byte array through Latin-1, anything else as no text at all.
 QMap<QString, QString> qtValues(const QString& path) {
@@ -253,7 +238,8 @@ void tst_settingsstore::userFileIsUnderTheConfigFolder() {
         store.writeFlag(keys::onTop(), false);
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(expected).value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
+    QCOMPARE(test::settingsOnDisk(expected).value(QStringLiteral("Form/OnTop")),
+             QStringLiteral("0"));
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
@@ -313,7 +299,7 @@ void tst_settingsstore::onTopAndRefreshRateKeepToTheirSections() {
         store.writePeriod(keys::refreshRate(), 500);
         QVERIFY(store.sync());
     }
-    const auto onDisk = iniLines(storePath());
+    const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/RefreshRate")), QStringLiteral("500"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/OnTop")), QStringLiteral("0")); // untouched
@@ -341,7 +327,7 @@ void tst_settingsstore::typedValuesRoundTrip() {
     QCOMPARE(reopened->readPlacement(keys::formTop()), 12.5f);
     QCOMPARE(reopened->readPlacement(keys::settingsWidth()), 6350.0f);
 
-    const auto onDisk = iniLines(storePath());
+    const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Graph/Enable2")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Left")), QStringLiteral("-120"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Top")), QStringLiteral("12.5"));
@@ -353,7 +339,8 @@ void tst_settingsstore::colourIsWrittenAsPlainDecimal() {
         store.writeColour(keys::color(0), store.readColour(keys::color(0)));
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Color1")), QStringLiteral("65535"));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+             QStringLiteral("65535"));
 }
 
 void tst_settingsstore::textsRoundTripAsText_data() {
@@ -522,9 +509,11 @@ void tst_settingsstore::writesReachTheFileWithoutSync() {
     QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
     QVERIFY(!QFileInfo::exists(storePath())); // nothing written before the event loop runs
 
-    QTRY_COMPARE_WITH_TIMEOUT(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
-                              QStringLiteral("2000"), 10000);
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Form/Left")), QStringLiteral("100"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+        QStringLiteral("2000"), 10000);
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Form/Left")),
+             QStringLiteral("100"));
 }
 
 void tst_settingsstore::badStoredValueReadsDefault_data() {
@@ -579,7 +568,7 @@ void tst_settingsstore::badStoredValueReadsDefault() {
 
 void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
     installFixture(QStringLiteral("bad-values.conf"));
-    const auto before = iniLines(storePath());
+    const auto before = test::settingsOnDisk(storePath());
     {
         SettingsStore store(storePath());
         QCOMPARE(store.readColour(keys::color(2)), 255u); // a good value among bad ones
@@ -588,7 +577,7 @@ void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
         store.writePlacement(keys::formHeight(), 3000.0f);
         QVERIFY(store.sync());
     }
-    auto after = iniLines(storePath());
+    auto after = test::settingsOnDisk(storePath());
     QCOMPARE(after.take(QStringLiteral("Form/Height")), QStringLiteral("3000"));
     auto expected = before;
     expected.remove(QStringLiteral("Form/Height"));
@@ -737,7 +726,7 @@ void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys() {
     }
     QVERIFY(store.sync());
 
-    const auto onDisk = iniLines(storePath());
+    const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Graph/Color1")), QStringLiteral("2"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Top")), QStringLiteral("7"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Left")),
@@ -763,7 +752,7 @@ void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
     // Once the way is clear, the next flush writes it.
     QVERIFY(QDir(storePath()).removeRecursively());
     QVERIFY(store.sync());
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/RefreshRate")),
              QStringLiteral("250"));
 }
 
@@ -785,7 +774,8 @@ void tst_settingsstore::missingFolderIsCreated() {
         store.writePlacement(keys::formWidth(), 7000.0f);
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(path).value(QStringLiteral("Form/Width")), QStringLiteral("7000"));
+    QCOMPARE(test::settingsOnDisk(path).value(QStringLiteral("Form/Width")),
+             QStringLiteral("7000"));
 }
 
 void tst_settingsstore::unwritableFolderKeepsValuesInMemory_data() {
@@ -847,7 +837,8 @@ void tst_settingsstore::oldLockFileIsIgnored() {
         store.writeFlag(keys::enable(0), false);
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Enable1")), QStringLiteral("0"));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Enable1")),
+             QStringLiteral("0"));
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(lock).isDir());
     else
