@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "probes/TraceTips.h"
+#include "resources/Resources.h"
 #include "settings/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolTip>
@@ -38,7 +38,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
+    setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
     buildControls();

@@ -1,6 +1,6 @@
 #include "help/frmHelp.h"
 
-#include "help/TaskbarHint.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>

@@ -4,10 +4,12 @@
 
 #include "graph/PlotModel.h"
 #include "probes/Readouts.h"
+#include "resources/Resources.h"
 #include "settings/ColorSwatch.h"
 #include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -15,7 +17,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -79,7 +80,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
+    setWindowIcon(programIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(windowFont());
     for (int s = 0; s < kSeriesCount; ++s)
@@ -200,6 +201,9 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSettings::showEvent(QShowEvent* event) {
+    // Each showing maps the window anew, and the window manager drops the state it kept.
+    if (!event->spontaneous())
+        requestSkipTaskbar(*this);
     QWidget::showEvent(event);
     keepOuterSize();
 }

@@ -1,4 +1,4 @@
-#include "help/TaskbarHint.h"
+#include "ui/TaskbarHint.h"
 
 #include <QGuiApplication>
 #include <QWidget>
