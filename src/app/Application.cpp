@@ -54,6 +54,7 @@ int runApplication(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication app(argc, argv);
     startupFinished();
+    useLightLook();
 
     corvalo::initResources();
     QApplication::setWindowIcon(programIcon());
