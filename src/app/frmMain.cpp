@@ -87,6 +87,7 @@ void frmMain::buildControls() {
     }
 
     PlotArea = new corvalo::PlotArea(this);
+    PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
 
     buildPlotLabels();
