@@ -3,7 +3,8 @@
 # With --test, also those that the whole test suite needs.
 set -euo pipefail
 
-packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
+# qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland.
+packages=(cmake g++ qt6-base-dev qt6-wayland libgl-dev fonts-liberation)
 test_packages=(
     clang-format
     desktop-file-utils
