@@ -15,6 +15,8 @@ struct CommandLine {
     // Qt's own -platform and -display, which name a display as the environment does.
     QString platform;
     QString display;
+    // Start another copy even where one runs already on the same desktop.
+    bool newInstance = false;
 };
 
 // Parses the arguments, program name first. Qt's own options (-platform, -display, -style ...)
