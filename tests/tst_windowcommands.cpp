@@ -2,6 +2,7 @@
 
 #include "app/WindowPlacement.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,12 @@ private slots:
     void restorablePlacement();
     void keptOnScreen_data();
     void keptOnScreen();
+    void titleBarOnScreen_data();
+    void titleBarOnScreen();
+    void restoreBringsTheTitleBarBack();
+    void clientSizeWithinFrame_data();
+    void clientSizeWithinFrame();
+    void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
 
@@ -204,6 +211,83 @@ void tst_windowcommands::keptOnScreen() {
     QFETCH(QRect, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(corvalo::keptOnScreen(frame, QRect(0, 0, 640, 480)), expected);
+}
+
+void tst_windowcommands::titleBarOnScreen_data() {
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QPointF>("expected");
+    // Two screens side by side, the first with a panel along its bottom; title bars 375 tall.
+    QTest::newRow("on a screen") << QRectF(100, 50, 6345, 3075) << QPointF(100, 50);
+    QTest::newRow("across both") << QRectF(25000, 50, 6345, 3075) << QPointF(25000, 50);
+    QTest::newRow("partly left of the desktop")
+        << QRectF(-6000, 50, 6345, 3075) << QPointF(-6000, 50);
+    QTest::newRow("title above the top") << QRectF(-45, -450, 6345, 3075) << QPointF(0, 0);
+    QTest::newRow("title cut by the top") << QRectF(500, -100, 6345, 3075) << QPointF(500, 0);
+    QTest::newRow("title below the panel")
+        << QRectF(100, 15600, 6345, 3075) << QPointF(100, 15750 - 3075);
+    QTest::newRow("above the second screen")
+        << QRectF(40000, -2000, 6345, 3075) << QPointF(40000, 0);
+}
+
+void tst_windowcommands::titleBarOnScreen() {
+    QFETCH(QRectF, frame);
+    QFETCH(QPointF, expected);
+    const QList<QRectF> usable{QRectF(0, 0, 28800, 15750), QRectF(28800, 0, 28800, 16200)};
+    QCOMPARE(corvalo::titleBarOnScreen(frame, usable, 375), expected);
+}
+
+// A position written where the window system placed the window itself (a Wayland session)
+// can put the title bar beyond the top of the screen.
+void tst_windowcommands::restoreBringsTheTitleBarBack() {
+    MainWindowFixture f;
+    f.seed("Form", "Left", "-45");
+    f.seed("Form", "Top", "-450");
+    frmMain& main = startShown(f);
+    QCOMPARE(main.frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(main.placement().width, 6345.0);
+}
+
+void tst_windowcommands::clientSizeWithinFrame_data() {
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    // An outer size of 423 x 205 pixels whose design leaves 8 x 34 for the frame.
+    QTest::newRow("no frame") << QMargins() << QSize(423, 205);
+    QTest::newRow("a usual frame") << QMargins(1, 20, 1, 5) << QSize(421, 180);
+    QTest::newRow("the frame the design expected") << QMargins(4, 30, 4, 4) << QSize(415, 171);
+    QTest::newRow("a large title bar") << QMargins(1, 32, 1, 5) << QSize(421, 171);
+    QTest::newRow("large all round") << QMargins(6, 40, 6, 6) << QSize(415, 171);
+}
+
+void tst_windowcommands::clientSizeWithinFrame() {
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    QCOMPARE(clientSizeWithin(QSize(423, 205), frame, QSize(8, 34)), client);
+}
+
+// Where the window system tells no positions, sizes come back and go to the store, positions
+// never: none is read, none written, and "Always on Top" says it cannot be had.
+void tst_windowcommands::unknownPositionsAreNeverStored() {
+    MainWindowFixture f;
+    f.windowSystem = {false, false};
+    f.seed("Form", "Width", "7500");
+    f.seed("Form", "Height", "4500");
+    frmMain& main = startShown(f);
+    QCOMPARE(main.frameGeometry().size(), twips::sizeToPixels(7500, 4500));
+    dragFrame(main, 3000, 1500, 8100, 4800);
+    f.ticks(1);
+    QVERIFY(f.store->sync());
+    const auto saved = test::settingsOnDisk(f.settingsPath);
+    QCOMPARE(saved.value("Form/Width"), QStringLiteral("8100"));
+    QVERIFY(!saved.contains("Form/Left") && !saved.contains("Form/Top"));
+
+    frmSettings& s = f.showSettings();
+    QVERIFY(!s.Check1->isEnabled());
+    QVERIFY(!s.Check1->toolTip().isEmpty());
+    QVERIFY(s.Check1->isChecked()); // the choice is kept for a window system that can
+    main.close();
+    const auto closed = test::settingsOnDisk(f.settingsPath);
+    QVERIFY(!closed.contains("Form/Left") && !closed.contains("Form/Top"));
+    QCOMPARE(closed.value("Form/OnTop"), QStringLiteral("1"));
 }
 
 void tst_windowcommands::placedWindowsStayOnScreen_data() {

@@ -10,6 +10,7 @@
 #include "settings/frmSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
+#include "ui/WindowSystem.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -68,9 +69,13 @@ public:
     void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
 
     // Outer placement in twips, measured on the window frame.
+    // Where the window system tells no positions (Wayland), left and top are not numbers.
     TwipRect placement() const;
     void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
+    bool canStayOnTop() const override { return windowSystem_.keepsWindowsOnTop; }
+    // What the window system lets the window do; the running platform's unless a test says.
+    void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
     const PlotModel& plot() const { return PlotArea->model(); }
     const PlotScale& scale() const { return scale_; }
@@ -139,6 +144,7 @@ private:
     Dialogs dialogs_;
     std::function<void()> endProcess_;
 
+    WindowSystemTraits windowSystem_ = currentWindowSystem();
     FrameWatcher* frameWatcher_ = nullptr;
     // Where the window belongs: the placement last restored or saved. The frame arrives after
     // the window is first shown and changes its outer size; the window is put back here then.

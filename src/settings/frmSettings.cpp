@@ -6,6 +6,7 @@
 #include "probes/Readouts.h"
 #include "resources/Resources.h"
 #include "settings/ColorSwatch.h"
+#include "settings/OptionsTarget.h"
 #include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -87,6 +88,12 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
+    if (!main.canStayOnTop()) {
+        // The box still holds and saves the user's choice for the next X11 session.
+        Check1->setEnabled(false);
+        Check1->setToolTip(QStringLiteral(
+            "Not available here: this window system decides by itself which window is in front"));
+    }
     connectHandlers();
     // Escape closes the window as its close box does, saving what that saves.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -192,7 +199,9 @@ void frmSettings::buildWindowControls() {
 void frmSettings::keepOuterSize() {
     sizeReadouts();
     const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
-    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true);
+    // The design's outer size lies around a client area of 6225 x 3015.
+    constexpr FrameRoom room{kOuterWidth - 6225, kOuterHeight - 3015};
+    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {
@@ -234,12 +243,15 @@ void frmSettings::sizeReadouts() {
 
 // Every figure is shown whole in the window's own type: the address space of a 64-bit process
 // alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
-// narrow for its figure widens, with the same margin on the right as on the left, and pushes
-// the frames right of it along; it never narrows again while the window lives, so that the
-// window does not change its size with every tick. True when a frame widened.
+// narrow for its figure widens, leaving a little room inside its border, and pushes the frames
+// right of it along; it never narrows again while the window lives, so that the window does
+// not change its size with every tick. True when a frame widened.
 bool frmSettings::fitReadout(int series, QLabel* label) {
+    constexpr int kRoomInsideBorder = 2;
     label->adjustSize();
-    const int needed = 2 * label->x() + label->width();
+    const QWidget* frame = label->parentWidget();
+    const int border = frame->width() - 1 - frame->contentsRect().right();
+    const int needed = label->x() + label->width() + kRoomInsideBorder + border;
     const int widening = needed - twips::toPixels(kFrameWidth);
     auto& current = frameWidening_[static_cast<std::size_t>(series)];
     if (widening <= current)

@@ -32,6 +32,8 @@ struct MainWindowFixture {
     int colourDialogs = 0;
     std::optional<ColorValue> colourDialogInitial; // the colour the last dialog opened with
     int processEnds = 0;
+    // What the window system lets the windows do; X11's unless a test says otherwise.
+    WindowSystemTraits windowSystem;
 
     MainWindowFixture() { store = std::make_unique<SettingsStore>(settingsPath); }
 
@@ -55,6 +57,7 @@ struct MainWindowFixture {
             return colourAnswer;
         };
         main = std::make_unique<frmMain>(platform, *store, dialogs);
+        main->setWindowSystem(windowSystem);
         main->setProcessEnder([this] { ++processEnds; });
         return *main;
     }
