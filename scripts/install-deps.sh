@@ -6,6 +6,12 @@ set -euo pipefail
 packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
 test_packages=(
     clang-format
+    imagemagick
+    openbox
+    python3
+    x11-utils
+    xdotool
+    xvfb
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=("${test_packages[@]}")
