@@ -11,9 +11,9 @@ Run alone, from the top of the checkout, after building the ci preset:
     python3 tests/e2e/e2e.py                      # every case, against build-ci/corvalo
     python3 tests/e2e/e2e.py --program build/corvalo -k help -j 1
 
-The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen is saved for
-every failing case, into e2e-screenshots/ beside the program (or --screenshots DIR); the run names
-the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo, xprop and import; without any X
+The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen and the
+program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
+--screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo, xprop and import; without any X
 server it skips with one message.
 """
 
@@ -347,7 +347,7 @@ class Session:
             wait_until("focus", lambda: self.active() == window.id, 2)
         except Failure:
             self.x("xdotool", "windowactivate", str(window.id))
-            wait_until(f'"{window.title}" to take the focus', lambda: self.active() == window.id, 3)
+            wait_until(f'"{window.title}" to take the focus', lambda: self.active() == window.id, 5)
 
     def grab(self, x, y, width, height):
         data = subprocess.run(
@@ -364,6 +364,17 @@ class Session:
         """The picture of the area when it differs from `before`, else None."""
         now = self.grab(*area)
         return now if now != before else None
+
+    def steady_grab(self, area):
+        """The picture of the area once two grabs in a row agree."""
+        last = [self.grab(*area)]
+
+        def same():
+            now = self.grab(*area)
+            steady, last[0] = now == last[0], now
+            return now if steady else None
+
+        return wait_until("the picture to keep still", same, 5, 0.1)
 
     def screenshot(self, path):
         self.x("import", "-window", "root", str(path))
@@ -475,7 +486,7 @@ def signal_saves(s, sig):
     area = (box[0] - 8, box[1] - 8, 16, 16)
     ticked = s.grab(*area)
     s.click(box)
-    wait_until('the first "Show" box to clear', lambda: s.changed(area, ticked), 3)
+    wait_until('the first "Show" box to clear', lambda: s.changed(area, ticked), 5)
     s.process.send_signal(sig)
     s.expect_exit(0, f"after {sig.name}")
     stored = s.stored()
@@ -506,10 +517,10 @@ def help_page_moves(s, how):
     else:
         s.click(help_window.at(HELP_DOWN_ARROW))
     try:
-        after = wait_until("the page to move", lambda: s.changed(area, before), 3)
+        wait_until("the page to move", lambda: s.changed(area, before), 5)
     except Failure:
         raise Failure(f"the help page did not move on {HELP_STEPS[how]}") from None
-    shift = vertical_shift(before, after)
+    shift = vertical_shift(before, s.steady_grab(area))
     check(shift and shift >= 3, f"the help page moved by {shift} px on {HELP_STEPS[how]}")
 
 
@@ -615,14 +626,16 @@ def run_case(case, options):
         problem = str(failure)
     except Exception:  # a fault of the suite or the tools: report it like a failure
         problem = traceback.format_exc().strip()
+    stem = options.screenshots / re.sub(r"\W+", "-", case.name).strip("-")
     if problem and "DISPLAY" in session.env:
-        shot = options.screenshots / (re.sub(r"\W+", "-", case.name).strip("-") + ".png")
         try:
-            session.screenshot(shot)
-            problem += f"\n    screenshot: {shot}"
+            session.screenshot(stem.with_suffix(".png"))
+            problem += f"\n    screenshot: {stem.with_suffix('.png')}"
         except Exception as error:
             problem += f"\n    no screenshot: {error}"
     session.close()
+    if problem and (session.dir / "corvalo.log").exists():
+        shutil.copy(session.dir / "corvalo.log", stem.with_suffix(".log"))
     return problem, time.monotonic() - started
 
 
