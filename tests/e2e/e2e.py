@@ -13,8 +13,8 @@ Run alone, from the top of the checkout, after building the ci preset:
 
 The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen and the
 program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
---screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo, xprop and import; without any X
-server it skips with one message.
+--screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo,
+xprop and import; without any X server it skips with one message.
 """
 
 import argparse
