@@ -337,7 +337,7 @@ void tst_help::window() {
     QCOMPARE(help.windowTitle(), QStringLiteral("Corvalo Help"));
     QVERIFY(help.isHidden());
     const Qt::WindowFlags flags = help.windowFlags();
-    QCOMPARE(help.windowType(), Qt::Tool);
+    QCOMPARE(help.windowType(), Qt::Dialog);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));

@@ -77,8 +77,8 @@ const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)"
 
 frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
                          const Dialogs& dialogs)
-    : QWidget(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowIcon(programIcon());
