@@ -13,6 +13,7 @@
 #include "ui/WindowSystem.h"
 
 #include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -109,6 +111,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool plotEvent(QEvent* event);
+    void showHoverReadout();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -156,6 +160,7 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
+    std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 
