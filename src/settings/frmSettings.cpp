@@ -26,6 +26,7 @@
 
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace corvalo {
 
@@ -210,6 +211,7 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSettings::showEvent(QShowEvent* event) {
+    showPendingReadouts();
     // Each showing maps the window anew, and the window manager drops the state it kept.
     if (!event->spontaneous())
         requestSkipTaskbar(*this);
@@ -274,11 +276,32 @@ void frmSettings::setProcessorModel(const QString& name) {
     lblCPU[1]->setToolTip(name);
 }
 
+// The readouts are formatted and set only while somebody can see them: the ticks write them up
+// to a hundred times a second, mostly into a hidden window. What came meanwhile is shown as
+// the window is shown, before it reaches the screen.
+void frmSettings::showPendingReadouts() {
+    if (const auto text = std::exchange(pendingCpuText_, std::nullopt))
+        setCpuPercentText(*text);
+    if (const auto info = std::exchange(pendingSystemInfo_, std::nullopt))
+        UpdateProcessorReadouts(*info);
+    for (int series = 0; series < kSeriesCount; ++series)
+        if (const auto counts = std::exchange(pendingMemory_[series], std::nullopt))
+            UpdateMemoryReadouts(series, *counts);
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
+    if (!isVisible()) {
+        pendingCpuText_ = text;
+        return;
+    }
     showReadout(CpuSeries, lblCPU[5], text);
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
+    if (!isVisible()) {
+        pendingSystemInfo_ = info;
+        return;
+    }
     if (shownSystemInfo_ && shownSystemInfo_->processorType == info.processorType &&
         shownSystemInfo_->processorCount == info.processorCount)
         return;
@@ -288,6 +311,10 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
+    if (!isVisible()) {
+        pendingMemory_[series] = counts;
+        return;
+    }
     auto& shown = shownMemory_[series];
     if (shown && shown->total == counts.total && shown->available == counts.available)
         return;
