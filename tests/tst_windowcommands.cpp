@@ -39,19 +39,6 @@ const QStringList kFormKeys = sorted(test::formPlacementKeyNames());
 const QStringList kSettingsKeys = sorted(test::settingsPlacementKeyNames());
 const QStringList kOptionKeys = test::optionKeyNames();
 
-void runDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Start-up and hand-over, with the events that showing the window brings (its activation)
-// delivered.
-frmMain& startShown(MainWindowFixture& f) {
-    frmMain& main = f.start();
-    QCoreApplication::processEvents();
-    runDeferredDeletes();
-    return main;
-}
-
 // Puts a window's outer frame where the user would drag it, in twips.
 void dragFrame(QWidget& window, double left, double top, double width, double height) {
     const QRect outer = twips::rectToPixels(left, top, width, height);
@@ -242,7 +229,7 @@ void tst_windowcommands::restoreBringsTheTitleBarBack() {
     MainWindowFixture f;
     f.seed("Form", "Left", "-45");
     f.seed("Form", "Top", "-450");
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QCOMPARE(main.frameGeometry().topLeft(), QPoint(0, 0));
     QCOMPARE(main.placement().width, 6345.0);
 }
@@ -271,7 +258,7 @@ void tst_windowcommands::unknownPositionsAreNeverStored() {
     f.windowSystem = {false, false};
     f.seed("Form", "Width", "7500");
     f.seed("Form", "Height", "4500");
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QCOMPARE(main.frameGeometry().size(), twips::sizeToPixels(7500, 4500));
     dragFrame(main, 3000, 1500, 8100, 4800);
     f.ticks(1);
@@ -301,7 +288,7 @@ void tst_windowcommands::placedWindowsStayOnScreen() {
     QFETCH(bool, help);
     QFETCH(QRectF, mainFrame);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
     (help ? main.Command2 : main.Command3)->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
@@ -330,7 +317,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     QFETCH(double, mainLeft);
     QFETCH(double, expectedLeft);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -344,11 +331,11 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
 
 void tst_windowcommands::settingsButtonRecreatesClosedWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     main.Command3->click();
     main.existingSettingsWindow()->Text1->setText(QStringLiteral("5"));
     main.existingSettingsWindow()->close();
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!main.existingSettingsWindow());
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -369,7 +356,7 @@ void tst_windowcommands::helpButtonPlacesWindow() {
     QFETCH(double, mainTop);
     QFETCH(double, expectedTop);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, mainTop, 6345, 3075);
     main.Command2->click();
     frmHelp* help = main.existingHelpWindow();
@@ -390,7 +377,7 @@ void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised_data() {
 void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
     QFETCH(bool, help);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QPushButton* button = help ? main.Command2 : main.Command3;
     button->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
@@ -437,7 +424,7 @@ void tst_windowcommands::tickWritesOnlyChangedKeys() {
         f.seed("Form", "Width", "6345");
         f.seed("Form", "Height", "3075");
     }
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     if (!dragTo.isNull())
         dragFrame(main, dragTo.x(), dragTo.y(), dragTo.width(), dragTo.height());
     const Settings before = test::settingsOnDisk(f.settingsPath);
@@ -464,7 +451,7 @@ void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible_data() {
 void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
     QFETCH(QString, state);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     setState(main, state);
     const Settings before = test::settingsOnDisk(f.settingsPath);
@@ -508,7 +495,7 @@ void tst_windowcommands::startupRestoresPlacement() {
     const QStringList keys{"Left", "Top", "Width", "Height"};
     for (int i = 0; i < keys.size(); ++i)
         f.seed("Form", keys[i], stored[i]);
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QCOMPARE(main.frameGeometry(),
              twips::rectToPixels(expected.x(), expected.y(), expected.width(), expected.height()));
 }
@@ -522,7 +509,7 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement_data() {
 void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     QFETCH(bool, fromHelp);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 6345, 3075);
     f.ticks(1);
     const QRect saved = main.frameGeometry();
@@ -541,7 +528,7 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
 // leaving the program (a null focus window) stands for it.
 void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     f.ticks(1);
     dragFrame(main, 3000, 2400, 7500, 4500);
     const QRect dragged = main.frameGeometry();
@@ -552,7 +539,7 @@ void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
 
 void tst_windowcommands::activationWhileMaximisedKeepsWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     f.ticks(1);
     setState(main, QStringLiteral("maximised"));
     const QRect maximised = main.frameGeometry();
@@ -588,7 +575,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
     QFETCH(bool, byButton);
     QFETCH(QStringList, expected);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     if (settingsShown)
         main.Command3->click();
@@ -611,7 +598,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
 
 void tst_windowcommands::closingWritesCurrentValues() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -639,7 +626,7 @@ void tst_windowcommands::closingWritesCurrentValues() {
 void tst_windowcommands::restartRestoresWhatClosingWrote() {
     MainWindowFixture first;
     {
-        frmMain& main = startShown(first);
+        frmMain& main = first.startShown();
         dragFrame(main, 1500, 1200, 7500, 4500);
         main.Command3->click();
         frmSettings* settings = main.existingSettingsWindow();
@@ -654,7 +641,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     MainWindowFixture next;
     next.settingsPath = first.settingsPath;
     next.store = std::make_unique<SettingsStore>(next.settingsPath);
-    frmMain& main = startShown(next);
+    frmMain& main = next.startShown();
     QCOMPARE(main.frameGeometry(), twips::rectToPixels(1500, 1200, 7500, 4500));
     QCOMPARE(main.plot().traces[CpuSeries].width, 4);
     QVERIFY(!main.existingSettingsWindow()->DisplayData[PmemSeries]->isChecked());
@@ -665,7 +652,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
 
 void tst_windowcommands::helpButtonShowsSizedWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QVERIFY(!main.existingHelpWindow());
     main.Command2->click();
     frmHelp* help = main.existingHelpWindow();

@@ -5,6 +5,8 @@
 #include "support/FakePlatform.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -74,6 +76,19 @@ struct MainWindowFixture {
             splash->Timer1_Timer();
         }
         return *main;
+    }
+
+    // Start-up and hand-over with the events that showing the window brings (its activation)
+    // delivered, and the windows closed meanwhile gone.
+    frmMain& startShown() {
+        start();
+        QCoreApplication::processEvents();
+        runDeferredDeletes();
+        return *main;
+    }
+
+    static void runDeferredDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void ticks(int count) {
