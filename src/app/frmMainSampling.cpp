@@ -55,6 +55,7 @@ void frmMain::Timer1_Timer() {
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
     FollowTraceLabels();
+    showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
     describeUsage(*PlotArea, LastCpuUsage, memory_);
     PlotArea->scheduleRepaint();
