@@ -150,6 +150,11 @@ void tst_singleinstance::socketFolder_data() {
                                     << "/run/user/1000/corvalo-1000-x11-0";
     QTest::newRow("no runtime folder") << ""
                                        << "/tmp/corvalo-1000-x11-0";
+    // sun_path holds 108 bytes, the terminating zero among them.
+    const QString longest = "/" + QString(107 - 1 - 1 - 18, QLatin1Char('r'));
+    QTest::newRow("runtime path just fits") << longest << longest + "/corvalo-1000-x11-0";
+    QTest::newRow("runtime path too long for a socket") << longest + "r"
+                                                        << "/tmp/corvalo-1000-x11-0";
 }
 
 void tst_singleinstance::socketFolder() {

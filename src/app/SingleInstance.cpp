@@ -8,7 +8,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QFile>
+
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace corvalo {
@@ -20,6 +23,8 @@ const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 64;
 // A copy that connects and says nothing is let go after this long.
 constexpr int kRequestWithinMs = 5000;
+// A local socket's path fits in sockaddr_un's sun_path, its terminating zero included.
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path);
 
 // The X display without its screen: ":0", ":0.0" and "unix:0" are one display.
 QString xDesktop(const QString& display) {
@@ -87,8 +92,10 @@ QString instanceSocketName(unsigned int userId, const QString& desktop) {
 
 QString instanceSocketPath(const QString& runtimeFolder, const QString& tempFolder,
                            const QString& socketName) {
-    const QString folder = runtimeFolder.isEmpty() ? tempFolder : runtimeFolder;
-    return folder + QLatin1Char('/') + socketName;
+    const QString inRuntime = runtimeFolder + QLatin1Char('/') + socketName;
+    if (!runtimeFolder.isEmpty() && QFile::encodeName(inRuntime).size() < kLongestSocketPath)
+        return inRuntime;
+    return tempFolder + QLatin1Char('/') + socketName;
 }
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)

@@ -24,7 +24,8 @@ QString instanceDesktop(const DisplayNames& names);
 QString instanceSocketName(unsigned int userId, const QString& desktop);
 
 // Where the socket lives: the user's runtime folder, which only the user can reach, or the
-// temporary folder where there is none (the socket itself is then the user's alone).
+// temporary folder where there is none or where its path is too long for a socket (the socket
+// itself is then the user's alone).
 QString instanceSocketPath(const QString& runtimeFolder, const QString& tempFolder,
                            const QString& socketName);
 
