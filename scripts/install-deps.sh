@@ -11,9 +11,13 @@ test_packages=(
     desktop-file-utils
     dpkg-dev
     file
+    # A dark desktop theme and a headless Wayland compositor for the end-to-end suite.
+    gnome-themes-extra
     imagemagick
     openbox
     python3
+    qt6-gtk-platformtheme
+    weston
     x11-utils
     xdotool
     xvfb
