@@ -53,6 +53,7 @@ private slots:
     void swatchKeyOpensColourDialog();
     void swatchIsPressableButton();
     void tabVisitsEveryControlInOrder();
+    void keyboardFocusShows();
     void settingsNames_data();
     void settingsNames();
     void figureReadsWithItsCaption();
@@ -198,6 +199,24 @@ void tst_accessibility::tabVisitsEveryControlInOrder() {
             qPrintable(QStringLiteral("Tab %1 reached %2")
                            .arg(i)
                            .arg(accessibleText(QApplication::focusWidget(), QAccessible::Name))));
+    }
+}
+
+// Reached with Tab, a swatch, a spinner and the slider each look otherwise than without the focus.
+void tst_accessibility::keyboardFocusShows() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    const QList<QPair<QWidget*, QWidget*>> steps{
+        {s.DisplayData[PmemSeries], s.Swatch2}, {s.Text2, s.VScroll2}, {s.Check1, s.Slider1}};
+    for (const auto& [before, control] : steps) {
+        before->setFocus();
+        const QImage unfocused = control->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(control->hasFocus());
+        QVERIFY2(control->grab().toImage() != unfocused,
+                 qPrintable(accessibleText(control, QAccessible::Name)));
     }
 }
 

@@ -109,6 +109,21 @@ void ColorSwatch::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+WidthSpinner::WidthSpinner(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidthSpinner::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 PreviewLine::PreviewLine(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

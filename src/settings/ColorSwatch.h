@@ -2,6 +2,7 @@
 
 #include "ui/ColorValue.h"
 
+#include <QScrollBar>
 #include <QWidget>
 
 namespace corvalo {
@@ -35,6 +36,18 @@ QString colourDescription(ColorValue colour);
 // Whether a key press opens a swatch's dialog: Space, Enter or Return without modifiers other
 // than the keypad's.
 bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers);
+
+// A width box's spinner: a vertical scroll bar that the keyboard reaches, Up for the upper arrow
+// and Down for the lower one, and that shows when it has the focus, which a style draws on no
+// scroll bar of its own.
+class WidthSpinner : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit WidthSpinner(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The sample line that shows a trace's colour and width beside its controls.
 class PreviewLine : public QWidget {

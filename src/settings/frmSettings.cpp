@@ -58,7 +58,7 @@ QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
 }
 
 QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
-    auto* spinner = new QScrollBar(Qt::Vertical, parent);
+    auto* spinner = new WidthSpinner(parent);
     spinner->setRange(0, kSpinnerPositions);
     spinner->setSingleStep(1);
     spinner->setPageStep(1);
@@ -166,8 +166,6 @@ void describeControls(frmSettings& w) {
                  QStringLiteral("In pixels, 1 to 5"));
         describe(spinners[b], QStringLiteral("%1 width spinner").arg(line),
                  QStringLiteral("Up for a wider line, down for a thinner one"));
-        // A scroll bar takes no focus of its own; this one is the keyboard's way to step the width.
-        spinners[b]->setFocusPolicy(Qt::StrongFocus);
         order << shows[b] << swatches[b] << boxes[b] << spinners[b];
     }
     describe(w.Swatch5, QStringLiteral("Background colour"),
