@@ -47,6 +47,7 @@ class tst_accessibility : public QObject {
 private slots:
     void lightPaletteIsQtsOwn();
     void lightLookOutranksDarkDesktop();
+    void userStyleStays();
 
     void swatchKeys_data();
     void swatchKeys();
@@ -105,6 +106,17 @@ void tst_accessibility::lightLookOutranksDarkDesktop() {
     QCOMPARE(edit.palette().color(QPalette::Text), QColor(Qt::black));
     QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0xff, 0xff, 0xdc));
     QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
+}
+
+// A style the user named is kept; the colours still are the light ones.
+void tst_accessibility::userStyleStays() {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setPalette(darkPalette());
+    useLightLook(true);
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    QWidget plain;
+    QCOMPARE(plain.palette().color(QPalette::Window), QColor(0xef, 0xef, 0xef));
+    useLightLook();
 }
 
 void tst_accessibility::swatchKeys_data() {

@@ -13,8 +13,8 @@ class tst_commandline : public QObject {
 private slots:
     void parse_data();
     void parse();
-    void newInstance_data();
-    void newInstance();
+    void runOptions_data();
+    void runOptions();
     void helpListsEveryOption();
     void failureWording_data();
     void failureWording();
@@ -88,22 +88,28 @@ void tst_commandline::parse() {
     QCOMPARE(result.display, display);
 }
 
-void tst_commandline::newInstance_data() {
+void tst_commandline::runOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("newInstance");
-    QTest::newRow("not asked") << QStringList{"corvalo"} << false;
-    QTest::newRow("--new-instance") << QStringList{"corvalo", "--new-instance"} << true;
-    QTest::newRow("-new-instance") << QStringList{"corvalo", "-new-instance"} << true;
+    QTest::addColumn<QString>("style");
+    QTest::newRow("nothing asked") << QStringList{"corvalo"} << false << QString();
+    QTest::newRow("--new-instance")
+        << QStringList{"corvalo", "--new-instance"} << true << QString();
+    QTest::newRow("-new-instance") << QStringList{"corvalo", "-new-instance"} << true << QString();
     QTest::newRow("among Qt options")
-        << QStringList{"corvalo", "-platform", "xcb", "--new-instance"} << true;
+        << QStringList{"corvalo", "-platform", "xcb", "--new-instance", "-style", "Windows"} << true
+        << "Windows";
+    QTest::newRow("--style=") << QStringList{"corvalo", "--style=Fusion"} << false << "Fusion";
 }
 
-void tst_commandline::newInstance() {
+void tst_commandline::runOptions() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, newInstance);
+    QFETCH(QString, style);
     const CommandLine result = parseCommandLine(arguments);
     QCOMPARE(result.action, CommandLine::Action::Run);
     QCOMPARE(result.newInstance, newInstance);
+    QCOMPARE(result.style, style);
 }
 
 void tst_commandline::helpListsEveryOption() {

@@ -71,7 +71,7 @@ int runApplication(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication app(argc, argv);
     startupFinished();
-    useLightLook();
+    useLightLook(!commandLine.style.isEmpty() || qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE"));
 
     // Before any window exists: a second copy on this desktop brings the first forward, and
     // ends without touching the settings file that the first one writes.

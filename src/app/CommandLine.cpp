@@ -140,6 +140,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     result.platform = parser.value(QStringLiteral("platform"));
     result.display = parser.value(QStringLiteral("display"));
+    result.style = parser.value(QStringLiteral("style"));
     result.newInstance = parser.isSet(newInstance);
     return result;
 }

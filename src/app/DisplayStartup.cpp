@@ -95,10 +95,12 @@ QPalette lightPalette() {
     return palette;
 }
 
-void useLightLook() {
+void useLightLook(bool userNamedStyle) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    if (!userNamedStyle) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
     const QPalette light = lightPalette();
     QApplication::setPalette(light);
     // A platform theme gives these classes palettes of their own, which outrank the

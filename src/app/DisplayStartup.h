@@ -37,11 +37,11 @@ QStringList startupFailureLines(const DisplayNames& names, const QStringList& qt
 // The light palette Qt gives an application on a desktop without a theme of its own.
 QPalette lightPalette();
 
-// Gives the whole application, dialogs and tool tips included, the Fusion style and that light
-// palette, whatever the desktop's: the windows' fixed colours (blue figures, the plot,
-// the help page's callouts) are chosen for light controls and stay readable only on them. The
-// colour dialog is Qt's own for the same reason. Needs the QApplication.
-void useLightLook();
+// Gives the whole application, dialogs and tool tips included, the Fusion style (unless the user
+// named a style of their own) and that light palette, whatever the desktop's: the windows' fixed
+// colours (blue figures, the plot, the help page's callouts) are chosen for light controls and stay
+// readable only on them. The colour dialog is Qt's own for the same reason. Needs the QApplication.
+void useLightLook(bool userNamedStyle = false);
 
 // Installs the program's message handler for the whole run. Until startupFinished(), messages
 // are held back; a fatal one then prints startupFailureLines() and ends the process with
