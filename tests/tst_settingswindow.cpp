@@ -182,6 +182,7 @@ private slots:
     void sliderTellsItsPeriodWhileFocused();
     void processorTypeTellsTheModelName();
     void windowSharesTheMainWindowsIcon();
+    void windowHasItsSizeBeforeItShows();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
@@ -829,6 +830,30 @@ void tst_settingswindow::windowSharesTheMainWindowsIcon() {
         QCOMPARE(s.windowIcon().cacheKey(), main.windowIcon().cacheKey());
         QVERIFY(s.close());
     }
+}
+
+// A window that changes its size while the window system maps it may not land where it was
+// put: the figures that came while it was hidden size it before it shows.
+void tst_settingswindow::windowHasItsSizeBeforeItShows() {
+    struct SizeAtShow : QObject {
+        QSize size;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                size = static_cast<QWidget*>(watched)->size();
+            return false;
+        }
+    } spy;
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46}; // wider than its frame
+    f.ticks(1);
+    frmSettings& s = main.settingsWindow();
+    const int designWidth = s.width();
+    s.installEventFilter(&spy);
+    main.Command3_Click();
+    QVERIFY(s.isVisible());
+    QVERIFY(s.width() > designWidth);
+    QCOMPARE(spy.size, s.size());
 }
 
 void tst_settingswindow::sliderChangeSetsSamplingPeriod_data() {

@@ -211,7 +211,7 @@ void frmMain::Command3_Click() {
     frmSettings& window = settingsWindow();
     // Sized first as well: a change of size after the showing would send the window system
     // the client's position again.
-    window.keepOuterSize();
+    window.prepareToShow();
     if (!isMaximized() && windowSystem_.knowsPositions) {
         const TwipRect main = placement();
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);

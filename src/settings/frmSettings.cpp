@@ -333,7 +333,7 @@ void frmSettings::showEvent(QShowEvent* event) {
 void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
     label->setText(text);
     // Sizing a label lays its text out; while nobody can see it that waits for the showing.
-    if (isVisible()) {
+    if (readoutsShown()) {
         if (fitReadout(series, label))
             keepOuterSize();
     } else {
@@ -385,6 +385,17 @@ void frmSettings::setProcessorModel(const QString& name) {
     lblCPU[1]->setToolTip(name);
 }
 
+void frmSettings::prepareToShow() {
+    preparingToShow_ = true;
+    showPendingReadouts();
+    preparingToShow_ = false;
+    keepOuterSize();
+}
+
+bool frmSettings::readoutsShown() const {
+    return isVisible() || preparingToShow_;
+}
+
 // The readouts are formatted and set only while somebody can see them: the ticks write them up
 // to a hundred times a second, mostly into a hidden window. What came meanwhile is shown as
 // the window is shown, before it reaches the screen.
@@ -399,7 +410,7 @@ void frmSettings::showPendingReadouts() {
 }
 
 void frmSettings::setCpuPercentText(const QString& text) {
-    if (!isVisible()) {
+    if (!readoutsShown()) {
         pendingCpuText_ = text;
         return;
     }
@@ -407,7 +418,7 @@ void frmSettings::setCpuPercentText(const QString& text) {
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
-    if (!isVisible()) {
+    if (!readoutsShown()) {
         pendingSystemInfo_ = info;
         return;
     }
@@ -420,7 +431,7 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
-    if (!isVisible()) {
+    if (!readoutsShown()) {
         pendingMemory_[series] = counts;
         return;
     }

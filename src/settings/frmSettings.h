@@ -51,6 +51,9 @@ public:
     // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
     // as much as the frames had to grow to show their figures whole.
     void keepOuterSize();
+    // Brings the readouts up to date and sizes the window for them before it is shown: a window
+    // that changes its size while the window system maps it may not land where it was put.
+    void prepareToShow();
 
     bool IsSeriesShown(int series) const;
     bool IsGridShown() const;
@@ -115,6 +118,7 @@ private:
     void connectHandlers();
     void showReadout(int series, QLabel* label, const QString& text);
     void showPendingReadouts();
+    bool readoutsShown() const;
     void showPeriodTip();
     void sizeReadouts();
     bool fitReadout(int series, QLabel* label);
@@ -145,6 +149,7 @@ private:
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
     bool readoutsNeedSizing_ = false;
+    bool preparingToShow_ = false;
     // How much wider than designed each Series frame has grown for its figures, in pixels.
     std::array<int, kSeriesCount> frameWidening_{};
 
