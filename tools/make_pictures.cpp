@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr std::array kScales{1};
+constexpr std::array kScales{1, 2};
 
 struct Picture {
     QString fileName;
