@@ -6,10 +6,16 @@ set -euo pipefail
 packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
 test_packages=(
     clang-format
-    desktop-file-utils
     appstream
+    desktop-file-utils
     dpkg-dev
     file
+    imagemagick
+    openbox
+    python3
+    x11-utils
+    xdotool
+    xvfb
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=("${test_packages[@]}")

@@ -23,18 +23,6 @@ namespace twips = corvalo::twips;
 
 namespace {
 
-void runDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The main window after start-up and hand-over, with the events of its showing delivered.
-frmMain& startShown(MainWindowFixture& f) {
-    frmMain& main = f.start();
-    QCoreApplication::processEvents();
-    runDeferredDeletes();
-    return main;
-}
-
 // The controls that take part in scrolling or closing, by name.
 QWidget* control(frmHelp& help, const QString& name) {
     if (name == QLatin1String("viewport"))
@@ -275,12 +263,12 @@ void tst_help::dragMovesPage() {
 
 void tst_help::closeButtonHidesAndKeepsPosition() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     main.Command2->click();
     QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     help->Command1->click();
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!help.isNull());
     QVERIFY(!help->isVisible());
 
@@ -307,7 +295,7 @@ void tst_help::escapeHidesAndKeepsPosition() {
     help->show();
     help->VScroll1->setValue(1234);
     QTest::keyClick(control(*help, focus), Qt::Key_Escape);
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!help.isNull());
     QVERIFY(help->isHidden());
     QCOMPARE(help->VScroll1->value(), 1234);
@@ -315,12 +303,12 @@ void tst_help::escapeHidesAndKeepsPosition() {
 
 void tst_help::titleBarCloseDestroys() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     main.Command2->click();
     QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     QVERIFY(help->close());
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(help.isNull());
     QVERIFY(!main.existingHelpWindow());
 
@@ -337,7 +325,7 @@ void tst_help::window() {
     QCOMPARE(help.windowTitle(), QStringLiteral("Corvalo Help"));
     QVERIFY(help.isHidden());
     const Qt::WindowFlags flags = help.windowFlags();
-    QCOMPARE(help.windowType(), Qt::Tool);
+    QCOMPARE(help.windowType(), Qt::Dialog);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));

@@ -586,10 +586,10 @@ void tst_settingswindow::colourDialogAnswer() {
 
 void tst_settingswindow::hiddenSeriesKeepsItsReadouts() {
     MainWindowFixture f;
-    frmMain& main = f.start();
+    f.start();
+    frmSettings& s = f.showSettings();
     f.platform.memory.physical = {4LL << 30, 1LL << 30};
     f.ticks(1);
-    frmSettings& s = *main.existingSettingsWindow();
     const QString total = s.lblPmem[1]->text();
     QCOMPARE(total, FormatMemoryFigure(4LL << 30, QLocale::system()));
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
@@ -56,6 +57,36 @@ inline QPoint keptOnScreen(const QRect& frame, const QRect& usable) {
         std::max(std::min(frame.left(), usable.right() + 1 - frame.width()), usable.left());
     const int top =
         std::max(std::min(frame.top(), usable.bottom() + 1 - frame.height()), usable.top());
+    return {left, top};
+}
+
+// Where a restored outer frame goes so that its title bar, the top `titleHeight` of it, can be
+// reached: where it is when that strip lies on the usable area of a screen; otherwise moved onto
+// the usable area nearest to it, as little as needed. A placement written where the window
+// system placed the window itself (a Wayland session, say) could leave it beyond the top of the
+// screen, where no title bar can be taken hold of. All in twips.
+inline QPointF titleBarOnScreen(const QRectF& frame, const QList<QRectF>& usableAreas,
+                                double titleHeight) {
+    const QRectF title(frame.left(), frame.top(), frame.width(),
+                       std::min(titleHeight, frame.height()));
+    const QRectF* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const QRectF& area : usableAreas) {
+        if (area.contains(title) || area.intersected(title).height() >= title.height())
+            return frame.topLeft();
+        const QPointF offset = area.center() - frame.center();
+        const double distance = offset.x() * offset.x() + offset.y() * offset.y();
+        if (!nearest || distance < nearestDistance) {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return frame.topLeft();
+    const double left =
+        std::max(std::min(frame.left(), nearest->right() - frame.width()), nearest->left());
+    const double top =
+        std::max(std::min(frame.top(), nearest->bottom() - frame.height()), nearest->top());
     return {left, top};
 }
 

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "graph/HoverReadout.h"
 #include "probes/TraceTips.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolTip>
 #include <QWindow>
@@ -88,6 +90,9 @@ void frmMain::buildControls() {
 
     PlotArea = new corvalo::PlotArea(this);
     place(PlotArea, {480, 60, 5055, 2055});
+    // The read-out of the sample under the pointer.
+    PlotArea->setMouseTracking(true);
+    PlotArea->installEventFilter(this);
 
     buildPlotLabels();
 
@@ -134,6 +139,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 // A trace's name tells its Series' current figure when the pointer rests on it, made only
 // then, so that it costs nothing the rest of the time.
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PlotArea)
+        return plotEvent(event) || QWidget::eventFilter(watched, event);
     if (event->type() != QEvent::ToolTip)
         return QWidget::eventFilter(watched, event);
     for (int s = 0; s < kSeriesCount; ++s) {
@@ -147,6 +154,41 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// While the pointer is over the plot a read-out near it tells the sample under it, and follows
+// the graph as it scrolls; elsewhere nothing is done for it.
+bool frmMain::plotEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        hoverAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        showHoverReadout();
+        return false;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        hoverAt_.reset();
+        QToolTip::hideText();
+        return false;
+    case QEvent::ToolTip: // the read-out is already there
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmMain::showHoverReadout() {
+    if (!hoverAt_)
+        return;
+    const double x = (hoverAt_->x() - corvalo::PlotArea::kBorderPixels) * twips::perPixel();
+    const auto index = sampleUnderPointer(x, scale_);
+    if (!index)
+        return;
+    std::array<bool, kSeriesCount> shown{};
+    for (int s = 0; s < kSeriesCount; ++s)
+        shown[s] = !LineLabel[s]->isHidden();
+    const QString text = hoverReadoutText({*index, Timer1.interval(), SampleCount, shown}, plot());
+    // Just right of and below the pointer, where it hides no part of the trace under it.
+    QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
 }
 
 void frmMain::showEvent(QShowEvent* event) {

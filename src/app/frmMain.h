@@ -10,8 +10,10 @@
 #include "settings/frmSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
+#include "ui/WindowSystem.h"
 
 #include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -68,9 +71,13 @@ public:
     void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
 
     // Outer placement in twips, measured on the window frame.
+    // Where the window system tells no positions (Wayland), left and top are not numbers.
     TwipRect placement() const;
     void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
+    bool canStayOnTop() const override { return windowSystem_.keepsWindowsOnTop; }
+    // What the window system lets the window do; the running platform's unless a test says.
+    void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
     const PlotModel& plot() const { return PlotArea->model(); }
     const PlotScale& scale() const { return scale_; }
@@ -104,6 +111,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool plotEvent(QEvent* event);
+    void showHoverReadout();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -139,6 +148,7 @@ private:
     Dialogs dialogs_;
     std::function<void()> endProcess_;
 
+    WindowSystemTraits windowSystem_ = currentWindowSystem();
     FrameWatcher* frameWatcher_ = nullptr;
     // Where the window belongs: the placement last restored or saved. The frame arrives after
     // the window is first shown and changes its outer size; the window is put back here then.
@@ -150,6 +160,7 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
+    std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 

@@ -54,6 +54,7 @@ void frmMain::Timer1_Timer() {
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
     FollowTraceLabels();
+    showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
     PlotArea->scheduleRepaint();
     SavePlacementIfChanged();

@@ -130,7 +130,7 @@ HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight) {
 }
 
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Corvalo Help"));

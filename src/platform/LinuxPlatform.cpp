@@ -147,11 +147,22 @@ bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
     std::int64_t used = 0;
     if (!text || !statm_.noteParsed(proc::parseStatmSize(*text, pageSize_, used)))
         return false;
-    rlimit limit{};
-    const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    const std::int64_t total = proc::addressSpaceTotal(limited, limit.rlim_cur, architectureSize_);
-    addressSpace = proc::addressSpaceCounts(total, used);
+    addressSpace = proc::addressSpaceCounts(addressSpaceTotal(), used);
     return true;
+}
+
+// The limit changes only when somebody sets it, which hardly ever happens; it is asked for
+// about once a second rather than at every tick, as the processor count is.
+std::int64_t LinuxPlatform::addressSpaceTotal() {
+    const std::int64_t now = coarseNow();
+    if (addressSpaceTotal_ < 0 || now < 0 ||
+        now - addressSpaceTotalReadAt_ >= processorCountLifetime_) {
+        rlimit limit{};
+        const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+        addressSpaceTotal_ = proc::addressSpaceTotal(limited, limit.rlim_cur, architectureSize_);
+        addressSpaceTotalReadAt_ = now;
+    }
+    return addressSpaceTotal_;
 }
 
 SystemInfo LinuxPlatform::systemInfo() {

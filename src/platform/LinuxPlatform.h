@@ -40,6 +40,7 @@ public:
 private:
     bool readPhysical(MemoryCounts& physical);
     bool readAddressSpace(MemoryCounts& addressSpace);
+    std::int64_t addressSpaceTotal();
 
     std::string procRoot_;
     std::string machine_;
@@ -54,6 +55,9 @@ private:
     std::int64_t processorCountLifetime_;
     std::uint32_t onlineProcessors_;
     std::int64_t onlineProcessorsReadAt_;
+    // The address space a process may have, read at most about once a second.
+    std::int64_t addressSpaceTotal_ = -1;
+    std::int64_t addressSpaceTotalReadAt_ = 0;
     std::optional<std::string> processorModelName_;
 };
 

@@ -6,6 +6,7 @@
 #include "probes/Readouts.h"
 #include "resources/Resources.h"
 #include "settings/ColorSwatch.h"
+#include "settings/OptionsTarget.h"
 #include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -25,6 +26,7 @@
 
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace corvalo {
 
@@ -76,8 +78,8 @@ const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)"
 
 frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
                          const Dialogs& dialogs)
-    : QWidget(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowIcon(programIcon());
@@ -87,6 +89,12 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
+    if (!main.canStayOnTop()) {
+        // The box still holds and saves the user's choice for the next X11 session.
+        Check1->setEnabled(false);
+        Check1->setToolTip(QStringLiteral(
+            "Not available here: this window system decides by itself which window is in front"));
+    }
     connectHandlers();
     // Escape closes the window as its close box does, saving what that saves.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -192,7 +200,9 @@ void frmSettings::buildWindowControls() {
 void frmSettings::keepOuterSize() {
     sizeReadouts();
     const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
-    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true);
+    // The design's outer size lies around a client area of 6225 x 3015.
+    constexpr FrameRoom room{kOuterWidth - 6225, kOuterHeight - 3015};
+    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {
@@ -201,6 +211,7 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSettings::showEvent(QShowEvent* event) {
+    showPendingReadouts();
     // Each showing maps the window anew, and the window manager drops the state it kept.
     if (!event->spontaneous())
         requestSkipTaskbar(*this);
@@ -234,12 +245,15 @@ void frmSettings::sizeReadouts() {
 
 // Every figure is shown whole in the window's own type: the address space of a 64-bit process
 // alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
-// narrow for its figure widens, with the same margin on the right as on the left, and pushes
-// the frames right of it along; it never narrows again while the window lives, so that the
-// window does not change its size with every tick. True when a frame widened.
+// narrow for its figure widens, leaving a little room inside its border, and pushes the frames
+// right of it along; it never narrows again while the window lives, so that the window does
+// not change its size with every tick. True when a frame widened.
 bool frmSettings::fitReadout(int series, QLabel* label) {
+    constexpr int kRoomInsideBorder = 2;
     label->adjustSize();
-    const int needed = 2 * label->x() + label->width();
+    const QWidget* frame = label->parentWidget();
+    const int border = frame->width() - 1 - frame->contentsRect().right();
+    const int needed = label->x() + label->width() + kRoomInsideBorder + border;
     const int widening = needed - twips::toPixels(kFrameWidth);
     auto& current = frameWidening_[static_cast<std::size_t>(series)];
     if (widening <= current)
@@ -262,11 +276,32 @@ void frmSettings::setProcessorModel(const QString& name) {
     lblCPU[1]->setToolTip(name);
 }
 
+// The readouts are formatted and set only while somebody can see them: the ticks write them up
+// to a hundred times a second, mostly into a hidden window. What came meanwhile is shown as
+// the window is shown, before it reaches the screen.
+void frmSettings::showPendingReadouts() {
+    if (const auto text = std::exchange(pendingCpuText_, std::nullopt))
+        setCpuPercentText(*text);
+    if (const auto info = std::exchange(pendingSystemInfo_, std::nullopt))
+        UpdateProcessorReadouts(*info);
+    for (int series = 0; series < kSeriesCount; ++series)
+        if (const auto counts = std::exchange(pendingMemory_[series], std::nullopt))
+            UpdateMemoryReadouts(series, *counts);
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
+    if (!isVisible()) {
+        pendingCpuText_ = text;
+        return;
+    }
     showReadout(CpuSeries, lblCPU[5], text);
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
+    if (!isVisible()) {
+        pendingSystemInfo_ = info;
+        return;
+    }
     if (shownSystemInfo_ && shownSystemInfo_->processorType == info.processorType &&
         shownSystemInfo_->processorCount == info.processorCount)
         return;
@@ -276,6 +311,10 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
+    if (!isVisible()) {
+        pendingMemory_[series] = counts;
+        return;
+    }
     auto& shown = shownMemory_[series];
     if (shown && shown->total == counts.total && shown->available == counts.available)
         return;

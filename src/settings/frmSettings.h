@@ -114,6 +114,7 @@ private:
     void buildWindowControls();
     void connectHandlers();
     void showReadout(int series, QLabel* label, const QString& text);
+    void showPendingReadouts();
     void showPeriodTip();
     void sizeReadouts();
     bool fitReadout(int series, QLabel* label);
@@ -150,6 +151,10 @@ private:
     // What the readouts last showed, so that an unchanged figure is not formatted again.
     std::optional<SystemInfo> shownSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> shownMemory_{};
+    // What came for the readouts while the window was hidden.
+    std::optional<QString> pendingCpuText_;
+    std::optional<SystemInfo> pendingSystemInfo_;
+    std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
 };
 
 } // namespace corvalo

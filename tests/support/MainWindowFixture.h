@@ -5,6 +5,8 @@
 #include "support/FakePlatform.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,6 +34,8 @@ struct MainWindowFixture {
     int colourDialogs = 0;
     std::optional<ColorValue> colourDialogInitial; // the colour the last dialog opened with
     int processEnds = 0;
+    // What the window system lets the windows do; X11's unless a test says otherwise.
+    WindowSystemTraits windowSystem;
 
     MainWindowFixture() { store = std::make_unique<SettingsStore>(settingsPath); }
 
@@ -55,6 +59,7 @@ struct MainWindowFixture {
             return colourAnswer;
         };
         main = std::make_unique<frmMain>(platform, *store, dialogs);
+        main->setWindowSystem(windowSystem);
         main->setProcessEnder([this] { ++processEnds; });
         return *main;
     }
@@ -71,6 +76,19 @@ struct MainWindowFixture {
             splash->Timer1_Timer();
         }
         return *main;
+    }
+
+    // Start-up and hand-over with the events that showing the window brings (its activation)
+    // delivered, and the windows closed meanwhile gone.
+    frmMain& startShown() {
+        start();
+        QCoreApplication::processEvents();
+        runDeferredDeletes();
+        return *main;
+    }
+
+    static void runDeferredDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void ticks(int count) {
