@@ -14,6 +14,7 @@ test_packages=(
     openbox
     python3
     x11-utils
+    x11-xserver-utils
     xdotool
     xvfb
 )
