@@ -1,4 +1,7 @@
+#include "help/frmHelp.h"
 #include "resources/Resources.h"
+#include "support/MainWindowFixture.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,6 +11,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace corvalo {
 
@@ -77,7 +82,8 @@ private slots:
     void doublePictureIsDrawnAtItsSize();
     void pictureForRatio_data();
     void pictureForRatio();
-    void labelFollowsTheRatioOfItsScreen();
+    void windowsFollowTheRatioOfTheirScreen_data();
+    void windowsFollowTheRatioOfTheirScreen();
 };
 
 void tst_resources::pictureHasItsSize_data() {
@@ -257,30 +263,68 @@ void tst_resources::pictureForRatio() {
                  argb(QStringLiteral(":/pictures/") + shownAsIs));
 }
 
-// A window moved to a screen of another ratio shows the picture drawn for that ratio, and
-// the 1x picture again when it comes back.
-void tst_resources::labelFollowsTheRatioOfItsScreen() {
-    QScreen* single = screenOfRatio(1);
-    QScreen* twice = screenOfRatio(2);
-    QVERIFY(single && twice);
-    QWidget window;
-    window.resize(100, 120);
-    auto* label = new QLabel(&window);
-    label->setGeometry(10, 10, 11, 80);
-    showPicture(label, QStringLiteral("percent-axis"));
-    window.move(single->geometry().topLeft() + QPoint(50, 50));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (QScreen* screen : {single, twice, single}) {
-        window.move(screen->geometry().topLeft() + QPoint(50, 50));
+void tst_resources::windowsFollowTheRatioOfTheirScreen_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window's axis title") << "main";
+    QTest::newRow("help page's picture") << "help";
+    QTest::newRow("splash") << "splash";
+}
+
+// Each window that shows a picture shows the one for the screen it is on, wherever it goes,
+// and the 1x picture again when it comes back.
+void tst_resources::windowsFollowTheRatioOfTheirScreen() {
+    QFETCH(QString, window);
+    test::MainWindowFixture f;
+    std::unique_ptr<frmHelp> help;
+    QWidget* shown = nullptr;
+    QWidget* holder = nullptr; // what shows the picture
+    QString picture;
+    std::function<QImage()> shownPicture;
+    if (window == QLatin1String("main")) {
+        frmMain& main = f.start();
+        shown = &main;
+        holder = main.Image1;
+        picture = QStringLiteral("percent-axis");
+        shownPicture = [&main] { return main.Image1->pixmap().toImage(); };
+    } else if (window == QLatin1String("help")) {
+        help = std::make_unique<frmHelp>();
+        shown = help.get();
+        holder = help->Image3;
+        picture = QStringLiteral("help-main");
+        shownPicture = [&help] { return help->Image3->pixmap().toImage(); };
+    } else {
+        frmMain& main = f.create();
+        main.Form_Load();
+        main.Timer1.stop();
+        frmSplash* splash = main.existingSplashWindow();
+        QVERIFY(splash);
+        splash->Timer1.stop();
+        shown = splash;
+        holder = splash;
+        picture = QStringLiteral("splash");
+        // The picture fills the splash from its top-left corner.
+        shownPicture = [splash] { return splash->grab().toImage(); };
+    }
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    // A window's own place is where the test puts it; its size must stay.
+    const auto placeOf = [holder] {
+        return holder->isWindow() ? QRect(QPoint(), holder->size()) : holder->geometry();
+    };
+    const QRect place = placeOf();
+    for (const qreal ratio : {2.0, 1.0}) {
+        QScreen* screen = screenOfRatio(ratio);
+        shown->move(screen->geometry().topLeft() + QPoint(40, 40));
         QCoreApplication::processEvents();
-        label->repaint();
-        QCOMPARE(window.screen(), screen);
-        QCOMPARE(label->pixmap().devicePixelRatio(), screen->devicePixelRatio());
-        QCOMPARE(label->pixmap().toImage(),
-                 pictureFor(QStringLiteral("percent-axis"), screen->devicePixelRatio()).toImage());
-        // The layout does not move.
-        QCOMPARE(label->geometry(), QRect(10, 10, 11, 80));
+        QCOMPARE(shown->screen(), screen);
+        shown->repaint();
+        const QImage expected = pictureFor(picture, ratio).toImage();
+        QCOMPARE(shownPicture()
+                     .copy(QRect(QPoint(0, 0), expected.size()))
+                     .convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+        // Nothing moves for it.
+        QCOMPARE(placeOf(), place);
     }
 }
 
