@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QString>
 #include <QtCore/qglobal.h>
@@ -70,23 +71,25 @@ QIcon programIcon() {
 }
 
 QPixmap pictureFor(const QString& name, qreal devicePixelRatio) {
-    const QImage single(picturePath(name, ""));
-    if (devicePixelRatio <= 1 || single.isNull())
-        return QPixmap::fromImage(single);
-    QImage twice(picturePath(name, "@2x"));
-    if (twice.isNull())
-        return QPixmap::fromImage(single);
-    if (!qFuzzyCompare(devicePixelRatio, 2.0)) {
-        const QSize device(qRound(single.width() * devicePixelRatio),
-                           qRound(single.height() * devicePixelRatio));
-        // Qt 6.4 crashes scaling a picture of few colours smoothly; in full colour it does not.
-        const QImage::Format full =
-            twice.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-        twice = twice.convertToFormat(full).scaled(device, Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation);
+    const QString singlePath = picturePath(name, "");
+    if (devicePixelRatio > 1) {
+        QImage twice(picturePath(name, "@2x"));
+        const QSize single = QImageReader(singlePath).size();
+        if (!twice.isNull() && single.isValid()) {
+            if (!qFuzzyCompare(devicePixelRatio, 2.0)) {
+                // Qt 6.4 crashes scaling a picture of few colours smoothly; in full colour it
+                // does not.
+                const QImage::Format full = twice.hasAlphaChannel()
+                                                ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32;
+                twice = twice.convertToFormat(full).scaled(
+                    single * devicePixelRatio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            twice.setDevicePixelRatio(devicePixelRatio);
+            return QPixmap::fromImage(twice);
+        }
     }
-    twice.setDevicePixelRatio(devicePixelRatio);
-    return QPixmap::fromImage(twice);
+    return QPixmap::fromImage(QImage(singlePath));
 }
 
 void showPicture(QLabel* label, const QString& name) {
