@@ -3,16 +3,21 @@
 # With --test, also those that the whole test suite needs.
 set -euo pipefail
 
-packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
+# qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland.
+packages=(cmake g++ qt6-base-dev qt6-wayland libgl-dev fonts-liberation)
 test_packages=(
     clang-format
     appstream
     desktop-file-utils
     dpkg-dev
     file
+    # A dark desktop theme and a headless Wayland compositor for the end-to-end suite.
+    gnome-themes-extra
     imagemagick
     openbox
     python3
+    qt6-gtk-platformtheme
+    weston
     x11-utils
     x11-xserver-utils
     xdotool

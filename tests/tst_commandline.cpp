@@ -13,6 +13,8 @@ class tst_commandline : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void runOptions_data();
+    void runOptions();
     void helpListsEveryOption();
     void failureWording_data();
     void failureWording();
@@ -86,11 +88,36 @@ void tst_commandline::parse() {
     QCOMPARE(result.display, display);
 }
 
+void tst_commandline::runOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("newInstance");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("nothing asked") << QStringList{"corvalo"} << false << QString();
+    QTest::newRow("--new-instance")
+        << QStringList{"corvalo", "--new-instance"} << true << QString();
+    QTest::newRow("-new-instance") << QStringList{"corvalo", "-new-instance"} << true << QString();
+    QTest::newRow("among Qt options")
+        << QStringList{"corvalo", "-platform", "xcb", "--new-instance", "-style", "Windows"} << true
+        << "Windows";
+    QTest::newRow("--style=") << QStringList{"corvalo", "--style=Fusion"} << false << "Fusion";
+}
+
+void tst_commandline::runOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, newInstance);
+    QFETCH(QString, style);
+    const CommandLine result = parseCommandLine(arguments);
+    QCOMPARE(result.action, CommandLine::Action::Run);
+    QCOMPARE(result.newInstance, newInstance);
+    QCOMPARE(result.style, style);
+}
+
 void tst_commandline::helpListsEveryOption() {
     const QString help =
         parseCommandLine({QStringLiteral("corvalo"), QStringLiteral("--help")}).output;
     QVERIFY2(help.startsWith(QStringLiteral("Usage: corvalo [options]\n")), qPrintable(help));
-    for (const char* option : {"-h, --help", "-v, --version", "-platform", "-display", "-style"})
+    for (const char* option :
+         {"-h, --help", "-v, --version", "--new-instance", "-platform", "-display", "-style"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // Qt's options are named in the closing note, not listed one by one.
     QVERIFY(!help.contains(QLatin1String("--qwindowgeometry")));
@@ -182,19 +209,55 @@ void tst_commandline::platformChatter() {
     QCOMPARE(isPlatformChatter(static_cast<QtMsgType>(type), name.constData()), chatter);
 }
 
+// Which platform start-up asks Qt for, from the environment and Qt's own options: xcb wherever an
+// X display is at hand, XWayland included, unless the user named a platform.
 void tst_commandline::preferredPlatform_data() {
-    QTest::addColumn<DisplayNames>("names");
+    QTest::addColumn<QString>("display");        // DISPLAY
+    QTest::addColumn<QString>("waylandDisplay"); // WAYLAND_DISPLAY
+    QTest::addColumn<QString>("qpaPlatform");    // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("platformOption"); // -platform
+    QTest::addColumn<QString>("displayOption");  // -display
     QTest::addColumn<QString>("platform");
-    QTest::newRow("X display") << names(":0", {}, {}) << "xcb";
-    QTest::newRow("Wayland with XWayland") << names(":0", "wayland-0", {}) << "xcb";
-    QTest::newRow("Wayland only") << names({}, "wayland-0", {}) << QString();
-    QTest::newRow("user's choice") << names(":0", "wayland-0", "wayland") << QString();
-    QTest::newRow("nothing") << names({}, {}, {}) << QString();
+    const QString none;
+    QTest::newRow("X display") << ":0" << none << none << none << none << "xcb";
+    QTest::newRow("Wayland with XWayland") << ":0"
+                                           << "wayland-0" << none << none << none << "xcb";
+    QTest::newRow("Wayland only") << none << "wayland-0" << none << none << none << none;
+    QTest::newRow("user's choice") << ":0"
+                                   << "wayland-0"
+                                   << "wayland" << none << none << none;
+    QTest::newRow("user's list") << ":0"
+                                 << "wayland-0"
+                                 << "wayland;xcb" << none << none << none;
+    QTest::newRow("-platform wins") << ":0"
+                                    << "wayland-0" << none << "wayland" << none << none;
+    QTest::newRow("-display names X") << none << "wayland-0" << none << none << ":1"
+                                      << "xcb";
+    QTest::newRow("nothing") << none << none << none << none << none << none;
 }
 
 void tst_commandline::preferredPlatform() {
-    QFETCH(DisplayNames, names);
+    QFETCH(QString, display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, qpaPlatform);
+    QFETCH(QString, platformOption);
+    QFETCH(QString, displayOption);
     QFETCH(QString, platform);
+    const auto setOrClear = [](const char* name, const QString& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    const QByteArray saved[] = {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                qgetenv("QT_QPA_PLATFORM")};
+    setOrClear("DISPLAY", display);
+    setOrClear("WAYLAND_DISPLAY", waylandDisplay);
+    setOrClear("QT_QPA_PLATFORM", qpaPlatform);
+    const DisplayNames names = DisplayNames::fromEnvironment(platformOption, displayOption);
+    setOrClear("DISPLAY", QString::fromLocal8Bit(saved[0]));
+    setOrClear("WAYLAND_DISPLAY", QString::fromLocal8Bit(saved[1]));
+    setOrClear("QT_QPA_PLATFORM", QString::fromLocal8Bit(saved[2]));
     QCOMPARE(corvalo::preferredPlatform(names), platform);
 }
 

@@ -4,14 +4,19 @@
 #include "app/CommandLine.h"
 #include "app/DisplayStartup.h"
 #include "app/SessionGuard.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace corvalo {
 
@@ -29,6 +34,18 @@ int answer(const CommandLine& commandLine) {
     std::FILE* stream = commandLine.action == CommandLine::Action::Fail ? stderr : stdout;
     std::fputs(qPrintable(commandLine.output), stream);
     return commandLine.exitCode;
+}
+
+// The socket through which a later copy on the same desktop finds this one; none where the
+// platform has no desktop to share.
+std::unique_ptr<SingleInstance> claimDesktop(const DisplayNames& names) {
+    const QString name = instanceSocketName(::getuid(), instanceDesktop(names));
+    if (name.isEmpty())
+        return nullptr;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool runtimeUsable = !runtime.isEmpty() && QFileInfo(runtime).isDir();
+    return std::make_unique<SingleInstance>(
+        instanceSocketPath(runtimeUsable ? runtime : QString(), QDir::tempPath(), name));
 }
 
 } // namespace
@@ -54,6 +71,16 @@ int runApplication(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication app(argc, argv);
     startupFinished();
+    useLightLook(!commandLine.style.isEmpty() || qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE"));
+
+    // Before any window exists: a second copy on this desktop brings the first forward, and
+    // ends without touching the settings file that the first one writes.
+    DisplayNames desktop = names;
+    desktop.platform = QGuiApplication::platformName();
+    std::unique_ptr<SingleInstance> instance =
+        commandLine.newInstance ? nullptr : claimDesktop(desktop);
+    if (instance && instance->start() == SingleInstance::Outcome::Forwarded)
+        return 0;
 
     corvalo::initResources();
     QApplication::setWindowIcon(programIcon());
@@ -62,6 +89,9 @@ int runApplication(int argc, char* argv[]) {
     SettingsStore store;
     frmMain main(platformLayer, store);
     SessionGuard guard(main);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &main,
+                         [&main] { bringToFront(main); });
     main.Form_Load();
     return QApplication::exec();
 }

@@ -105,8 +105,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption newInstance(
+        QStringLiteral("new-instance"),
+        QStringLiteral("Starts another copy even if one runs already; otherwise the running "
+                       "copy comes to the front and this one exits."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(newInstance);
     addQtOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -135,6 +140,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     result.platform = parser.value(QStringLiteral("platform"));
     result.display = parser.value(QStringLiteral("display"));
+    result.style = parser.value(QStringLiteral("style"));
+    result.newInstance = parser.isSet(newInstance);
     return result;
 }
 

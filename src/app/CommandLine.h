@@ -15,6 +15,9 @@ struct CommandLine {
     // Qt's own -platform and -display, which name a display as the environment does.
     QString platform;
     QString display;
+    QString style; // Qt's -style: the user's widget style, which the program then keeps
+    // Start another copy even where one runs already on the same desktop.
+    bool newInstance = false;
 };
 
 // Parses the arguments, program name first. Qt's own options (-platform, -display, -style ...)

@@ -1,8 +1,13 @@
 #include "app/DisplayStartup.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QList>
+#include <QPalette>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +55,62 @@ QString preferredPlatform(const DisplayNames& names) {
     if (names.platform.isEmpty() && !names.display.isEmpty())
         return QStringLiteral("xcb");
     return {};
+}
+
+QPalette lightPalette() {
+    const QColor background(0xef, 0xef, 0xef);
+    const QColor mid = background.darker(130);
+    const QColor dark = background.darker(150);
+    const QColor text = Qt::black;
+    const QColor highlight(48, 140, 198);
+    const QColor disabledText(190, 190, 190);
+    const QColor shadow = dark.darker(135);
+    QColor placeholder = text;
+    placeholder.setAlpha(128);
+
+    QPalette palette(text, background, background.lighter(150), dark, mid, text, Qt::white);
+    palette.setBrush(QPalette::Midlight, mid.lighter(110));
+    palette.setBrush(QPalette::Button, background);
+    palette.setBrush(QPalette::Shadow, shadow);
+    palette.setBrush(QPalette::HighlightedText, Qt::white);
+    palette.setBrush(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::WindowText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::Base, background);
+    palette.setBrush(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    palette.setBrush(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    palette.setBrush(QPalette::Active, QPalette::Highlight, highlight);
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, highlight);
+    palette.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setBrush(QPalette::PlaceholderText, placeholder);
+    // Every role counts as set, so that none is taken from the desktop's palette beneath.
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r != QPalette::NoRole)
+                palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return palette;
+}
+
+void useLightLook(bool userNamedStyle) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    if (!userNamedStyle) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
+    const QPalette light = lightPalette();
+    QApplication::setPalette(light);
+    // A platform theme gives these classes palettes of their own, which outrank the
+    // application's; the tool tips keep theirs apart from every widget's.
+    for (const char* className :
+         {"QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView",
+          "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu",
+          "QMenuBar", "QTextEdit", "QTextControl", "QLineEdit", "QComboBox", "QTipLabel"})
+        QApplication::setPalette(light, className);
+    QToolTip::setPalette(light);
 }
 
 bool isPlatformChatter(QtMsgType type, const char* category) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -32,6 +33,15 @@ bool isPlatformChatter(QtMsgType type, const char* category);
 // display named at all, the plain advice to start from a desktop session.
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
                                 const QString& fatalMessage);
+
+// The light palette Qt gives an application on a desktop without a theme of its own.
+QPalette lightPalette();
+
+// Gives the whole application, dialogs and tool tips included, the Fusion style (unless the user
+// named a style of their own) and that light palette, whatever the desktop's: the windows' fixed
+// colours (blue figures, the plot, the help page's callouts) are chosen for light controls and stay
+// readable only on them. The colour dialog is Qt's own for the same reason. Needs the QApplication.
+void useLightLook(bool userNamedStyle = false);
 
 // Installs the program's message handler for the whole run. Until startupFinished(), messages
 // are held back; a fatal one then prints startupFailureLines() and ends the process with

@@ -89,6 +89,7 @@ void frmMain::buildControls() {
     }
 
     PlotArea = new corvalo::PlotArea(this);
+    PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
     // The read-out of the sample under the pointer.
     PlotArea->setMouseTracking(true);

@@ -5,6 +5,7 @@
 #include "graph/SampleValues.h"
 #include "graph/TraceLabels.h"
 #include "probes/Readouts.h"
+#include "probes/TraceTips.h"
 #include "probes/mdMisc.h"
 #include "settings/frmSettings.h"
 #include "ui/Twips.h"
@@ -56,6 +57,7 @@ void frmMain::Timer1_Timer() {
     FollowTraceLabels();
     showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
+    describeUsage(*PlotArea, LastCpuUsage, memory_);
     PlotArea->scheduleRepaint();
     SavePlacementIfChanged();
 }

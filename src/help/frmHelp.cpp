@@ -109,6 +109,17 @@ int wholeTwips(double value) {
     return static_cast<int>(std::min(std::round(value), static_cast<double>(INT_MAX)));
 }
 
+// What a screen reader calls the parts that have no text of their own.
+void nameParts(frmHelp& help) {
+    help.Picture1->setAccessibleName(QStringLiteral("Help page"));
+    help.Picture1->setAccessibleDescription(
+        QStringLiteral("Up, Down, Page Up, Page Down, Home and End scroll the page"));
+    help.Picture2->setAccessibleName(QStringLiteral("Help page contents"));
+    help.VScroll1->setAccessibleName(QStringLiteral("Help page position"));
+    help.Image3->setAccessibleName(QStringLiteral("Picture of the main window"));
+    help.Image1->setAccessibleName(QStringLiteral("Picture of the settings window"));
+}
+
 } // namespace
 
 int helpScrollRange(double pageHeight, double viewportHeight) {
@@ -139,6 +150,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     createFrame();
     createPage();
     setKeyboardOrder();
+    nameParts(*this);
 
     // Load step: the scroll bar spans exactly the part of the page below the viewport.
     VScroll1->setRange(0, helpScrollRange(kPageHeight, kViewportHeight));

@@ -14,12 +14,15 @@
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
@@ -55,7 +58,7 @@ QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
 }
 
 QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
-    auto* spinner = new QScrollBar(Qt::Vertical, parent);
+    auto* spinner = new WidthSpinner(parent);
     spinner->setRange(0, kSpinnerPositions);
     spinner->setSingleStep(1);
     spinner->setPageStep(1);
@@ -73,6 +76,112 @@ const std::array<const char*, 6> kPmemCaptions{"Total Memory:",      "0 K (0 MB)
 const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)",
                                                "Memory in Use:",    "0 K (0 MB)",
                                                "Available Memory:", "0 K (0 MB)"};
+
+// ---- what keyboard users and screen readers meet ------------------------------------------
+
+// Each figure reads together with its caption, as one line: "Total Memory: 0 K (0 MB)". The
+// name is made when a screen reader asks, so a figure that changes on every tick costs nothing
+// more; a label that changes its text tells a screen reader so by itself.
+const char* const kCaptionProperty = "corvalo.caption";
+
+QString readoutAccessibleName(const QString& caption, const QString& figure) {
+    return caption.simplified() + QLatin1Char(' ') + figure.simplified();
+}
+
+// The line each width row sets, as a name leads ("CPU line") and as it goes on ("... the CPU
+// line").
+struct LineNames {
+    const char* leading;
+    const char* inText;
+};
+constexpr std::array<LineNames, frmSettings::kWidthBoxes> kLineNames{{
+    {"CPU line", "CPU line"},
+    {"Physical memory line", "physical memory line"},
+    {"Virtual memory line", "virtual memory line"},
+    {"Grid line", "grid"},
+}};
+
+class ReadoutAccessible : public QAccessibleWidget {
+public:
+    ReadoutAccessible(QLabel* figure, const QLabel* caption)
+        : QAccessibleWidget(figure, QAccessible::StaticText), caption_(caption) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || caption_ == nullptr)
+            return QAccessibleWidget::text(t);
+        return readoutAccessibleName(caption_->text(), static_cast<QLabel*>(widget())->text());
+    }
+
+private:
+    QPointer<const QLabel> caption_;
+};
+
+QAccessibleInterface* readoutAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("QLabel"))
+        return nullptr;
+    auto* caption = qobject_cast<QLabel*>(object->property(kCaptionProperty).value<QObject*>());
+    return caption ? new ReadoutAccessible(static_cast<QLabel*>(object), caption) : nullptr;
+}
+
+// A figure made to read with its caption. It starts without text: a label given its text
+// already has the interface it will keep.
+QLabel* makeFigure(QWidget* parent, QLabel* caption, const QString& text) {
+    static const bool factoryInstalled = (QAccessible::installFactory(readoutAccessible), true);
+    Q_UNUSED(factoryInstalled);
+    QLabel* figure = makeLabel(parent, QString(), windowFont());
+    figure->setProperty(kCaptionProperty, QVariant::fromValue<QObject*>(caption));
+    caption->setBuddy(figure);
+    figure->setText(text);
+    figure->adjustSize();
+    setTextColour(figure, kReadoutBlue);
+    return figure;
+}
+
+void describe(QWidget* widget, const QString& name, const QString& description = {}) {
+    widget->setAccessibleName(name);
+    if (!description.isEmpty())
+        widget->setAccessibleDescription(description);
+}
+
+// Names, descriptions and the Tab order: per frame its Show box, swatch, width box and spinner,
+// then the grid's frame likewise, the background swatch, "Always on Top" and the slider.
+void describeControls(frmSettings& w) {
+    const std::array<QCheckBox*, frmSettings::kWidthBoxes> shows{
+        w.DisplayData[CpuSeries], w.DisplayData[PmemSeries], w.DisplayData[VmemSeries], w.Check2};
+    const std::array<ColorSwatch*, frmSettings::kWidthBoxes> swatches{w.Swatch1, w.Swatch2,
+                                                                      w.Swatch3, w.Swatch4};
+    const std::array<QLineEdit*, frmSettings::kWidthBoxes> boxes{w.Text1, w.Text2, w.Text3,
+                                                                 w.Text4};
+    const std::array<QScrollBar*, frmSettings::kWidthBoxes> spinners{w.VScroll1, w.VScroll2,
+                                                                     w.VScroll3, w.VScroll4};
+    QList<QWidget*> order;
+    for (int b = 0; b < frmSettings::kWidthBoxes; ++b) {
+        const QString line = QString::fromLatin1(kLineNames[b].leading);
+        const QString inText = QString::fromLatin1(kLineNames[b].inText);
+        describe(shows[b], QStringLiteral("Show %1").arg(inText),
+                 QStringLiteral("Draws the %1 on the graph").arg(inText));
+        describe(swatches[b], QStringLiteral("%1 colour").arg(line),
+                 QStringLiteral("Opens the colour dialog"));
+        describe(boxes[b], QStringLiteral("%1 width").arg(line),
+                 QStringLiteral("In pixels, 1 to 5"));
+        describe(spinners[b], QStringLiteral("%1 width spinner").arg(line),
+                 QStringLiteral("Up for a wider line, down for a thinner one"));
+        order << shows[b] << swatches[b] << boxes[b] << spinners[b];
+    }
+    describe(w.Swatch5, QStringLiteral("Background colour"),
+             QStringLiteral("Opens the colour dialog"));
+    w.lblvmem[7]->setBuddy(w.Swatch5);
+    describe(w.Check1, w.Check1->text(),
+             QStringLiteral("Keeps the main window in front of other windows"));
+    w.Label1->setBuddy(w.Slider1);
+    describe(w.Slider1, QStringLiteral("Refresh rate"), periodTipText(w.Slider1->value()));
+    QObject::connect(w.Slider1, &QSlider::valueChanged, w.Slider1, [slider = w.Slider1](int value) {
+        slider->setAccessibleDescription(periodTipText(value));
+    });
+    order << w.Swatch5 << w.Check1 << w.Slider1;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
 } // namespace
 
@@ -96,6 +205,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
             "Not available here: this window system decides by itself which window is in front"));
     }
     connectHandlers();
+    describeControls(*this);
     // Escape closes the window as its close box does, saving what that saves.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -132,11 +242,9 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<double, 6> tops{720, 900, 1140, 1320, 1560, 1740};
     std::array<QLabel*, 6> labels{};
     for (int i = 0; i < 6; ++i) {
-        const bool figure = i % 2 == 1;
-        labels[i] =
-            makeLabel(frame, QString::fromLatin1(captions[i]), figure ? windowFont() : smallFont());
-        if (figure)
-            setTextColour(labels[i], kReadoutBlue);
+        const QString text = QString::fromLatin1(captions[i]);
+        labels[i] = i % 2 == 1 ? makeFigure(frame, labels[i - 1], text)
+                               : makeLabel(frame, text, smallFont());
         placeAt(labels[i], 120, tops[i]);
     }
 

@@ -14,7 +14,9 @@ Run alone, from the top of the checkout, after building the ci preset:
 The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen and the
 program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
 --screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo,
-xprop, xrdb, import and convert; without any X server it skips with one message.
+xprop, xrdb, import and convert; without any X server it skips with one message. The dark-theme
+case also needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston; a case whose
+tools are missing is reported as skipped.
 """
 
 import argparse
@@ -53,6 +55,10 @@ HELP_DOWN_ARROW = (5760 + 127, 120 + 4335 - 120)  # the lowest arrow of the page
 
 class Failure(Exception):
     """What the user would see go wrong."""
+
+
+class Skip(Exception):
+    """What this machine lacks for a case; the case is reported as skipped, not failed."""
 
 
 def check(condition, message):
@@ -143,8 +149,8 @@ class Session:
         self.dir = Path(tempfile.mkdtemp(prefix=f"{case.name}-", dir=options.workdir))
         self.config = self.dir / "config"
         self.settings_file = self.config / "Corvalo" / "Corvalo.conf"
-        runtime = self.dir / "runtime"
-        runtime.mkdir(mode=0o700)
+        # Short, as a runtime folder is: a local socket's path must fit in 107 bytes.
+        runtime = Path(tempfile.mkdtemp(prefix="run-", dir=options.workdir))
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": str(self.dir),
@@ -166,6 +172,8 @@ class Session:
         self.xvfb, number = start_xvfb(width, height, self.log("xvfb"), self.case.dpi)
         self.env["DISPLAY"] = f":{number}"
         if self.case.xft_dpi:
+            if not shutil.which("xrdb"):
+                raise Skip("xrdb is not installed (x11-xserver-utils)")
             # As a desktop sets it for its programs, before any of them starts.
             done = subprocess.run(
                 ["xrdb", "-merge"], input=f"Xft.dpi: {self.case.xft_dpi}\n", env=self.env,
@@ -763,6 +771,149 @@ def dense_screen(s, scale, env=None):
         s.focus(window)
         s.key("Escape")
         wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+    return f"client {main.client[2]} × {main.client[3]} px, frame (left, right, top, bottom) " \
+        f"{main.frame} px"
+
+
+# --- the desktop: a dark theme, the keyboard, one copy, Wayland -----------------------------------
+
+GTK3_THEME_PLUGIN = Path("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so")
+DARK_GTK_THEME = Path("/usr/share/themes/Adwaita-dark")
+# The first figure of the CPU frame ("Processor Type"), in twips of the settings window's client
+# area: wide enough for the longest processor name, inside the frame's border.
+CPU_FIRST_FIGURE = (240, 1000, 1500, 220)
+COLOUR_DIALOG_TITLE = "Select Color"
+
+
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def text_contrast(image):
+    """Background (the most common colour) and text (the colour that stands out most from it,
+    among those of a few pixels at least) of a picture of one line of text, and their contrast."""
+    counts = {}
+    for i in range(0, len(image.pixels), 3):
+        rgb = tuple(image.pixels[i : i + 3])
+        counts[rgb] = counts.get(rgb, 0) + 1
+    background = max(counts, key=counts.get)
+    strokes = [rgb for rgb, n in counts.items() if n >= 3 and rgb != background]
+    check(strokes, f"no text in the picture, only {background}")
+    text = max(strokes, key=lambda rgb: contrast(rgb, background))
+    return background, text, contrast(text, background)
+
+
+def dark_theme_readouts(s):
+    if not GTK3_THEME_PLUGIN.exists() or not DARK_GTK_THEME.exists():
+        raise Skip("needs qt6-gtk-platformtheme and gnome-themes-extra (Adwaita-dark)")
+    s.start({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"})
+    settings = s.open_window(s.wait_started(), "Settings")
+    left, top, width, height = CPU_FIRST_FIGURE
+    x, y = settings.at((left, top))
+    background, text, ratio = text_contrast(s.steady_grab((x, y, px(width), px(height))))
+    check(
+        ratio > 4.5,
+        f"the processor type reads {text} on {background}: contrast {ratio:.2f}:1, not above 4.5:1",
+    )
+    return f"readout {text} on {background}, contrast {ratio:.2f}:1"
+
+
+def keyboard_opens_colour_dialog(s):
+    s.start()
+    settings = s.open_window(s.wait_started(), "Settings")
+    s.focus(settings)
+    # The first Show box holds the focus as the window opens; the CPU swatch comes next.
+    s.key("Tab")
+    s.key("space")
+    dialog = wait_until(
+        f'a window titled "{COLOUR_DIALOG_TITLE}" after Tab and Space',
+        lambda: s.find(COLOUR_DIALOG_TITLE),
+    )
+    s.focus(dialog)
+    s.key("Escape")
+    wait_until("Escape to close the colour dialog", lambda: s.window(dialog.id) is None, 5)
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+
+
+def start_another(s, *arguments):
+    return subprocess.Popen(
+        [str(s.program), *arguments], env=s.env, stdout=s.log("second"),
+        stderr=subprocess.STDOUT,
+    )
+
+
+def second_start_raises_first(s):
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowminimize", str(main.id), check_status=True)
+    wait_until("the main window to be minimised", lambda: s.window(main.id) is None, 5)
+    second = start_another(s)
+    try:
+        code = second.wait(10)
+    except subprocess.TimeoutExpired:
+        stop(second, signal.SIGKILL)
+        raise Failure("the second start was still running 10 s later") from None
+    check(code == 0, f"the second start ended with status {code}, not 0")
+    wait_until("the first copy's main window to come back", lambda: s.window(main.id), 5)
+    wait_until("the first copy's main window to take the focus", lambda: s.active() == main.id, 5)
+    check(s.running(), f"the first copy ended with status {s.process.returncode}")
+    titled = [w for w in s.windows() if w.title == MAIN_TITLE and not w.splash]
+    check(len(titled) == 1, f"{len(titled)} main windows show after the second start")
+
+
+def killed_copy_does_not_block(s):
+    s.start()
+    s.wait_started()
+    s.process.send_signal(signal.SIGKILL)
+    s.process.wait(5)
+    left = list(Path(s.env["XDG_RUNTIME_DIR"]).glob("corvalo-*"))
+    check(left, "the killed copy left no socket behind; nothing is tested")
+    s.start()
+    s.wait_started()
+
+
+def weston_sizes_only(s):
+    if not shutil.which("weston"):
+        raise Skip("weston is not installed")
+    socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+    weston = subprocess.Popen(
+        ["weston", "--backend=headless-backend.so", f"--socket={socket}", "--idle-time=0"],
+        env=s.env, stdout=s.log("weston"), stderr=subprocess.STDOUT,
+    )
+    try:
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until("weston's socket", lambda: (runtime / socket).exists(), 10)
+        except Failure:
+            raise Skip("weston does not start headless here; see weston.log") from None
+        env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
+        stored = []
+        for _ in range(5):
+            s.start(env)
+            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
+            check(s.running(), f"the program ended with status {s.process.returncode} on weston")
+            s.process.send_signal(signal.SIGTERM)
+            s.expect_exit(0, "after SIGTERM on weston")
+            form = s.stored()
+            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
+        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
+        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
+        check(len(sizes) == 1 and None not in next(iter(sizes)),
+              f"the stored size changed or is missing; [Form] each time: {stored}")
+        check(not placed, f"a position was stored on Wayland; [Form] each time: {stored}")
+        return f"[Form] each time: {stored}"
+    finally:
+        stop(weston)
 
 
 @dataclasses.dataclass
@@ -803,6 +954,11 @@ CASES = [
          screen=(1920, 1200)),
     # Qt takes its scale from Xft.dpi alone; the window manager's title bar grows regardless.
     Case("192 dpi without Xft.dpi", dense_screen, {"scale": 1}, dpi=192),
+    Case("dark desktop theme keeps the readouts readable", dark_theme_readouts),
+    Case("Tab reaches a swatch and Space opens the colour dialog", keyboard_opens_colour_dialog),
+    Case("a second start raises the first and exits 0", second_start_raises_first),
+    Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
+    Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
 ]
 
 
@@ -812,10 +968,12 @@ CASES = [
 def run_case(case, options):
     started = time.monotonic()
     session = Session(case, options)
-    problem = None
+    problem = note = skipped = None
     try:
         session.start_display()
-        case.run(session, **case.args)
+        note = case.run(session, **case.args)
+    except Skip as reason:
+        skipped = str(reason)
     except Failure as failure:
         problem = str(failure)
     except Exception:  # a fault of the suite or the tools: report it like a failure
@@ -830,7 +988,7 @@ def run_case(case, options):
     session.close()
     if problem and (session.dir / "corvalo.log").exists():
         shutil.copy(session.dir / "corvalo.log", stem.with_suffix(".log"))
-    return problem, time.monotonic() - started
+    return problem, skipped, note, time.monotonic() - started
 
 
 def x_server_available(workdir):
@@ -877,12 +1035,16 @@ def main():
             futures = {pool.submit(run_case, case, options): case for case in cases}
             for future in concurrent.futures.as_completed(futures):
                 case = futures[future]
-                problem, seconds = future.result()
+                problem, skipped, note, seconds = future.result()
                 if problem:
                     failed.append(case.name)
                     print(f"FAIL {case.name} ({seconds:.1f} s)\n    {problem}", flush=True)
+                elif skipped:
+                    print(f"skip {case.name}: {skipped}", flush=True)
                 else:
                     print(f"ok   {case.name} ({seconds:.1f} s)", flush=True)
+                    if note:
+                        print(f"     {note}", flush=True)
 
     took = time.monotonic() - started
     if failed:
