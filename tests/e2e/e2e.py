@@ -771,8 +771,8 @@ def dense_screen(s, scale, env=None):
         s.focus(window)
         s.key("Escape")
         wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
-    return f"client {main.client[2]} × {main.client[3]} px, frame (left, right, top, bottom) " \
-        f"{main.frame} px"
+    return (f"client {main.client[2]} × {main.client[3]} px, frame (left, right, top, bottom) "
+            f"{main.frame} px")
 
 
 # --- the desktop: a dark theme, the keyboard, one copy, Wayland -----------------------------------

@@ -20,9 +20,9 @@ const QColor kGlyph(32, 32, 32);
 
 constexpr int kBoxGap = 2; // between the caption buttons and around them
 
-// Lines of a one-pixel pen fall on the pixels they cover at a ratio of 1 at any ratio. Qt lays
-// such a pen right of and below the line at a ratio of 1, but centres the wider pen of a
-// higher ratio on it, half a pixel up and to the left.
+// Makes a one-pixel pen cover, at any ratio, the pixels it covers at a ratio of 1: Qt lays such
+// a pen right of and below its line at 1, but centres the wider device pen of a higher ratio on
+// the line, half a pixel up and to the left.
 class OnPixels {
 public:
     explicit OnPixels(QPainter& painter) : painter_(painter) {
