@@ -181,6 +181,7 @@ private slots:
     void sliderPressAppliesShownValue();
     void sliderTellsItsPeriodWhileFocused();
     void processorTypeTellsTheModelName();
+    void windowSharesTheMainWindowsIcon();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
@@ -816,6 +817,18 @@ void tst_settingswindow::processorTypeTellsTheModelName() {
     frmMain& main = f.start();
     QCOMPARE(main.existingSettingsWindow()->lblCPU[1]->toolTip(),
              QStringLiteral("Imaginary Core 9000 @ 4.20GHz"));
+}
+
+// One icon for every creation of the window: a new one each time would leave its picture in
+// Qt's pixmap cache at every showing, and the memory would grow with every open and close.
+void tst_settingswindow::windowSharesTheMainWindowsIcon() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    for (int creation = 0; creation < 2; ++creation) {
+        frmSettings& s = f.showSettings();
+        QCOMPARE(s.windowIcon().cacheKey(), main.windowIcon().cacheKey());
+        QVERIFY(s.close());
+    }
 }
 
 void tst_settingswindow::sliderChangeSetsSamplingPeriod_data() {

@@ -4,7 +4,6 @@
 
 #include "graph/PlotModel.h"
 #include "probes/Readouts.h"
-#include "resources/Resources.h"
 #include "settings/ColorSwatch.h"
 #include "settings/OptionsTarget.h"
 #include "settings/ValueForms.h"
@@ -191,7 +190,9 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
                          Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowIcon(programIcon());
+    // The icon is the main window's, which a child window takes over. An icon of its own,
+    // made anew with every creation of the window, would leave a copy of its picture in Qt's
+    // pixmap cache each time the window shows.
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(windowFont());
     for (int s = 0; s < kSeriesCount; ++s)
