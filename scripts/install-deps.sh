@@ -19,6 +19,7 @@ test_packages=(
     qt6-gtk-platformtheme
     weston
     x11-utils
+    x11-xserver-utils
     xdotool
     xvfb
 )

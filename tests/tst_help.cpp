@@ -1,4 +1,5 @@
 #include "help/frmHelp.h"
+#include "resources/Resources.h"
 #include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
 
@@ -88,6 +89,7 @@ private slots:
     void labels_data();
     void labels();
     void labelsLieInFrontOfPictures();
+    void pictures_data();
     void pictures();
 };
 
@@ -428,12 +430,28 @@ void tst_help::labelsLieInFrontOfPictures() {
     QCOMPARE(overPictures, 13);
 }
 
+void tst_help::pictures_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("main window") << "Image3"
+                                 << "help-main" << QRect(0, 120, 362, 274);
+    QTest::newRow("settings window") << "Image1"
+                                     << "help-settings" << QRect(0, 440, 364, 284);
+}
+
+// Each picture on the page at its place, as drawn for the screen's ratio.
 void tst_help::pictures() {
+    QFETCH(QString, label);
+    QFETCH(QString, picture);
+    QFETCH(QRect, geometry);
     frmHelp help;
-    QCOMPARE(help.Image3->parentWidget(), help.Picture2);
-    QCOMPARE(help.Image3->geometry(), QRect(0, 120, 362, 274));
-    QCOMPARE(help.Image1->parentWidget(), help.Picture2);
-    QCOMPARE(help.Image1->geometry(), QRect(0, 440, 364, 284));
+    const auto* image = help.Picture2->findChild<QLabel*>(label, Qt::FindDirectChildrenOnly);
+    QVERIFY(image);
+    QCOMPARE(image->geometry(), geometry);
+    QVERIFY(!image->pixmap().isNull());
+    QCOMPARE(image->pixmap().toImage(),
+             corvalo::pictureFor(picture, image->devicePixelRatioF()).toImage());
 }
 
 QTEST_MAIN(tst_help)

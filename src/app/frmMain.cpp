@@ -98,7 +98,7 @@ void frmMain::buildControls() {
     buildPlotLabels();
 
     Image1 = new QLabel(this);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/percent-axis.png")));
+    showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }
 

@@ -1,5 +1,6 @@
 #include "help/frmHelp.h"
 
+#include "resources/Resources.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -211,23 +211,18 @@ void frmHelp::createPage() {
 
     // Pictures first: siblings created later are drawn above them, so the labels land on the
     // callout boxes.
-    Image3 =
-        createPicture("Image3", QStringLiteral(":/pictures/help-main.png"), 0, 1800, 5430, 4110);
-    Image1 = createPicture("Image1", QStringLiteral(":/pictures/help-settings.png"), 0, 6600, 5460,
-                           4260);
+    Image3 = createPicture("Image3", QStringLiteral("help-main"), 0, 1800, 5430, 4110);
+    Image1 = createPicture("Image1", QStringLiteral("help-settings"), 0, 6600, 5460, 4260);
     createLabels();
 }
 
-QLabel* frmHelp::createPicture(const char* name, const QString& resource, double left, double top,
-                               double width, double height) {
+QLabel* frmHelp::createPicture(const char* name, const QString& pictureName, double left,
+                               double top, double width, double height) {
     auto* picture = new QLabel(Picture2);
     picture->setObjectName(QString::fromLatin1(name));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A missing picture leaves the label empty; the texts still read on the white page.
-    const QPixmap pixmap(resource);
-    if (!pixmap.isNull()) {
-        picture->setPixmap(pixmap);
-    }
+    showPicture(picture, pictureName);
     picture->setGeometry(twips::rectToPixels(left, top, width, height));
     return picture;
 }

@@ -78,7 +78,7 @@ protected:
 private:
     void createFrame();
     void createPage();
-    QLabel* createPicture(const char* name, const QString& resource, double left, double top,
+    QLabel* createPicture(const char* name, const QString& pictureName, double left, double top,
                           double width, double height);
     void createLabels();
     void setKeyboardOrder();

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of Corvalo on a private X server.
 
-Each case starts its own Xvfb (96 dpi, display number from -displayfd), openbox unless the case
-runs without a window manager, and the real program with XDG_CONFIG_HOME in a fresh folder. It
-drives the program with xdotool and reads what the user would see with xwininfo, xprop and
-ImageMagick's import.
+Each case starts its own Xvfb (96 dpi unless the case asks for a denser screen, display number
+from -displayfd), openbox unless the case runs without a window manager, and the real program
+with XDG_CONFIG_HOME in a fresh folder. It drives the program with xdotool and reads what the
+user would see with xwininfo, xprop and ImageMagick's import.
 
 Run alone, from the top of the checkout, after building the ci preset:
 
@@ -14,9 +14,9 @@ Run alone, from the top of the checkout, after building the ci preset:
 The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen and the
 program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
 --screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo,
-xprop and import; without any X server it skips with one message. The dark-theme case also
-needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston; a case whose tools are
-missing is reported as skipped.
+xprop, xrdb, import and convert; without any X server it skips with one message. The dark-theme
+case also needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston; a case whose
+tools are missing is reported as skipped.
 """
 
 import argparse
@@ -125,6 +125,10 @@ class Image:
     def row(self, y):
         return self.pixels[y * self.width * 3 : (y + 1) * self.width * 3]
 
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at : at + 3])
+
 
 def vertical_shift(before, after, largest=80):
     """How many pixel rows the content of `before` moved up to give `after`, or None."""
@@ -165,8 +169,17 @@ class Session:
 
     def start_display(self):
         width, height = self.case.screen
-        self.xvfb, number = start_xvfb(width, height, self.log("xvfb"))
+        self.xvfb, number = start_xvfb(width, height, self.log("xvfb"), self.case.dpi)
         self.env["DISPLAY"] = f":{number}"
+        if self.case.xft_dpi:
+            if not shutil.which("xrdb"):
+                raise Skip("xrdb is not installed (x11-xserver-utils)")
+            # As a desktop sets it for its programs, before any of them starts.
+            done = subprocess.run(
+                ["xrdb", "-merge"], input=f"Xft.dpi: {self.case.xft_dpi}\n", env=self.env,
+                capture_output=True, text=True, timeout=20,
+            )
+            check(done.returncode == 0, f"xrdb -merge failed: {done.stderr.strip()}")
         if self.case.wm:
             self.wm = subprocess.Popen(
                 ["openbox"], env=self.env, stdout=self.log("openbox"), stderr=subprocess.STDOUT
@@ -386,13 +399,13 @@ class Session:
         self.x("import", "-window", "root", str(path))
 
 
-def start_xvfb(width, height, log):
+def start_xvfb(width, height, log, dpi=96):
     """Starts Xvfb on a free display; returns the process and the display number."""
     read_end, write_end = os.pipe()
     try:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+             "-dpi", str(dpi), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
         )
     finally:
@@ -587,6 +600,181 @@ def on_small_screen(s, title):
     )
 
 
+def dark(pixel):
+    return sum(pixel) < 3 * 96
+
+
+def black_box(image):
+    """The rectangle (left, top, right, bottom) where the picture is mostly black: on the main
+    window, the plot with the label strip beside it. Black type elsewhere is too thin to
+    count."""
+    black = b"\0\0\0"
+    rows = [
+        y for y in range(image.height)
+        if sum(image.row(y)[i : i + 3] == black for i in range(0, 3 * image.width, 3))
+        >= image.width // 2
+    ]
+    if not rows:
+        return None
+    columns = [
+        x for x in range(image.width)
+        if sum(image.pixel(x, y) == (0, 0, 0) for y in rows) >= len(rows) // 2
+    ]
+    return (min(columns), rows[0], max(columns), rows[-1])
+
+
+def picture_file(path, ground, scale=1):
+    """A picture of the tree as the screen shows it over a ground of one colour, each pixel
+    repeated `scale` times each way."""
+    data = subprocess.run(
+        ["convert", str(path), "-background", "rgb({},{},{})".format(*ground), "-flatten",
+         "-scale", f"{100 * scale}%", "-depth", "8", "ppm:-"],
+        capture_output=True, timeout=20, check=True,
+    ).stdout
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    w, h = int(match.group(1)), int(match.group(2))
+    return Image(w, h, data[match.end() : match.end() + w * h * 3])
+
+
+def ink_box(image, left, top, right, bottom):
+    """The smallest rectangle (left, top) .. (right, bottom) round the dark pixels of an area."""
+    inked = [
+        (x, y) for y in range(top, bottom) for x in range(left, right) if dark(image.pixel(x, y))
+    ]
+    if not inked:
+        return None
+    return (min(x for x, _ in inked), min(y for _, y in inked),
+            max(x for x, _ in inked), max(y for _, y in inked))
+
+
+def likeness(image, picture, at):
+    """The mean difference of the channels of `picture` and the part of `image` at `at`."""
+    total = 0
+    for y in range(picture.height):
+        a = image.row(at[1] + y)[3 * at[0] : 3 * (at[0] + picture.width)]
+        total += sum(abs(p - q) for p, q in zip(a, picture.row(y)))
+    return total / (3 * picture.width * picture.height)
+
+
+def best_likeness(image, picture, area):
+    """How closely the picture, laid where its ink meets the ink of `area`, give or take two
+    pixels, matches what the screen shows there."""
+    shown = ink_box(image, *area)
+    drawn = ink_box(picture, 0, 0, picture.width, picture.height)
+    if not shown or not drawn:
+        return float("inf")
+    left, top = shown[0] - drawn[0], shown[1] - drawn[1]
+    return min(
+        likeness(image, picture, (left + dx, top + dy))
+        for dx in range(-2, 3) for dy in range(-2, 3)
+        if 0 <= left + dx and left + dx + picture.width <= image.width
+        and 0 <= top + dy and top + dy + picture.height <= image.height
+    )
+
+
+def button_outlines(image, below, width):
+    """The row of push buttons below row `below`, left to right, each as (left, top, right,
+    bottom) of its outline: the first and last rows that hold nothing but runs of grey about
+    `width` long (less their rounded corners), one for each button."""
+    def runs(y):
+        found, start = [], None
+        for x in range(image.width + 1):
+            grey = x < image.width and sum(image.pixel(x, y)) < 3 * 200
+            if grey and start is None:
+                start = x
+            elif not grey and start is not None:
+                found.append((start, x - 1))
+                start = None
+        return [(a, b) for a, b in found if b - a + 1 >= 8]
+
+    outlined = []
+    for y in range(below, image.height):
+        found = runs(y)
+        if found and all(0.8 * width <= b - a + 1 <= 1.05 * width for a, b in found):
+            outlined.append((y, found))
+    if len(outlined) < 2:
+        return []
+    (top, tops), (bottom, _) = outlined[0], outlined[-1]
+    return [(left, top, right, bottom) for left, right in tops]
+
+
+def plot_inside(shot, scale):
+    """The plot with its label strip, checked to lie inside the window as at 1x."""
+    box = black_box(shot)
+    check(box is not None, "no plot to be seen on the main window")
+    left, top, right, bottom = box
+    check(
+        left > 0 and top > 0 and right < shot.width - 1 and bottom < shot.height - 1,
+        f"the plot (x {left}..{right}, y {top}..{bottom}) reaches the edge of the "
+        f"{shot.width} × {shot.height} px window",
+    )
+    share = (right - left + 1) / shot.width
+    check(0.85 <= share <= 0.97, f"the plot takes {share:.0%} of the window's width")
+    return box
+
+
+def axis_title_drawn_at_2x(shot, plot):
+    """The axis title shows the picture drawn at 2x, not the 1x one blown up."""
+    # It lies left of the percent figures, below the top one, on the window's ground.
+    scale = 2
+    area = (0, plot[1] + 16 * scale, 17 * scale, plot[3])
+    ground = shot.pixel(0, area[1])
+    pictures = CHECKOUT / "src" / "resources" / "pictures"
+    drawn = best_likeness(shot, picture_file(pictures / "percent-axis@2x.png", ground), area)
+    blown_up = best_likeness(shot, picture_file(pictures / "percent-axis.png", ground, 2), area)
+    check(
+        drawn < 4 and drawn < blown_up,
+        f"the axis title is not the one drawn at 2x: it differs from that by {drawn:.1f}, "
+        f"from the 1x one blown up by {blown_up:.1f} (mean of the channels)",
+    )
+
+
+def buttons_inside(shot, plot, scale):
+    """Settings, Help and Close below the plot, each whole inside the window."""
+    buttons = button_outlines(shot, plot[3] + 1, px(BUTTON_SIZE[0]) * scale)
+    check(
+        len(buttons) == 3,
+        f"below the plot, {len(buttons)} whole buttons can be seen, not Settings, Help and Close",
+    )
+    for (left, top, right, bottom), name in zip(buttons, ("Settings", "Help", "Close")):
+        check(
+            abs((bottom - top + 1) - px(BUTTON_SIZE[1]) * scale) <= 2 * scale
+            and right < shot.width - 1,
+            f'the "{name}" button is cut: x {left}..{right}, y {top}..{bottom} in the '
+            f"{shot.width} × {shot.height} px window",
+        )
+    return buttons
+
+
+def dense_screen(s, scale, env=None):
+    """The main window on a screen of `scale` device pixels to each pixel of the design: laid
+    out at that scale, plot and buttons inside the window, the buttons where a user clicks
+    them, and at 2x the axis title drawn at 2x."""
+    s.start(env)
+    main = s.wait_started()
+    x, y, width, _ = main.client
+    check(405 <= width / scale <= 430, f"the main window is {width} px wide: not at {scale}x")
+    shot = s.steady_grab(main.client)
+    plot = plot_inside(shot, scale)
+    if scale == 2:
+        axis_title_drawn_at_2x(shot, plot)
+    buttons = buttons_inside(shot, plot, scale)
+    # A user clicks a button near its foot: all of it is there to be clicked. Each window is
+    # closed again, so that the next click cannot land on it.
+    for (left, _, right, bottom), title in zip(buttons, ("Settings", "Corvalo Help")):
+        point = (x + (left + right) // 2, y + bottom - 2 * round(scale))
+        s.click(point)
+        try:
+            window = s.settle(wait_until(f'the window "{title}"', lambda: s.find(title), 5))
+        except Failure:
+            raise Failure(f'a click at {point} near the foot of a button opened no "{title}"')
+        s.focus(window)
+        s.key("Escape")
+        wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+    return (f"client {main.client[2]} × {main.client[3]} px, frame (left, right, top, bottom) "
+            f"{main.frame} px")
+
+
 # --- the desktop: a dark theme, the keyboard, one copy, Wayland -----------------------------------
 
 GTK3_THEME_PLUGIN = Path("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so")
@@ -735,6 +923,8 @@ class Case:
     args: dict = dataclasses.field(default_factory=dict)
     wm: bool = True
     screen: tuple = (1280, 1024)
+    dpi: int = 96  # of the X server
+    xft_dpi: int = None  # the Xft.dpi resource, when the desktop sets one
 
 
 CASES = [
@@ -756,6 +946,14 @@ CASES = [
     Case("help has no minimise or maximise", no_minimise_or_maximise, {"title": "Corvalo Help"}),
     Case("settings on a small screen", on_small_screen, {"title": "Settings"}, screen=(640, 480)),
     Case("help on a small screen", on_small_screen, {"title": "Corvalo Help"}, screen=(640, 480)),
+    Case("192 dpi with Xft.dpi 192", dense_screen, {"scale": 2}, screen=(2560, 1600), dpi=192,
+         xft_dpi=192),
+    Case("QT_SCALE_FACTOR=2", dense_screen, {"scale": 2, "env": {"QT_SCALE_FACTOR": "2"}},
+         screen=(2560, 1600)),
+    Case("QT_SCALE_FACTOR=1.5", dense_screen, {"scale": 1.5, "env": {"QT_SCALE_FACTOR": "1.5"}},
+         screen=(1920, 1200)),
+    # Qt takes its scale from Xft.dpi alone; the window manager's title bar grows regardless.
+    Case("192 dpi without Xft.dpi", dense_screen, {"scale": 1}, dpi=192),
     Case("dark desktop theme keeps the readouts readable", dark_theme_readouts),
     Case("Tab reaches a swatch and Space opens the colour dialog", keyboard_opens_colour_dialog),
     Case("a second start raises the first and exits 0", second_start_raises_first),
