@@ -46,6 +46,8 @@ class tst_accessibility : public QObject {
     Q_OBJECT
 private slots:
     void lightPaletteIsQtsOwn();
+    void whichPalettesReadAsLight_data();
+    void whichPalettesReadAsLight();
     void lightLookOutranksDarkDesktop();
     void userStyleStays();
 
@@ -80,6 +82,28 @@ void tst_accessibility::lightPaletteIsQtsOwn() {
                                          own.color(group, role).name(QColor::HexArgb))));
         }
     }
+}
+
+void tst_accessibility::whichPalettesReadAsLight_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("Qt's own") << lightPalette() << true;
+    QTest::newRow("a dark theme") << darkPalette() << false;
+    QPalette darkBoxes = lightPalette();
+    darkBoxes.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    darkBoxes.setColor(QPalette::Text, Qt::white);
+    QTest::newRow("light windows, dark text boxes") << darkBoxes << false;
+    QPalette paleText = lightPalette();
+    paleText.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    QTest::newRow("pale text on light windows") << paleText << false;
+}
+
+// Only a dark desktop gets the light palette: set on the application, a palette gives every
+// widget a palette of its own, and the style's pictures of the controls pile up per palette.
+void tst_accessibility::whichPalettesReadAsLight() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, light);
+    QCOMPARE(readsAsLight(palette), light);
 }
 
 void tst_accessibility::lightLookOutranksDarkDesktop() {

@@ -4,11 +4,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,20 +98,52 @@ QPalette lightPalette() {
     return palette;
 }
 
+bool readsAsLight(const QPalette& palette) {
+    constexpr int kMiddle = 128;
+    return palette.color(QPalette::Window).lightness() >= kMiddle &&
+           palette.color(QPalette::WindowText).lightness() < kMiddle &&
+           palette.color(QPalette::Base).lightness() >= kMiddle &&
+           palette.color(QPalette::Text).lightness() < kMiddle;
+}
+
+namespace {
+
+// A platform theme gives these classes palettes of their own, which outrank the application's;
+// the tool tips keep theirs apart from every widget's.
+constexpr std::array kThemedClasses{"QToolButton",      "QAbstractButton", "QCheckBox",
+                                    "QRadioButton",     "QHeaderView",     "QAbstractItemView",
+                                    "QMessageBoxLabel", "QTabBar",         "QLabel",
+                                    "QGroupBox",        "QMenu",           "QMenuBar",
+                                    "QTextEdit",        "QTextControl",    "QLineEdit",
+                                    "QComboBox",        "QTipLabel"};
+
+bool desktopReadsAsLight() {
+    if (!readsAsLight(QApplication::palette()) || !readsAsLight(QToolTip::palette()))
+        return false;
+    return std::all_of(kThemedClasses.begin(), kThemedClasses.end(), [](const char* className) {
+        return readsAsLight(QApplication::palette(className));
+    });
+}
+
+} // namespace
+
 void useLightLook(bool userNamedStyle) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     if (!userNamedStyle) {
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
     }
+    // A palette set on the application gives every widget a palette of its own, and the style
+    // keeps its pictures of controls by palette: each settings window made anew would add its
+    // own to Qt's pixmap cache. So the palette is set only where the desktop's is dark, and the
+    // cache is kept small there.
+    if (desktopReadsAsLight())
+        return;
+    constexpr int kPixmapCacheKilobytes = 1024;
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
     const QPalette light = lightPalette();
     QApplication::setPalette(light);
-    // A platform theme gives these classes palettes of their own, which outrank the
-    // application's; the tool tips keep theirs apart from every widget's.
-    for (const char* className :
-         {"QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView",
-          "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu",
-          "QMenuBar", "QTextEdit", "QTextControl", "QLineEdit", "QComboBox", "QTipLabel"})
+    for (const char* className : kThemedClasses)
         QApplication::setPalette(light, className);
     QToolTip::setPalette(light);
 }

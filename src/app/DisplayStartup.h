@@ -37,10 +37,14 @@ QStringList startupFailureLines(const DisplayNames& names, const QStringList& qt
 // The light palette Qt gives an application on a desktop without a theme of its own.
 QPalette lightPalette();
 
+// Whether a palette shows dark text on light ground, in its windows and its text boxes.
+bool readsAsLight(const QPalette& palette);
+
 // Gives the whole application, dialogs and tool tips included, the Fusion style (unless the user
-// named a style of their own) and that light palette, whatever the desktop's: the windows' fixed
-// colours (blue figures, the plot, the help page's callouts) are chosen for light controls and stay
-// readable only on them. The colour dialog is Qt's own for the same reason. Needs the QApplication.
+// named a style of their own) and, where the desktop's palette is dark, that light palette: the
+// windows' fixed colours (blue figures, the plot, the help page's callouts) are chosen for light
+// controls and stay readable only on them. The colour dialog is Qt's own for the same reason.
+// Needs the QApplication.
 void useLightLook(bool userNamedStyle = false);
 
 // Installs the program's message handler for the whole run. Until startupFinished(), messages
