@@ -193,10 +193,11 @@ void tst_resources::splashHasBlackFrame() {
 void tst_resources::programIconHasEverySize() {
     const QIcon icon = programIcon();
     QList<QSize> expected;
-    for (const int size : kIconSizes)
+    for (const int size : kWindowIconSizes)
         expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
-    for (const int size : kIconSizes)
+    QCOMPARE(programIcon().cacheKey(), icon.cacheKey()); // one icon, shared
+    for (const int size : kWindowIconSizes)
         QCOMPARE(icon.pixmap(QSize(size, size), 1.0).toImage(),
                  QImage(QStringLiteral(":/pictures/icon-%1.png").arg(size))
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied));

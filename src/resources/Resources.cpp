@@ -64,10 +64,15 @@ void initResources() {
 }
 
 QIcon programIcon() {
-    QIcon icon;
-    for (const int size : kIconSizes)
-        icon.addFile(QStringLiteral(":/pictures/icon-%1.png").arg(size), QSize(size, size));
-    return icon;
+    // Kept to the end of the process: its pixmaps must not outlive the application object, which
+    // a static QIcon's destruction would do.
+    static const QIcon* const icon = [] {
+        auto* made = new QIcon;
+        for (const int size : kWindowIconSizes)
+            made->addFile(QStringLiteral(":/pictures/icon-%1.png").arg(size), QSize(size, size));
+        return made;
+    }();
+    return *icon;
 }
 
 QPixmap pictureFor(const QString& name, qreal devicePixelRatio) {

@@ -18,7 +18,13 @@ void initResources();
 // desktop's icon theme gets the same pictures.
 inline constexpr std::array kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 
-// The program icon with every drawn size, for the windows' title bars and task bars.
+// The sizes the windows' icon comes in. Window managers and task bars ask for at most about
+// 64 pixels, and every size given to a window is also handed to the X server, pixel by pixel:
+// the 256-pixel one alone would cost 256 KB in both. The larger ones are for the icon theme.
+inline constexpr std::array kWindowIconSizes{16, 22, 24, 32, 48, 64};
+
+// The program icon for the windows' title bars and task bars, made once and shared, so that its
+// pictures are held once however many windows show it.
 QIcon programIcon();
 
 // The picture ":/pictures/<name>.png" as a screen of `devicePixelRatio` should show it, always
