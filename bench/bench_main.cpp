@@ -69,7 +69,7 @@ void bench_corvalo::repaint_data() {
 
 void bench_corvalo::repaint() {
     QFETCH(QSize, size);
-    PlotArea& plot = *main_->PlotArea;
+    PlotView& plot = *main_->PlotArea;
     const QSize original = plot.size();
     if (size.isValid())
         main_->setPlacement({0, 0, static_cast<float>(twips::fromPixels(size.width())),
@@ -87,7 +87,7 @@ void bench_corvalo::repaint() {
 }
 
 void bench_corvalo::renderOnly() {
-    PlotArea& plot = *main_->PlotArea;
+    PlotView& plot = *main_->PlotArea;
     QBENCHMARK {
         plot.renderFrame();
     }

@@ -76,7 +76,7 @@ void frmMain::buildControls() {
         placeAt(LineLabel[s], 0, tops[s]);
     }
 
-    PlotArea = new corvalo::PlotArea(this);
+    PlotArea = new corvalo::PlotView(this);
     place(PlotArea, {480, 60, 5055, 2055});
 
     buildPlotLabels();

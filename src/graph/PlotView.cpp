@@ -1,4 +1,4 @@
-#include "graph/PlotArea.h"
+#include "graph/PlotView.h"
 
 #include "graph/PixelCanvas.h"
 #include "ui/Twips.h"
@@ -16,21 +16,21 @@ std::uint32_t toPixel(ColorValue colour) {
 
 } // namespace
 
-PlotArea::PlotArea(QWidget* parent) : QWidget(parent) {
+PlotView::PlotView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, &PlotArea::updateInterior);
+    connect(&frameTimer_, &QTimer::timeout, this, &PlotView::updateInterior);
 }
 
-void PlotArea::updateInterior() {
+void PlotView::updateInterior() {
     // Only what lies inside the border changes between frames. The axis captions overlap the
     // border by a pixel; leaving it out keeps them from being laid out and drawn again with
     // every frame.
     update(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
 }
 
-void PlotArea::scheduleRepaint() {
+void PlotView::scheduleRepaint() {
     frameStale_ = true;
     if (frameTimer_.isActive())
         return;
@@ -41,24 +41,24 @@ void PlotArea::scheduleRepaint() {
         frameTimer_.start(static_cast<int>(kFrameIntervalMs - since));
 }
 
-void PlotArea::resizeEvent(QResizeEvent* event) {
+void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     frameStale_ = true;
 }
 
-void PlotArea::paintEvent(QPaintEvent*) {
+void PlotView::paintEvent(QPaintEvent*) {
     sinceLastPaint_.start();
     QPainter painter(this);
     paintPlot(painter);
 }
 
-void PlotArea::paintPlot(QPainter& painter) {
+void PlotView::paintPlot(QPainter& painter) {
     if (frameStale_ || frame_.size() != size())
         renderFrame();
     painter.drawImage(0, 0, frame_);
 }
 
-void PlotArea::renderFrame() {
+void PlotView::renderFrame() {
     if (frame_.size() != size())
         frame_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     frameStale_ = false;

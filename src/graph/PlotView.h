@@ -13,7 +13,7 @@ namespace corvalo {
 
 // The plot: the grid drawn plainly, then the traces from back to front with the merge pen,
 // each pixel the bitwise OR of pen and pixel beneath.
-class PlotArea : public QWidget {
+class PlotView : public QWidget {
     Q_OBJECT
 public:
     // Width of the border in pixels; segment coordinates start inside it.
@@ -23,7 +23,7 @@ public:
     // drawing, decides what the program costs; 30 still scrolls smoothly.
     static constexpr int kFrameIntervalMs = 33;
 
-    explicit PlotArea(QWidget* parent = nullptr);
+    explicit PlotView(QWidget* parent = nullptr);
 
     PlotModel& model() { return model_; }
     const PlotModel& model() const { return model_; }
