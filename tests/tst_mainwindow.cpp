@@ -201,7 +201,7 @@ void tst_mainwindow::resizeLaysOutPlotAndScale() {
     frmMain& main = f.start();
     main.setPlacement({100, 50, 9000, 5000});
     QCoreApplication::processEvents();
-    const frmMain::Placement outer = main.placement();
+    const TwipRect outer = main.placement();
     QCOMPARE(main.scale().plotHeight, outer.height - 1000.0);
     QCOMPARE(main.PlotArea->width(), twips::toPixels(outer.width - 1275));
     QCOMPARE(main.Command1->x(), twips::toPixels(outer.width - 1305));

@@ -91,41 +91,14 @@ void clickSwatch(MainWindowFixture& f, frmSettings& s, int index,
     QTest::mouseClick(swatch(s, index), Qt::LeftButton);
 }
 
-// Every "Section/Key" in the settings file as it lies on disk, read without Qt's settings
-// classes so that nothing still held in memory can stand in for a write.
-QMap<QString, QString> keysOnDisk(const QString& path) {
-    QMap<QString, QString> found;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return found;
-    QString section;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2);
-        } else if (const auto equals = line.indexOf(u'='); equals > 0) {
-            QString value = line.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-                value = value.mid(1, value.size() - 2);
-            found.insert(section + u'/' + line.left(equals).trimmed(), value);
-        }
-    }
-    return found;
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QStringList kOptionKeys{"Graph/Enable1",         "Graph/Color1",    "Graph/Width1",
-                              "Graph/Enable2",         "Graph/Color2",    "Graph/Width2",
-                              "Graph/Enable3",         "Graph/Color3",    "Graph/Width3",
-                              "Graph/EnableGrid",      "Graph/ColorGrid", "Graph/WidthGrid",
-                              "Graph/BackgroundColor", "Form/OnTop",      "Graph/RefreshRate"};
-const QStringList kFormPlacementKeys{"Form/Left", "Form/Top", "Form/Width", "Form/Height"};
-const QStringList kSettingsPlacementKeys{"Settings/Left", "Settings/Top", "Settings/Width",
-                                         "Settings/Height"};
+const QStringList kOptionKeys = test::optionKeyNames();
+const QStringList kFormPlacementKeys = test::formPlacementKeyNames();
+const QStringList kSettingsPlacementKeys = test::settingsPlacementKeyNames();
 
 constexpr ColorValue kPickedCpu = 0x000080FF;
 constexpr ColorValue kPickedGrid = 0x00102030;
@@ -170,10 +143,8 @@ class tst_settingswindow : public QObject {
 private slots:
     void firstRunFillsEveryWidthRow_data();
     void firstRunFillsEveryWidthRow();
-    void newWindowShowsDesignTexts_data();
     void newWindowShowsDesignTexts();
 
-    void closeWritesEveryOption_data();
     void closeWritesEveryOption();
     void nextStartShowsSavedOptionsOnMainWindow();
     void nextStartLoadsSavedOptionsIntoControls();
@@ -196,6 +167,8 @@ private slots:
 
     void closeWritesPlacementsByMainWindowState_data();
     void closeWritesPlacementsByMainWindowState();
+    void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data();
+    void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly();
     void closeOfHiddenWindowWritesNothing();
     void badStoredOptionsReadAsDefaults();
     void badStoredOptionsLeaveFileAlone();
@@ -246,89 +219,74 @@ void tst_settingswindow::firstRunFillsEveryWidthRow() {
     QCOMPARE(f.colourDialogs, 0);
 }
 
-void tst_settingswindow::newWindowShowsDesignTexts_data() {
-    QTest::addColumn<QString>("set");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
+void tst_settingswindow::newWindowShowsDesignTexts() {
+    MainWindowFixture f;
+    // A window that no reading or tick has written into yet.
+    const frmSettings& s = f.create().settingsWindow();
     const QStringList cpu{
         "Processor Type:", "Unknown", "Number of Processors:", "Unknown", "Percent Usage:", "00 %"};
     const QStringList pmem{"Total Memory:", "0 K (0 MB)",         "Memory in Use:",
                            "0 K (0 MB)",    "Available  Memory:", "0 K (0 MB)"};
     const QStringList vmem{"Total Memory:", "0 K (0 MB)",        "Memory in Use:",
                            "0 K (0 MB)",    "Available Memory:", "0 K (0 MB)"};
+    QMap<QString, QString> shown, expected;
     for (int i = 0; i < 6; ++i) {
-        QTest::addRow("lblCPU(%d)", i) << "lblCPU" << i << cpu[i];
-        QTest::addRow("lblPmem(%d)", i) << "lblPmem" << i << pmem[i];
-        QTest::addRow("lblvmem(%d)", i) << "lblvmem" << i << vmem[i];
+        const auto at = static_cast<std::size_t>(i);
+        shown[QStringLiteral("lblCPU(%1)").arg(i)] = s.lblCPU[at]->text();
+        shown[QStringLiteral("lblPmem(%1)").arg(i)] = s.lblPmem[at]->text();
+        shown[QStringLiteral("lblvmem(%1)").arg(i)] = s.lblvmem[at]->text();
+        expected[QStringLiteral("lblCPU(%1)").arg(i)] = cpu[i];
+        expected[QStringLiteral("lblPmem(%1)").arg(i)] = pmem[i];
+        expected[QStringLiteral("lblvmem(%1)").arg(i)] = vmem[i];
     }
-    QTest::newRow("lblvmem(7)") << "lblvmem" << 7 << "Background Color";
-    QTest::newRow("Label1") << "Label1" << 0 << "Refresh Rate (seconds)";
+    shown["lblvmem(7)"] = s.lblvmem[7]->text();
+    expected["lblvmem(7)"] = "Background Color";
+    shown["Label1"] = s.Label1->text();
+    expected["Label1"] = "Refresh Rate (seconds)";
     const QStringList scale{"0.01", "1.0", "2.0", "3.0"};
-    for (int i = 0; i < 4; ++i)
-        QTest::addRow("Label%d", i + 2) << "scale" << i << scale[i];
+    for (int i = 0; i < 4; ++i) {
+        shown[QStringLiteral("Label%1").arg(i + 2)] = s.ScaleLabels[std::size_t(i)]->text();
+        expected[QStringLiteral("Label%1").arg(i + 2)] = scale[i];
+    }
     const QStringList frames{"CPU Usage", "Physical Memory", "Virtual Memory", "Grid"};
-    for (int i = 0; i < 4; ++i)
-        QTest::addRow("Frame%d", i + 1) << "frame" << i << frames[i];
-    QTest::newRow("Check1") << "Check1" << 0 << "Always on Top";
-    QTest::newRow("Check2") << "Check2" << 0 << "Show";
-    QTest::newRow("DisplayData(2)") << "DisplayData" << 2 << "Show";
-    QTest::newRow("caption") << "window" << 0 << "Settings";
-}
-
-void tst_settingswindow::newWindowShowsDesignTexts() {
-    QFETCH(QString, set);
-    QFETCH(int, index);
-    QFETCH(QString, text);
-    MainWindowFixture f;
-    // A window that no reading or tick has written into yet.
-    const frmSettings& s = f.create().settingsWindow();
-    const auto at = static_cast<std::size_t>(index);
-    QString shown;
-    if (set == "lblCPU")
-        shown = s.lblCPU[at]->text();
-    else if (set == "lblPmem")
-        shown = s.lblPmem[at]->text();
-    else if (set == "lblvmem")
-        shown = s.lblvmem[at]->text();
-    else if (set == "Label1")
-        shown = s.Label1->text();
-    else if (set == "scale")
-        shown = s.ScaleLabels[at]->text();
-    else if (set == "frame")
-        shown = s.Frame[at]->title();
-    else if (set == "Check1")
-        shown = s.Check1->text();
-    else if (set == "Check2")
-        shown = s.Check2->text();
-    else if (set == "DisplayData")
-        shown = s.DisplayData[at]->text();
-    else
-        shown = s.windowTitle();
-    QCOMPARE(shown, text);
+    for (int i = 0; i < 4; ++i) {
+        shown[QStringLiteral("Frame%1").arg(i + 1)] = s.Frame[std::size_t(i)]->title();
+        expected[QStringLiteral("Frame%1").arg(i + 1)] = frames[i];
+    }
+    shown["Check1"] = s.Check1->text();
+    expected["Check1"] = "Always on Top";
+    shown["Check2"] = s.Check2->text();
+    expected["Check2"] = "Show";
+    for (int i = 0; i < kSeriesCount; ++i) {
+        shown[QStringLiteral("DisplayData(%1)").arg(i)] = s.DisplayData[std::size_t(i)]->text();
+        expected[QStringLiteral("DisplayData(%1)").arg(i)] = "Show";
+    }
+    shown["caption"] = s.windowTitle();
+    expected["caption"] = "Settings";
+    QCOMPARE(shown, expected);
 }
 
 // ---- the round trip through the store -------------------------------------------------
 
-void tst_settingswindow::closeWritesEveryOption_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("text");
-    const QStringList texts{"1", "33023", "2",       "1", "16776960", "4", "0",  "65280",
-                            "1", "0",     "1056816", "3", "4194304",  "0", "250"};
-    for (int i = 0; i < kOptionKeys.size(); ++i)
-        QTest::newRow(qPrintable(kOptionKeys[i])) << kOptionKeys[i] << texts[i];
-}
-
 void tst_settingswindow::closeWritesEveryOption() {
-    QFETCH(QString, key);
-    QFETCH(QString, text);
     MainWindowFixture f;
     f.start();
     frmSettings& s = f.showSettings();
     changeEveryOption(f, s);
+    const QStringList texts{"1", "33023", "2",       "1", "16776960", "4", "0",  "65280",
+                            "1", "0",     "1056816", "3", "4194304",  "0", "250"};
+    QMap<QString, QString> expected;
+    for (int i = 0; i < kOptionKeys.size(); ++i)
+        expected.insert(kOptionKeys[i], texts[i]);
+    const auto optionsOnDisk = [&] {
+        QMap<QString, QString> options = test::settingsOnDisk(f.settingsPath);
+        options.removeIf([](auto item) { return !kOptionKeys.contains(item.key()); });
+        return options;
+    };
     // Options take effect at once but reach the store only when the window closes.
-    QVERIFY(!keysOnDisk(f.settingsPath).contains(key));
+    QVERIFY(optionsOnDisk().isEmpty());
     QVERIFY(s.close());
-    QCOMPARE(keysOnDisk(f.settingsPath).value(key), text);
+    QCOMPARE(optionsOnDisk(), expected);
 }
 
 void tst_settingswindow::nextStartShowsSavedOptionsOnMainWindow() {
@@ -616,7 +574,7 @@ void tst_settingswindow::colourDialogAnswer() {
     if (index == 4)
         QCOMPARE(main.Picture1->palette().color(QPalette::Window), toQColor(expected));
     // Either way nothing reaches the store before the window closes.
-    QVERIFY(!keysOnDisk(f.settingsPath).contains("Graph/" + key));
+    QVERIFY(!test::settingsOnDisk(f.settingsPath).contains("Graph/" + key));
 }
 
 // ---- show boxes and the grid box -------------------------------------------------------
@@ -683,7 +641,7 @@ void tst_settingswindow::closeWritesPlacementsByMainWindowState() {
     QVERIFY(s.isVisible());
     QVERIFY(s.close());
 
-    const QMap<QString, QString> disk = keysOnDisk(f.settingsPath);
+    const QMap<QString, QString> disk = test::settingsOnDisk(f.settingsPath);
     for (const QString& key : kOptionKeys + kSettingsPlacementKeys)
         QVERIFY2(disk.contains(key), qPrintable(key));
     for (const QString& key : kFormPlacementKeys)
@@ -691,6 +649,31 @@ void tst_settingswindow::closeWritesPlacementsByMainWindowState() {
     if (formKeys)
         QCOMPARE(disk.value("Form/Width").toFloat(), main.placement().width);
     QCOMPARE(disk.value("Settings/Width").toDouble(), twips::fromPixels(s.frameGeometry().width()));
+}
+
+void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data() {
+    QTest::addColumn<bool>("mainCloses");
+    QTest::newRow("the settings window closes") << false;
+    QTest::newRow("the main window closes") << true;
+}
+
+// Both closes save the options of a showing settings window; only the main window's close
+// leaves out the placement of one that is minimised, as it leaves out its own.
+void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly() {
+    QFETCH(bool, mainCloses);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    s.showMinimized();
+    QCoreApplication::processEvents();
+    QVERIFY(s.isVisible() && s.isMinimized());
+    QVERIFY(mainCloses ? main.close() : s.close());
+
+    const QMap<QString, QString> disk = test::settingsOnDisk(f.settingsPath);
+    for (const QString& key : kOptionKeys)
+        QVERIFY2(disk.contains(key), qPrintable(key));
+    for (const QString& key : kSettingsPlacementKeys)
+        QVERIFY2(disk.contains(key) != mainCloses, qPrintable(key));
 }
 
 void tst_settingswindow::closeOfHiddenWindowWritesNothing() {
@@ -701,7 +684,7 @@ void tst_settingswindow::closeOfHiddenWindowWritesNothing() {
     s->close();
     QVERIFY(!main.existingSettingsWindow());
     QCoreApplication::processEvents(); // a write would be flushed here
-    QVERIFY(keysOnDisk(f.settingsPath).isEmpty());
+    QVERIFY(test::settingsOnDisk(f.settingsPath).isEmpty());
 }
 
 void tst_settingswindow::badStoredOptionsReadAsDefaults() {
@@ -742,7 +725,7 @@ void tst_settingswindow::badStoredOptionsLeaveFileAlone() {
 
     // Saving replaces the bad texts with what the controls hold and keeps the rest.
     QVERIFY(f.showSettings().close());
-    const QMap<QString, QString> disk = keysOnDisk(f.settingsPath);
+    const QMap<QString, QString> disk = test::settingsOnDisk(f.settingsPath);
     QCOMPARE(disk.value("Graph/Enable1"), QStringLiteral("1"));
     QCOMPARE(disk.value("Graph/RefreshRate"), QStringLiteral("1000"));
     QCOMPARE(disk.value("Graph/Note"), QStringLiteral("kept"));

@@ -19,28 +19,6 @@ namespace {
 
 using Settings = QMap<QString, QString>;
 
-// The settings file as it is on disk, "Section/Key" to text. Read by hand: every store and
-// QSettings object of this process shares what is not yet written, and would hide a missing
-// write to the file.
-Settings onDisk(const QString& path) {
-    Settings values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    QString section;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            values.insert(section + QLatin1Char('/') + line.left(equals), line.mid(equals + 1));
-    }
-    return values;
-}
-
 QStringList sorted(QStringList list) {
     list.sort();
     return list;
@@ -55,14 +33,9 @@ QStringList changedKeys(const Settings& before, const Settings& after) {
     return sorted(changed);
 }
 
-const QStringList kFormKeys{"Form/Height", "Form/Left", "Form/Top", "Form/Width"};
-const QStringList kSettingsKeys{"Settings/Height", "Settings/Left", "Settings/Top",
-                                "Settings/Width"};
-const QStringList kOptionKeys{"Graph/Enable1",         "Graph/Color1",    "Graph/Width1",
-                              "Graph/Enable2",         "Graph/Color2",    "Graph/Width2",
-                              "Graph/Enable3",         "Graph/Color3",    "Graph/Width3",
-                              "Graph/EnableGrid",      "Graph/ColorGrid", "Graph/WidthGrid",
-                              "Graph/BackgroundColor", "Form/OnTop",      "Graph/RefreshRate"};
+const QStringList kFormKeys = sorted(test::formPlacementKeyNames());
+const QStringList kSettingsKeys = sorted(test::settingsPlacementKeyNames());
+const QStringList kOptionKeys = test::optionKeyNames();
 
 void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -332,9 +305,12 @@ void tst_windowcommands::tickWritesOnlyChangedKeys() {
     frmMain& main = startShown(f);
     if (!dragTo.isNull())
         dragFrame(main, dragTo.x(), dragTo.y(), dragTo.width(), dragTo.height());
-    const Settings before = onDisk(f.settingsPath);
+    const Settings before = test::settingsOnDisk(f.settingsPath);
     f.ticks(1);
-    const Settings after = onDisk(f.settingsPath);
+    // The tick only tells the store; the store writes the file on its own time.
+    QCOMPARE(test::settingsOnDisk(f.settingsPath), before);
+    QVERIFY(f.store->sync());
+    const Settings after = test::settingsOnDisk(f.settingsPath);
     QStringList changed;
     for (const QString& key : changedKeys(before, after))
         changed << key + QLatin1Char('=') + after.value(key);
@@ -356,9 +332,9 @@ void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
     frmMain& main = startShown(f);
     dragFrame(main, 1500, 1200, 7500, 4500);
     setState(main, state);
-    const Settings before = onDisk(f.settingsPath);
+    const Settings before = test::settingsOnDisk(f.settingsPath);
     f.ticks(2);
-    QCOMPARE(onDisk(f.settingsPath), before);
+    QCOMPARE(test::settingsOnDisk(f.settingsPath), before);
     QCOMPARE(main.SampleCount, std::int16_t{2}); // the rest of the tick runs
 }
 
@@ -483,7 +459,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
         main.Command3->click();
     setState(main, state);
     main.tmrRefresh.start();
-    QVERIFY(onDisk(f.settingsPath).isEmpty());
+    QVERIFY(test::settingsOnDisk(f.settingsPath).isEmpty());
 
     if (byButton)
         main.Command1->click();
@@ -491,7 +467,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
         main.close();
 
     // On disk at once: the process ends right after.
-    QCOMPARE(sorted(onDisk(f.settingsPath).keys()), expected);
+    QCOMPARE(sorted(test::settingsOnDisk(f.settingsPath).keys()), expected);
     QCOMPARE(f.processEnds, 1);
     QVERIFY(!main.tmrRefresh.isActive());
     // The settings window's own closing (which would drop it) did not run.
@@ -510,7 +486,7 @@ void tst_windowcommands::closingWritesCurrentValues() {
     settings->Check1->setChecked(false);
     main.Command1->click();
 
-    const Settings stored = onDisk(f.settingsPath);
+    const Settings stored = test::settingsOnDisk(f.settingsPath);
     QCOMPARE(stored.value("Form/Left"), QStringLiteral("1500"));
     QCOMPARE(stored.value("Form/Top"), QStringLiteral("1200"));
     QCOMPARE(stored.value("Form/Width"), QStringLiteral("7500"));

@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,12 +30,17 @@ void place(QWidget* widget, const TwipRect& rect) {
 
 frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWidget* parent)
     : QWidget(parent), platform_(platform), store_(store), dialogs_(std::move(dialogs)),
+      // Closing has saved everything by the time it ends the process: exec() returns as soon as
+      // the closing handler is done, no further event is handled, and the windows and the
+      // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
     buildControls();
+    frameWatcher_ = new FrameWatcher(*this);
+    connect(frameWatcher_, &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
 
     // Sampling runs from creation on, also while the window is still hidden.
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -128,7 +134,7 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::LayOutPlot() {
-    const Placement outer = placement();
+    const TwipRect outer = placement();
     const auto layout = computePlotLayout(outer.width, outer.height, isMinimized());
     if (layout)
         applyLayout(*layout);

@@ -6,8 +6,10 @@
 #include "help/frmHelp.h"
 #include "platform/Platform.h"
 #include "probes/CpuMeter.h"
+#include "settings/OptionsTarget.h"
 #include "settings/frmSettings.h"
 #include "ui/Dialogs.h"
+#include "ui/Twips.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -23,11 +25,12 @@ class QPushButton;
 
 namespace corvalo {
 
+class FrameWatcher;
 class SettingsStore;
 
 // The main window: the plot with its axes, the trace name labels, the command buttons and
 // the two timers that drive the whole program.
-class frmMain : public QWidget {
+class frmMain : public QWidget, public OptionsTarget {
     Q_OBJECT
 public:
     frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs = Dialogs::standard(),
@@ -37,16 +40,17 @@ public:
     // The start-up sequence; the program calls it once after construction.
     void Form_Load();
 
-    // Graph operations the settings window applies its options through.
-    void SetTraceVisible(int series, bool visible);
-    void SetTraceColor(int series, ColorValue colour);
-    void SetTraceWidth(int series, int width);
-    void SetGridVisible(bool visible);
-    void SetGridColor(ColorValue colour);
-    void SetGridWidth(int width);
-    void SetPlotBackground(ColorValue colour);
-    void SetAlwaysOnTop(bool onTop);
-    void SetSamplingPeriod(int milliseconds);
+    // The operations the settings window applies its options through.
+    void SetTraceVisible(int series, bool visible) override;
+    void SetTraceColor(int series, ColorValue colour) override;
+    void SetTraceWidth(int series, int width) override;
+    void SetGridVisible(bool visible) override;
+    void SetGridColor(ColorValue colour) override;
+    void SetGridWidth(int width) override;
+    void SetPlotBackground(ColorValue colour) override;
+    void SetAlwaysOnTop(bool onTop) override;
+    void SetSamplingPeriod(int milliseconds) override;
+    std::optional<TwipRect> normalPlacement() const override;
 
     // The settings window, created hidden from the store when it does not exist.
     frmSettings& settingsWindow();
@@ -63,16 +67,10 @@ public:
     void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
 
     // Outer placement in twips, measured on the window frame.
-    struct Placement {
-        float left = 0, top = 0, width = 0, height = 0;
-    };
-    Placement placement() const;
-    void setPlacement(const Placement& placement);
+    TwipRect placement() const;
+    void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
 
-    Dialogs& dialogs() { return dialogs_; }
-    SettingsStore& store() { return store_; }
-    Platform& platform() { return platform_; }
     const PlotModel& plot() const { return PlotArea->model(); }
     const PlotScale& scale() const { return scale_; }
 
@@ -107,8 +105,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class frmSettings;
-
     void buildControls();
     void buildPlotLabels();
     void placeStartupButtons();
@@ -116,7 +112,7 @@ private:
     void applyLayout(const PlotLayout& layout);
     void FollowTraceLabels();
     void UpdateElapsedCaptions();
-    void advanceShownSeries();
+    void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void setCpuCaption(const QString& text);
     bool IsSeriesShown(int series);
     bool IsGridShown();
@@ -127,7 +123,7 @@ private:
     void RestorePlacement();
     void Form_Activate();
     void SavePlacementIfChanged();
-    void writeFormPlacement();
+    void onFrameChanged();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
@@ -137,6 +133,11 @@ private:
     SettingsStore& store_;
     Dialogs dialogs_;
     std::function<void()> endProcess_;
+
+    FrameWatcher* frameWatcher_ = nullptr;
+    // Where the window belongs: the placement last restored or saved. The frame arrives after
+    // the window is first shown and changes its outer size; the window is put back here then.
+    TwipRect desiredPlacement_;
 
     PlotScale scale_;
     MemoryStatus memory_;

@@ -5,11 +5,12 @@
 #include "app/WindowPlacement.h"
 #include "app/frmSplash.h"
 #include "help/frmHelp.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ClosingSaves.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredPlacement.h"
 #include "settings/frmSettings.h"
-#include "ui/Controls.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,27 +24,13 @@ namespace {
 constexpr double kHelpOuterWidth = 6210;
 constexpr double kHelpOuterHeight = 5025;
 
-float defaultPlacement(const SettingKey& key) {
-    return QString::fromLatin1(key.defaultText).toFloat();
-}
-
-float toTwips(int pixels) {
-    return static_cast<float>(twips::fromPixels(pixels));
-}
-
-frmMain::Placement outerPlacementOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    return {toTwips(frame.x()), toTwips(frame.y()), toTwips(frame.width()),
-            toTwips(frame.height())};
-}
-
 QRectF twipsRect(const QRect& pixels) {
     const double perPixel = twips::perPixel();
     return {pixels.x() * perPixel, pixels.y() * perPixel, pixels.width() * perPixel,
             pixels.height() * perPixel};
 }
 
-bool fitsTheScreens(const frmMain::Placement& placement) {
+bool fitsTheScreens(const TwipRect& placement) {
     QList<QRectF> usable;
     QRectF desktop;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -64,13 +51,14 @@ void giveFocus(QWidget& window) {
 
 } // namespace
 
-frmMain::Placement frmMain::placement() const {
-    return outerPlacementOf(*this);
+TwipRect frmMain::placement() const {
+    return outerTwips(*this);
 }
 
-void frmMain::setPlacement(const Placement& placement) {
+void frmMain::setPlacement(const TwipRect& placement) {
+    desiredPlacement_ = placement;
     move(twips::toPixels(placement.left, placement.top));
-    setOuterSize(*this, placement.width, placement.height, false, *this);
+    setOuterSize(*this, placement.width, placement.height, false);
     // A hidden window gets its resize event only when shown; the layout must not wait.
     if (!isVisible())
         LayOutPlot();
@@ -80,15 +68,27 @@ bool frmMain::isNormalAndVisible() const {
     return isVisible() && !isMinimized() && !isMaximized();
 }
 
+std::optional<TwipRect> frmMain::normalPlacement() const {
+    if (!isNormalAndVisible())
+        return std::nullopt;
+    return placement();
+}
+
 void frmMain::RestorePlacement() {
-    Placement stored{store_.readPlacement(keys::formLeft()), store_.readPlacement(keys::formTop()),
-                     store_.readPlacement(keys::formWidth()),
-                     store_.readPlacement(keys::formHeight())};
+    TwipRect stored = readPlacement(store_, formPlacementKeys());
     // A placement the window cannot take falls back to the first-run one.
     if (!fitsTheScreens(stored))
-        stored = {defaultPlacement(keys::formLeft()), defaultPlacement(keys::formTop()),
-                  defaultPlacement(keys::formWidth()), defaultPlacement(keys::formHeight())};
+        stored = defaultPlacement(formPlacementKeys());
     setPlacement(stored);
+}
+
+// The window system frames the window a little after it is first shown. Sized before that,
+// the window would grow by its frame; it goes back to where it belongs, and the layout, which
+// is measured on the outer size, follows.
+void frmMain::onFrameChanged() {
+    if (isNormalAndVisible())
+        setPlacement(desiredPlacement_);
+    LayOutPlot();
 }
 
 void frmMain::Form_Activate() {
@@ -116,32 +116,18 @@ void frmMain::onFocusWindowChanged(QWindow* now) {
     }
 }
 
+// The store keeps what is written in memory and writes the file on its own, at most once a
+// second, so following a window that is being dragged costs no file write per tick.
 void frmMain::SavePlacementIfChanged() {
     if (!isNormalAndVisible())
         return;
-    const Placement current = placement();
-    const std::array<std::pair<const SettingKey*, float>, 4> values{
-        {{&keys::formLeft(), current.left},
-         {&keys::formTop(), current.top},
-         {&keys::formHeight(), current.height},
-         {&keys::formWidth(), current.width}}};
-    bool wrote = false;
-    for (const auto& [key, value] : values) {
-        if (store_.readPlacement(*key) != value) {
-            store_.writePlacement(*key, value);
-            wrote = true;
-        }
-    }
-    if (wrote)
-        store_.sync();
-}
-
-void frmMain::writeFormPlacement() {
-    const Placement current = placement();
-    store_.writePlacement(keys::formLeft(), current.left);
-    store_.writePlacement(keys::formTop(), current.top);
-    store_.writePlacement(keys::formHeight(), current.height);
-    store_.writePlacement(keys::formWidth(), current.width);
+    // A frame that arrived since the last look has just put the window back where it belongs;
+    // the size it had before is no placement of the user's.
+    if (frameWatcher_->check())
+        return;
+    const TwipRect current = placement();
+    writeChangedPlacement(store_, formPlacementKeys(), current);
+    desiredPlacement_ = current;
 }
 
 // Both buttons place their window before showing it: a window placed while the window system
@@ -153,10 +139,8 @@ void frmMain::Command3_Click() {
     // the client's position again.
     window.keepOuterSize();
     if (!isMaximized()) {
-        const Placement main = placement();
-        const int outerWidth = window.width() + expectedFrameExtra(window, *this).width();
-        const double left =
-            settingsWindowLeft(main.left, main.width, twips::fromPixels(outerWidth));
+        const TwipRect main = placement();
+        const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
         window.move(twips::toPixels(left, main.top));
     }
     window.show();
@@ -167,9 +151,9 @@ void frmMain::Command2_Click() {
     if (!helpWindow_)
         helpWindow_ = new frmHelp(this);
     frmHelp& window = *helpWindow_;
-    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, *this);
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true);
     if (!isMaximized()) {
-        const Placement main = placement();
+        const TwipRect main = placement();
         const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
         window.move(twips::toPixels(main.left, top));
     }
@@ -195,14 +179,8 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::saveClosingState() {
-    if (isNormalAndVisible())
-        writeFormPlacement();
-    if (settingsWindow_ && settingsWindow_->isVisible()) {
-        if (!settingsWindow_->isMinimized() && !settingsWindow_->isMaximized())
-            settingsWindow_->writeOwnPlacement();
-        settingsWindow_->SaveOptions();
-    }
-    store_.sync();
+    corvalo::saveClosingState(store_, normalPlacement(), settingsWindow_,
+                              SettingsPlacement::OnlyWhenNormal);
 }
 
 void frmMain::showSplash() {

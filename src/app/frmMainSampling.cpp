@@ -44,11 +44,10 @@ void frmMain::Timer1_Timer() {
     if (SampleCount < kSampleCountCap)
         ++SampleCount;
 
-    advanceShownSeries();
-
     std::array<bool, kSeriesCount> shown{};
     for (int s = 0; s < kSeriesCount; ++s)
         shown[s] = IsSeriesShown(s);
+    advanceShownSeries(shown);
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
     FollowTraceLabels();
@@ -57,13 +56,13 @@ void frmMain::Timer1_Timer() {
     SavePlacementIfChanged();
 }
 
-void frmMain::advanceShownSeries() {
-    if (IsSeriesShown(CpuSeries)) {
+void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
+    if (shown[CpuSeries]) {
         settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
         AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_);
     }
     for (const int series : {PmemSeries, VmemSeries}) {
-        if (!IsSeriesShown(series))
+        if (!shown[series])
             continue;
         const MemoryCounts& counts = series == PmemSeries ? memory_.physical : memory_.virtualSpace;
         settingsWindow().UpdateMemoryReadouts(series, counts);
@@ -120,7 +119,9 @@ void frmMain::updatePreviewLineWidth(int series, int width) {
 
 frmSettings& frmMain::settingsWindow() {
     if (!settingsWindow_) {
-        settingsWindow_ = new frmSettings(*this, store_);
+        settingsWindow_ = new frmSettings(*this, this, store_, dialogs_);
+        connect(settingsWindow_, &frmSettings::closing, this,
+                [this] { settingsWindow_ = nullptr; });
         settingsWindow_->Form_Load();
     }
     return *settingsWindow_;

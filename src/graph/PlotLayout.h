@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/PlotModel.h"
+#include "ui/Twips.h"
 
 #include <QLocale>
 #include <QString>
@@ -9,14 +10,6 @@
 #include <optional>
 
 namespace corvalo {
-
-struct TwipRect {
-    double left = 0, top = 0, width = 0, height = 0;
-};
-
-struct TwipPoint {
-    double left = 0, top = 0;
-};
 
 // Where every part of the main window goes for one outer window size, in twips.
 struct PlotLayout {

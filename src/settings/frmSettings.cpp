@@ -2,12 +2,14 @@
 
 #include "settings/frmSettings.h"
 
-#include "app/frmMain.h"
+#include "graph/PlotModel.h"
 #include "probes/Readouts.h"
 #include "settings/ColorSwatch.h"
+#include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,8 +64,9 @@ QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
     return spinner;
 }
 
-const std::array<const char*, 6> kCpuCaptions{
-    "Processor Type:", "Unknown", "Number of Processors:", "Unknown", "Percent Usage:", "00 %"};
+const std::array<const char*, 6> kCpuCaptions{"Processor Type:",       "Unknown",
+                                              "Number of Processors:", "Unknown",
+                                              "Percent Usage:",        kCpuDesignCaption.data()};
 const std::array<const char*, 6> kPmemCaptions{"Total Memory:",      "0 K (0 MB)",
                                                "Memory in Use:",     "0 K (0 MB)",
                                                "Available  Memory:", "0 K (0 MB)"};
@@ -73,10 +76,11 @@ const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)"
 
 } // namespace
 
-frmSettings::frmSettings(frmMain& main, SettingsStore& store)
-    : QWidget(&main,
+frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
+                         const Dialogs& dialogs)
+    : QWidget(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      main_(main), store_(store), locale_(QLocale::system()) {
+      main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -165,7 +169,7 @@ void frmSettings::buildWindowControls() {
     Label1 = makeLabel(this, QStringLiteral("Refresh Rate (seconds)"), windowFont());
     placeAt(Label1, 4200, 2230);
     Slider1 = new QSlider(Qt::Horizontal, this);
-    Slider1->setRange(10, 3000);
+    Slider1->setRange(kMinRefreshPeriod, kMaxRefreshPeriod);
     Slider1->setSingleStep(10);
     Slider1->setPageStep(100);
     Slider1->setTickPosition(QSlider::TicksBelow);
@@ -182,7 +186,7 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    setOuterSize(*this, kOuterWidth, kOuterHeight, true, main_);
+    setOuterSize(*this, kOuterWidth, kOuterHeight, true);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {

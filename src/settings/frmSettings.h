@@ -3,11 +3,13 @@
 #include "graph/Series.h"
 #include "platform/Platform.h"
 #include "ui/ColorValue.h"
+#include "ui/Dialogs.h"
 
 #include <QLocale>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -19,7 +21,7 @@ class QSlider;
 
 namespace corvalo {
 
-class frmMain;
+class OptionsTarget;
 class SettingsStore;
 class ColorSwatch;
 class PreviewLine;
@@ -35,7 +37,9 @@ public:
     // Each width box has a spinner: position p stands for the width 6 - p.
     static constexpr int kWidthBoxes = 4;
 
-    frmSettings(frmMain& main, SettingsStore& store);
+    // `owner` is the main window, which the settings window stays with; `dialogs` must outlive
+    // the window.
+    frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store, const Dialogs& dialogs);
     ~frmSettings() override;
 
     // Creation step: reads the options from the store into the controls.
@@ -43,8 +47,7 @@ public:
     void LoadOptions();
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();
-    void SaveOptions();
-    void writeOwnPlacement();
+    void SaveOptions() const;
     // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize.
     void keepOuterSize();
 
@@ -90,6 +93,11 @@ public:
     QSlider* Slider1 = nullptr;
     std::array<QLabel*, 4> ScaleLabels{}; // Label2..Label5
 
+signals:
+    // The user closed the window: it is gone for every other part from now on, and the next
+    // use creates it anew.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -112,9 +120,7 @@ private:
 
     // Handlers.
     void DisplayData_Click(int series);
-    void Swatch_Click(int series);
-    void Swatch4_Click();
-    void Swatch5_Click();
+    void Swatch_Click(ColorSwatch& swatch, const std::function<void(ColorValue)>& apply);
     void Text_Change(int box);
     void VScroll_Change(int box);
     std::optional<ColorValue> askColour(ColorValue initial);
@@ -125,8 +131,9 @@ private:
     std::array<PreviewLine*, kSeriesCount> previewLines() const;
     std::array<QLabel*, 6> readoutLabels(int series) const;
 
-    frmMain& main_;
+    OptionsTarget& main_;
     SettingsStore& store_;
+    const Dialogs& dialogs_;
     QLocale locale_;
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;

@@ -3,12 +3,12 @@
 
 #include "settings/frmSettings.h"
 
-#include "app/frmMain.h"
+#include "settings/ClosingSaves.h"
 #include "settings/ColorSwatch.h"
+#include "settings/OptionsTarget.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
-#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,10 +32,6 @@ const SettingKey& widthKey(int box) {
     return box < kSeriesCount ? keys::width(box) : keys::widthGrid();
 }
 
-float toTwips(int pixels) {
-    return static_cast<float>(twips::fromPixels(pixels));
-}
-
 } // namespace
 
 void frmSettings::connectHandlers() {
@@ -43,9 +39,14 @@ void frmSettings::connectHandlers() {
         connect(DisplayData[s], &QCheckBox::toggled, this, [this, s] { DisplayData_Click(s); });
     const auto swatches = widthSwatches();
     for (int s = 0; s < kSeriesCount; ++s)
-        connect(swatches[s], &ColorSwatch::clicked, this, [this, s] { Swatch_Click(s); });
-    connect(Swatch4, &ColorSwatch::clicked, this, &frmSettings::Swatch4_Click);
-    connect(Swatch5, &ColorSwatch::clicked, this, &frmSettings::Swatch5_Click);
+        connect(swatches[s], &ColorSwatch::clicked, this, [this, s, swatches] {
+            Swatch_Click(*swatches[s], [this, s](ColorValue c) { main_.SetTraceColor(s, c); });
+        });
+    connect(Swatch4, &ColorSwatch::clicked, this,
+            [this] { Swatch_Click(*Swatch4, [this](ColorValue c) { main_.SetGridColor(c); }); });
+    connect(Swatch5, &ColorSwatch::clicked, this, [this] {
+        Swatch_Click(*Swatch5, [this](ColorValue c) { main_.SetPlotBackground(c); });
+    });
 
     const auto boxes = widthBoxes();
     const auto spins = spinners();
@@ -78,34 +79,18 @@ void frmSettings::DisplayData_Click(int series) {
 }
 
 std::optional<ColorValue> frmSettings::askColour(ColorValue initial) {
-    if (!main_.dialogs().pickColour)
+    if (!dialogs_.pickColour)
         return std::nullopt;
-    return main_.dialogs().pickColour(initial, this);
+    return dialogs_.pickColour(initial, this);
 }
 
-void frmSettings::Swatch_Click(int series) {
-    ColorSwatch* swatch = widthSwatches()[series];
-    const auto chosen = askColour(swatch->colour());
+// The dialog is modal; a cancel leaves the swatch, the main window and the store as they were.
+void frmSettings::Swatch_Click(ColorSwatch& swatch, const std::function<void(ColorValue)>& apply) {
+    const auto chosen = askColour(swatch.colour());
     if (!chosen)
         return;
-    swatch->setColour(*chosen);
-    main_.SetTraceColor(series, *chosen);
-}
-
-void frmSettings::Swatch4_Click() {
-    const auto chosen = askColour(Swatch4->colour());
-    if (!chosen)
-        return;
-    Swatch4->setColour(*chosen);
-    main_.SetGridColor(*chosen);
-}
-
-void frmSettings::Swatch5_Click() {
-    const auto chosen = askColour(Swatch5->colour());
-    if (!chosen)
-        return;
-    Swatch5->setColour(*chosen);
-    main_.SetPlotBackground(*chosen);
+    swatch.setColour(*chosen);
+    apply(*chosen);
 }
 
 int frmSettings::widthOf(int box) const {
@@ -219,7 +204,7 @@ void frmSettings::RestoreOptions() {
     main_.SetSamplingPeriod(Slider1->value());
 }
 
-void frmSettings::SaveOptions() {
+void frmSettings::SaveOptions() const {
     const auto swatches = widthSwatches();
     const auto boxes = widthBoxes();
     for (int s = 0; s < kSeriesCount; ++s) {
@@ -235,26 +220,13 @@ void frmSettings::SaveOptions() {
     store_.writePeriod(keys::refreshRate(), Slider1->value());
 }
 
-void frmSettings::writeOwnPlacement() {
-    const QRect frame = frameGeometry();
-    store_.writePlacement(keys::settingsLeft(), toTwips(frame.x()));
-    store_.writePlacement(keys::settingsTop(), toTwips(frame.y()));
-    store_.writePlacement(keys::settingsWidth(), toTwips(frame.width()));
-    store_.writePlacement(keys::settingsHeight(), toTwips(frame.height()));
-}
-
 void frmSettings::closeEvent(QCloseEvent* event) {
-    if (isVisible() && !closing_) {
-        SaveOptions();
-        if (main_.isNormalAndVisible())
-            main_.writeFormPlacement();
-        writeOwnPlacement();
-        store_.sync();
+    if (isVisible() && !closing_)
+        saveClosingState(store_, main_.normalPlacement(), this, SettingsPlacement::Always);
+    if (!closing_) {
+        closing_ = true;
+        emit closing();
     }
-    closing_ = true;
-    // From here on the window is gone for every other part; the next use creates it anew.
-    if (main_.settingsWindow_ == this)
-        main_.settingsWindow_ = nullptr;
     event->accept();
 }
 

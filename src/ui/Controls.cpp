@@ -22,22 +22,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     return label;
 }
 
-QSize expectedFrameExtra(const QWidget& window, const QWidget& framedLike) {
-    const auto frameOf = [](const QWidget& w) { return w.frameGeometry().size() - w.size(); };
-    const QSize own = frameOf(window);
-    return own.isNull() ? frameOf(framedLike) : own;
-}
-
-void setOuterSize(QWidget& window, double width, double height, bool fixed,
-                  const QWidget& framedLike) {
-    const QSize client =
-        twips::sizeToPixels(width, height) - expectedFrameExtra(window, framedLike);
-    if (fixed)
-        window.setFixedSize(client);
-    else
-        window.resize(client);
-}
-
 void setTextColour(QWidget* widget, ColorValue colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, toQColor(colour));

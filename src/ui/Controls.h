@@ -5,7 +5,6 @@
 #include <QString>
 
 class QFont;
-class QSize;
 class QLabel;
 class QWidget;
 
@@ -17,14 +16,6 @@ void placeRect(QWidget* widget, double left, double top, double width, double he
 
 // A label sized to its text.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font);
-
-// The frame the window system adds around a window's client area, in pixels. Until a window is
-// framed its frame is unknown; it will most likely get one like `framedLike`'s.
-QSize expectedFrameExtra(const QWidget& window, const QWidget& framedLike);
-
-// Gives a window an outer size in twips; `fixed` also keeps the user from resizing it.
-void setOuterSize(QWidget& window, double width, double height, bool fixed,
-                  const QWidget& framedLike);
 
 void setTextColour(QWidget* widget, ColorValue colour);
 void setBackground(QWidget* widget, ColorValue colour);

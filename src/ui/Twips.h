@@ -6,6 +6,20 @@
 
 #include <cmath>
 
+namespace corvalo {
+
+// A rectangle in twips: a window's outer frame, a control's place.
+struct TwipRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const TwipRect&, const TwipRect&) = default;
+};
+
+struct TwipPoint {
+    double left = 0, top = 0;
+};
+
+} // namespace corvalo
+
 // The program's geometry is kept in twips (1440 per inch); widgets take pixels. This is the
 // one place where the two meet.
 namespace corvalo::twips {
@@ -28,6 +42,13 @@ inline QSize sizeToPixels(double width, double height) {
 }
 inline QRect rectToPixels(double left, double top, double width, double height) {
     return {toPixels(left), toPixels(top), toPixels(width), toPixels(height)};
+}
+inline QRect toPixels(const TwipRect& rect) {
+    return rectToPixels(rect.left, rect.top, rect.width, rect.height);
+}
+inline TwipRect fromPixels(const QRect& rect) {
+    return {fromPixels(rect.x()), fromPixels(rect.y()), fromPixels(rect.width()),
+            fromPixels(rect.height())};
 }
 
 } // namespace corvalo::twips

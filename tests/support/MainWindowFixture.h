@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "settings/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

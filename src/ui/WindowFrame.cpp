@@ -1,0 +1,94 @@
+#include "ui/WindowFrame.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <map>
+
+namespace corvalo {
+
+namespace {
+
+// Frames seen so far, by kind of window. All windows of one kind get the same frame from one
+// window manager, so the first one framed tells what the others will get.
+std::map<Qt::WindowType, QMargins>& framesByKind() {
+    static std::map<Qt::WindowType, QMargins> frames;
+    return frames;
+}
+
+// The frame the window system has given the window; none before it is framed. Qt keeps it
+// while the window is hidden, and a window shown again gets the same frame.
+QMargins ownFrame(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(),
+            outer.right() - client.right(), outer.bottom() - client.bottom()};
+}
+
+} // namespace
+
+QMargins frameMargins(const QWidget& window) {
+    const QMargins own = ownFrame(window);
+    auto& frames = framesByKind();
+    if (!own.isNull()) {
+        frames[window.windowType()] = own;
+        return own;
+    }
+    const auto seen = frames.find(window.windowType());
+    return seen != frames.end() ? seen->second : QMargins();
+}
+
+TwipRect outerTwips(const QWidget& window) {
+    if (!ownFrame(window).isNull())
+        return twips::fromPixels(window.frameGeometry());
+    // Not framed yet: the window system will put the frame's corner where the client's is now,
+    // and the frame will most likely be like the others of its kind.
+    const QMargins frame = frameMargins(window);
+    QRect outer = window.geometry().marginsAdded(frame);
+    outer.moveTopLeft(window.geometry().topLeft());
+    return twips::fromPixels(outer);
+}
+
+void setOuterSize(QWidget& window, double width, double height, bool fixed) {
+    const QMargins frame = frameMargins(window);
+    const QSize client = twips::sizeToPixels(width, height) -
+                         QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (fixed)
+        window.setFixedSize(client);
+    else
+        window.resize(client);
+}
+
+FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+}
+
+bool FrameWatcher::check() {
+    const QMargins now = ownFrame(window_);
+    if (now == seen_)
+        return false;
+    seen_ = now;
+    frameMargins(window_); // remembers it for windows of the same kind
+    emit frameChanged();
+    return true;
+}
+
+bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
+    // The window system moves a window's client area when it frames it, so the frame arrives
+    // with a move; a resize or a change of state can change it too.
+    if (watched == &window_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            check();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace corvalo
