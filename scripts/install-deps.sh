@@ -3,7 +3,7 @@
 # With --test, also those that the whole test suite needs.
 set -euo pipefail
 
-packages=(cmake g++ qt6-base-dev libgl-dev fonts-liberation)
+packages=(cmake g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation)
 test_packages=(
     clang-format
 )

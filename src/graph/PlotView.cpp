@@ -1,97 +1,176 @@
 #include "graph/PlotView.h"
 
-#include "graph/PixelCanvas.h"
-#include "ui/Twips.h"
+#include "graph/X11Present.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace corvalo {
 
-namespace {
+// The plot's drawing surface, the view's one child. On X it is a native window so that
+// frames can go to it past Qt's repaint; as the only child of the view, it is the only
+// widget made native for it (Qt makes a native widget's siblings native too).
+class PlotSurface : public QWidget {
+public:
+    explicit PlotSurface(PlotView* view) : QWidget(view), view_(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            setAttribute(Qt::WA_DontCreateNativeAncestors);
+            setAttribute(Qt::WA_NativeWindow);
+        }
+    }
 
-std::uint32_t toPixel(ColorValue colour) {
-    return toQColor(colour).rgb();
+protected:
+    void paintEvent(QPaintEvent* event) override { view_->paintSurface(event); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange)
+            view_->surfaceWindowChanged();
+        return QWidget::event(event);
+    }
+
+private:
+    PlotView* view_;
+};
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    pendingTimer_.setSingleShot(true);
+    connect(&pendingTimer_, &QTimer::timeout, this, &PlotView::present);
 }
 
-} // namespace
+PlotView::~PlotView() = default;
 
-PlotView::PlotView(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    frameTimer_.setSingleShot(true);
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, &PlotView::updateInterior);
+FrameGeometry PlotView::deviceGeometry() const {
+    return plotFrameGeometry(size(), surface_->devicePixelRatioF());
+}
+
+QRgb PlotView::borderPixel() const {
+    return palette().color(QPalette::Dark).rgb();
 }
 
 void PlotView::updateInterior() {
     // Only what lies inside the border changes between frames. The axis captions overlap the
     // border by a pixel; leaving it out keeps them from being laid out and drawn again with
     // every frame.
-    update(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
+    surface_->update(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
 }
 
 void PlotView::scheduleRepaint() {
-    frameStale_ = true;
-    if (frameTimer_.isActive())
-        return;
-    const qint64 since = sinceLastPaint_.isValid() ? sinceLastPaint_.elapsed() : kFrameIntervalMs;
-    if (since >= kFrameIntervalMs)
+    pending_ = true;
+    pendingTimer_.start(0);
+}
+
+bool PlotView::presentOnTick(int periodMs) {
+    pending_ = true;
+    // Waiting for the next tick is fine while it comes before the next frame is due.
+    const qint64 since =
+        sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : kFrameIntervalMs;
+    if (since + periodMs >= kFrameIntervalMs) {
+        present();
+        return true;
+    }
+    // Cancelled by the next tick long before it fires; it only fires if ticks stop.
+    pendingTimer_.start(periodMs + kFrameIntervalMs);
+    return false;
+}
+
+void PlotView::presentPending() {
+    if (pending_)
+        present();
+}
+
+void PlotView::present() {
+    pendingTimer_.stop();
+    pending_ = false;
+    sinceLastPresent_.start();
+    if (isVisible() && !presentDirectly())
         updateInterior();
-    else
-        frameTimer_.start(static_cast<int>(kFrameIntervalMs - since));
+    emit presented();
+}
+
+bool PlotView::presentDirectly() {
+    if (!x11_ && !x11Tried_ && surface_->testAttribute(Qt::WA_WState_Created) &&
+        surface_->testAttribute(Qt::WA_NativeWindow)) {
+        x11Tried_ = true;
+        x11_ = X11Presenter::create(surface_->winId());
+        if (x11_)
+            x11_->setOnFailure([this] {
+                // From inside the presenter or its event filter: leave it before dropping it.
+                QMetaObject::invokeMethod(this, &PlotView::dropDirectPath, Qt::QueuedConnection);
+            });
+    }
+    if (!x11_ || x11_->failed())
+        return false;
+
+    const FrameGeometry g = deviceGeometry();
+    if (presented_.size() != g.size) {
+        // Nothing of this size is on the screen yet: Qt's paint puts the first frame there.
+        surface_->update();
+        return true;
+    }
+    const TileMask& tiles = frame_.update(model_, g);
+    const ColourTable table = compactColourTable(model_, borderPixel());
+    const std::vector<QRect> rects = table == presentedTable_
+                                         ? changedBands(presented_, frame_.image(), tiles)
+                                         : std::vector<QRect>{presented_.rect()};
+    if (rects.empty())
+        return true;
+    if (!x11_->put(frame_.image(), table, rects))
+        return false;
+    for (const QRect& r : rects)
+        copyRect(frame_.image(), presented_, r);
+    presentedTable_ = table;
+    return true;
+}
+
+void PlotView::dropDirectPath() {
+    x11_.reset();
+    presented_ = QImage();
+    surface_->update();
+}
+
+void PlotView::surfaceWindowChanged() {
+    // A new native window: find out afresh whether frames can go to it.
+    x11_.reset();
+    x11Tried_ = false;
+    presented_ = QImage();
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    frameStale_ = true;
+    surface_->setGeometry(rect());
+    pending_ = true;
 }
 
-void PlotView::paintEvent(QPaintEvent*) {
-    sinceLastPaint_.start();
-    QPainter painter(this);
-    paintPlot(painter);
-}
-
-void PlotView::paintPlot(QPainter& painter) {
-    if (frameStale_ || frame_.size() != size())
-        renderFrame();
-    painter.drawImage(0, 0, frame_);
-}
-
-void PlotView::renderFrame() {
-    if (frame_.size() != size())
-        frame_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    frameStale_ = false;
-
-    PixelCanvas canvas(frame_);
-    canvas.fill(toPixel(model_.background));
-    const double scale = 1.0 / twips::perPixel();
-    const double origin = kBorderPixels;
-    auto draw = [&](float x1, float y1, float x2, float y2, int width, std::uint32_t pixel,
-                    PixelCanvas::Mode mode) {
-        canvas.drawLine(origin + x1 * scale, origin + y1 * scale, origin + x2 * scale,
-                        origin + y2 * scale, width, pixel, mode);
-    };
-
-    if (model_.gridVisible) {
-        const std::uint32_t pixel = toPixel(model_.gridColour);
-        for (const GridLine& line : model_.gridV)
-            draw(line.x1, line.y1, line.x2, line.y2, model_.gridWidth, pixel,
-                 PixelCanvas::Mode::Copy);
-        for (const GridLine& line : model_.gridH)
-            draw(line.x1, line.y1, line.x2, line.y2, model_.gridWidth, pixel,
-                 PixelCanvas::Mode::Copy);
+void PlotView::paintSurface(QPaintEvent* event) {
+    QPainter painter(surface_);
+    const FrameGeometry g = deviceGeometry();
+    const double ratio = surface_->devicePixelRatioF();
+    if (!x11_) {
+        renderPlot(model_, g, borderPixel(), rgbFrame_);
+        rgbFrame_.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), rgbFrame_);
+        return;
     }
-    // Back to front, so that the CPU trace is the one in front.
-    for (int s = kSeriesCount - 1; s >= 0; --s) {
-        const Trace& trace = model_.traces[s];
-        const std::uint32_t pixel = toPixel(trace.colour);
-        for (const LineSegment& segment : trace.segments)
-            if (segment.visible)
-                draw(segment.x1, segment.y1, segment.x2, segment.y2, trace.width, pixel,
-                     PixelCanvas::Mode::Merge);
+    // Frames reach this window past Qt; what it repaints is what the screen showed last,
+    // which keeps the record of the screen true. A new size starts from the model.
+    if (presented_.size() != g.size) {
+        frame_.update(model_, g);
+        presented_ = frame_.image().copy();
+        presentedTable_ = compactColourTable(model_, borderPixel());
     }
-    canvas.drawFrame(palette().color(QPalette::Dark).rgb());
+    const QRectF logical = event->region().boundingRect();
+    const QRect device = QRect(QPoint(static_cast<int>(logical.left() * ratio),
+                                      static_cast<int>(logical.top() * ratio)),
+                               QPoint(static_cast<int>(std::ceil(logical.right() * ratio)) + 1,
+                                      static_cast<int>(std::ceil(logical.bottom() * ratio)) + 1))
+                             .intersected(presented_.rect());
+    if (device.isEmpty())
+        return;
+    QImage part = compactToRgb(presented_, presentedTable_, device);
+    part.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(device.left() / ratio, device.top() / ratio), part);
 }
 
 } // namespace corvalo
