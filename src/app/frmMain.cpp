@@ -84,6 +84,7 @@ void frmMain::buildControls() {
 
     PlotArea = new corvalo::PlotView(this);
     place(PlotArea, {480, 60, 5055, 2055});
+    connect(PlotArea, &PlotView::presented, this, &frmMain::FollowTraceLabels);
 
     buildPlotLabels();
 
@@ -239,6 +240,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 
 void frmMain::SetSamplingPeriod(int milliseconds) {
     Timer1.setInterval(milliseconds);
+    PlotArea->presentPending();
 }
 
 } // namespace corvalo

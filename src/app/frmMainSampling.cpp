@@ -50,9 +50,10 @@ void frmMain::Timer1_Timer() {
     advanceShownSeries(shown);
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
-    FollowTraceLabels();
+    // The trace labels follow each frame the plot presents (FollowTraceLabels), so that
+    // ticks that the plot holds back at short periods move nothing on the screen either.
+    PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
-    PlotArea->scheduleRepaint();
     SavePlacementIfChanged();
 }
 
