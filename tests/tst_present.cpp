@@ -2,6 +2,7 @@
 #include "graph/PlotRender.h"
 #include "graph/PlotView.h"
 #include "graph/SampleValues.h"
+#include "graph/X11Present.h"
 #include "ui/Twips.h"
 
 #include <QGuiApplication>
@@ -69,6 +70,7 @@ private slots:
     void bandsHoldEveryChange_data();
     void bandsHoldEveryChange();
     void screenShowsTheFrame();
+    void refusedFrameEndsTheDirectPath();
 };
 
 void tst_present::bothPathsShowTheSamePixels_data() {
@@ -206,16 +208,52 @@ void tst_present::screenShowsTheFrame() {
     QTRY_VERIFY(view->presentsDirectly());
     QWidget* surface = view->findChild<QWidget*>();
     QVERIFY(surface && surface->internalWinId());
-    QImage expected = ordinaryFrame(model, g);
+    const QImage expected = ordinaryFrame(model, g);
     // The border takes the palette's colour, which the test does not know: compare inside it.
     const QRect inside = expected.rect().adjusted(g.border, g.border, -g.border, -g.border);
-    QTRY_COMPARE(firstDifference(view->screen()
-                                     ->grabWindow(surface->internalWinId())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32)
-                                     .copy(inside),
-                                 expected.copy(inside)),
-                 QString());
+    const auto onScreen = [&] {
+        return view->screen()
+            ->grabWindow(surface->internalWinId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(inside);
+    };
+    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
+
+    // A window laid over the plot and taken away again exposes it, and Qt repaints it: still
+    // the same frame, not what Qt last drew itself.
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint);
+    cover.setGeometry(QRect(surface->mapToGlobal(QPoint()), surface->size()));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QTest::qWait(200);
+    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
+}
+
+void tst_present::refusedFrameEndsTheDirectPath() {
+    // A frame the X server refuses (here: its window is gone) is reported once, and the
+    // presenter stops instead of sending more.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X display");
+    auto target = std::make_unique<QWidget>();
+    target->resize(40, 30);
+    target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(target.get()));
+    std::unique_ptr<X11Presenter> presenter = X11Presenter::create(target->winId());
+    QVERIFY(presenter);
+    int failures = 0;
+    presenter->setOnFailure([&failures] { ++failures; });
+
+    QImage frame = compactWith(QSize(40, 30), {{3, 4}});
+    const ColourTable table{};
+    QVERIFY(presenter->put(frame, table, {frame.rect()}));
+    target.reset();
+    QVERIFY(presenter->put(frame, table, {frame.rect()})); // the refusal comes later
+    QTRY_VERIFY(presenter->failed());
+    QVERIFY(!presenter->put(frame, table, {frame.rect()}));
+    QCoreApplication::processEvents();
+    QCOMPARE(failures, 1);
 }
 
 QTEST_MAIN(tst_present)

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace corvalo {
 
@@ -94,6 +95,10 @@ bool PlotView::presentDirectly() {
         surface_->testAttribute(Qt::WA_NativeWindow)) {
         x11Tried_ = true;
         x11_ = X11Presenter::create(surface_->winId());
+        // Qt answers an expose from its own copy of the window, which frames that came past
+        // it have left behind; a repaint asked for first makes it draw what the screen showed.
+        if (x11_ && surface_->windowHandle())
+            surface_->windowHandle()->installEventFilter(this);
         if (x11_)
             x11_->setOnFailure([this] {
                 // From inside the presenter or its event filter: leave it before dropping it.
@@ -128,6 +133,12 @@ void PlotView::dropDirectPath() {
     x11_.reset();
     presented_ = QImage();
     surface_->update();
+}
+
+bool PlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && x11_ && watched == surface_->windowHandle())
+        surface_->update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlotView::surfaceWindowChanged() {

@@ -110,8 +110,8 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                            std::uint8_t depth, std::uint32_t maximumRequestBytes)
     : connection_(connection), window_(window), gc_(gc), depth_(depth) {
-    // Requests of at most a quarter of a megabyte keep the pixels passed at once small.
-    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 256 * 1024;
+    // Requests of at most 64 KiB keep the buffer of pixels small, whatever the frame.
+    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 64 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
     maximumPixels_ = bytes > kHeaderBytes ? (bytes - kHeaderBytes) / 4 : 0;
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -191,8 +191,8 @@ bool X11Presenter::nativeEventFilter(const QByteArray& eventType, void* message,
     if (!ours)
         return false;
     char why[96];
-    std::snprintf(why, sizeof why, "the X server refused it (error %d, request %d)",
-                  int(error->error_code), int(error->major_code));
+    std::snprintf(why, sizeof why, "error %d, request %d", int(error->error_code),
+                  int(error->major_code));
     fail(why);
     return true;
 }
@@ -203,7 +203,10 @@ void X11Presenter::fail(const char* why) {
     failed_ = true;
     // A lost connection is Qt's to report: it says so in one line and ends the program.
     if (why)
-        std::fprintf(stderr, "corvalo: the plot is drawn through Qt from now on: %s\n", why);
+        std::fprintf(stderr,
+                     "corvalo: the X server refused a frame of the plot (%s); the plot is "
+                     "drawn through Qt from now on\n",
+                     why);
     if (onFailure_)
         onFailure_();
 }
