@@ -92,6 +92,7 @@ private slots:
     void samplingTick();
     void frame_data();
     void frame();
+    void presentOnScreen();
     void cpuReading();
     void memoryRead();
 
@@ -177,6 +178,20 @@ void bench_corvalo::frame() {
             compactToRgb(frame.image(), table, r, pixels.data());
             copyRect(frame.image(), presented, r);
         }
+    });
+    QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
+}
+
+void bench_corvalo::presentOnScreen() {
+    // The plot's own part of a tick on an X display: the frame drawn and its changed bands
+    // sent, cold, after one more sample. The X server's part is process-cpu.sh's to measure.
+    PlotView& plot = *main_->PlotArea;
+    if (!plot.presentsDirectly())
+        QSKIP("frames go straight to the screen only on an X display");
+    const PlotScale scale = main_->scale();
+    const qreal median = coldMedianNanoseconds(200, [&](int i) {
+        AdvanceSeries(plot.model(), CpuSeries, cpuFreeFraction(wanderingPercent(i)), scale);
+        plot.presentOnTick(1000);
     });
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }

@@ -49,10 +49,11 @@ start_server() {
     sleep 0.5
 }
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time in nanoseconds, all threads: the scheduler's own count, finer than the clock ticks
+# of /proc/PID/stat.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%d\n", sum}'; }
 private_kib() { awk '/^Private_Dirty/ {sum += $2} END {print sum}' "/proc/$1/smaps_rollup"; }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-hz=$(getconf CLK_TCK)
 
 printf '%-14s %9s %9s %9s   %9s %9s %9s   %7s   %s\n' case corvalo "X server" together \
     xosview "X server" together ratio "private memory (Corvalo, xosview)"
@@ -88,18 +89,18 @@ for case in $cases; do
 
     : >"$work/rounds"
     for _ in $(seq "$rounds"); do
-        a0=$(ticks $corvalo) s0=$(ticks $corvalo_server) x0=$(ticks $xosview) y0=$(ticks $xosview_server)
+        a0=$(cpu_ns $corvalo) s0=$(cpu_ns $corvalo_server) x0=$(cpu_ns $xosview) y0=$(cpu_ns $xosview_server)
         sleep "$round_seconds"
-        a1=$(ticks $corvalo) s1=$(ticks $corvalo_server) x1=$(ticks $xosview) y1=$(ticks $xosview_server)
+        a1=$(cpu_ns $corvalo) s1=$(cpu_ns $corvalo_server) x1=$(cpu_ns $xosview) y1=$(cpu_ns $xosview_server)
         echo "$((a1 - a0)) $((s1 - s0)) $((x1 - x0)) $((y1 - y0))" >>"$work/rounds"
     done
-    percent() { awk -v c="$1" '{print 100 * $c / '"$hz"' / '"$round_seconds"'}' "$work/rounds" | median; }
-    together() { awk -v c="$1" -v d="$2" '{print 100 * ($c + $d) / '"$hz"' / '"$round_seconds"'}' "$work/rounds" | median; }
+    percent() { awk -v c="$1" '{print 100 * $c / 1e9 / '"$round_seconds"'}' "$work/rounds" | median; }
+    together() { awk -v c="$1" -v d="$2" '{print 100 * ($c + $d) / 1e9 / '"$round_seconds"'}' "$work/rounds" | median; }
     ca=$(percent 1) cs=$(percent 2) ct=$(together 1 2)
     xa=$(percent 3) xs=$(percent 4) xt=$(together 3 4)
     memory="$(private_kib $corvalo) kB, $(private_kib $xosview) kB"
     ratio=$(awk -v c="$ct" -v x="$xt" 'BEGIN { if (x > 0) printf "%.2f", c / x; else print "-" }')
-    printf '%-14s %8.2f%% %8.2f%% %8.2f%%   %8.2f%% %8.2f%% %8.2f%%   %7s   %s\n' "$case ms" \
+    printf '%-14s %8.3f%% %8.3f%% %8.3f%%   %8.3f%% %8.3f%% %8.3f%%   %7s   %s\n' "$case ms" \
         "$ca" "$cs" "$ct" "$xa" "$xs" "$xt" "$ratio" "$memory"
 
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
