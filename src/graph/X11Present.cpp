@@ -211,9 +211,4 @@ void X11Presenter::fail(const char* why) {
         onFailure_();
 }
 
-void preferPlainXTransport() {
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-}
-
 } // namespace corvalo

@@ -60,9 +60,4 @@ private:
     std::function<void()> onFailure_;
 };
 
-// Qt's shared-memory transport makes each of its repaints wait for the X server; with the
-// plot no longer going through it, the plain transport costs less. Call before the
-// QApplication exists; a value the user set stays.
-void preferPlainXTransport();
-
 } // namespace corvalo
