@@ -71,8 +71,9 @@ bool PlotView::presentOnTick(int periodMs) {
         present();
         return true;
     }
-    // Cancelled by the next tick long before it fires; it only fires if ticks stop.
-    pendingTimer_.start(periodMs + kFrameIntervalMs);
+    // Stopped by the tick that presents, long before it fires; it fires only if ticks stop.
+    if (!pendingTimer_.isActive())
+        pendingTimer_.start(periodMs + kFrameIntervalMs);
     return false;
 }
 
@@ -179,9 +180,16 @@ void PlotView::paintSurface(QPaintEvent* event) {
                              .intersected(presented_.rect());
     if (device.isEmpty())
         return;
-    QImage part = compactToRgb(presented_, presentedTable_, device);
-    part.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(device.left() / ratio, device.top() / ratio), part);
+    // A few rows at a time: an expose of a large plot then needs no picture of its size.
+    constexpr int kBandPixels = 16 * 1024;
+    const int rows = std::max(1, kBandPixels / device.width());
+    for (int top = device.top(); top <= device.bottom(); top += rows) {
+        const QRect band(device.left(), top, device.width(),
+                         std::min(rows, device.bottom() + 1 - top));
+        QImage part = compactToRgb(presented_, presentedTable_, band);
+        part.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), part);
+    }
 }
 
 } // namespace corvalo

@@ -110,8 +110,8 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                            std::uint8_t depth, std::uint32_t maximumRequestBytes)
     : connection_(connection), window_(window), gc_(gc), depth_(depth) {
-    // Requests of at most 64 KiB keep the buffer of pixels small, whatever the frame.
-    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 64 * 1024;
+    // Requests of at most 16 KiB keep the buffer of pixels small, whatever the frame.
+    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 16 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
     maximumPixels_ = bytes > kHeaderBytes ? (bytes - kHeaderBytes) / 4 : 0;
     if (QCoreApplication* app = QCoreApplication::instance())
