@@ -91,21 +91,26 @@ void PlotView::present() {
     emit presented();
 }
 
+void PlotView::ensurePresenter() {
+    if (x11_ || x11Tried_ || !surface_->testAttribute(Qt::WA_WState_Created) ||
+        !surface_->testAttribute(Qt::WA_NativeWindow))
+        return;
+    x11Tried_ = true;
+    x11_ = X11Presenter::create(surface_->winId());
+    if (!x11_)
+        return;
+    x11_->setOnFailure([this] {
+        // From inside the presenter or its event filter: leave it before dropping it.
+        QMetaObject::invokeMethod(this, &PlotView::dropDirectPath, Qt::QueuedConnection);
+    });
+    // Qt answers an expose from its own copy of the window, which frames that came past it
+    // have left behind; a repaint asked for first makes it draw what the screen showed.
+    if (QWindow* window = surface_->windowHandle())
+        window->installEventFilter(this);
+}
+
 bool PlotView::presentDirectly() {
-    if (!x11_ && !x11Tried_ && surface_->testAttribute(Qt::WA_WState_Created) &&
-        surface_->testAttribute(Qt::WA_NativeWindow)) {
-        x11Tried_ = true;
-        x11_ = X11Presenter::create(surface_->winId());
-        // Qt answers an expose from its own copy of the window, which frames that came past
-        // it have left behind; a repaint asked for first makes it draw what the screen showed.
-        if (x11_ && surface_->windowHandle())
-            surface_->windowHandle()->installEventFilter(this);
-        if (x11_)
-            x11_->setOnFailure([this] {
-                // From inside the presenter or its event filter: leave it before dropping it.
-                QMetaObject::invokeMethod(this, &PlotView::dropDirectPath, Qt::QueuedConnection);
-            });
-    }
+    ensurePresenter();
     if (!x11_ || x11_->failed())
         return false;
 

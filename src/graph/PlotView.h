@@ -64,6 +64,7 @@ private:
     void surfaceWindowChanged();
 
     void present();
+    void ensurePresenter();
     bool presentDirectly();
     void dropDirectPath();
     void updateInterior();

@@ -5,7 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QRect>
-#include <QWindow>
+#include <QtGui/qwindowdefs.h>
 
 #include <array>
 #include <cstdint>
