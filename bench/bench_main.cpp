@@ -6,7 +6,7 @@
 // A program that samples once a second meets cold caches and figures that moved, not the
 // warm loop that QBENCHMARK repeats; the tick is therefore timed one call at a time, after
 // the caches were flushed by a walk over a large buffer, with new figures every time, and the
-// median is reported.
+// median of their CPU time is reported.
 
 #include "app/frmMain.h"
 #include "graph/CompactFrame.h"
@@ -17,12 +17,12 @@
 #include "settings/SettingsStore.h"
 #include "ui/Twips.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -46,14 +46,21 @@ void evictCaches() {
     evictionSum = sum;
 }
 
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The median of the calls' CPU time (not wall time: what the X server does meanwhile is
+// process-cpu.sh's to measure).
 template <typename Work> qreal coldMedianNanoseconds(int rounds, Work work) {
     std::vector<qint64> times;
     for (int i = 0; i < rounds; ++i) {
         evictCaches();
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadCpuNanoseconds();
         work(i);
-        times.push_back(timer.nsecsElapsed());
+        times.push_back(threadCpuNanoseconds() - start);
     }
     std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
     return static_cast<qreal>(times[rounds / 2]);
@@ -172,7 +179,7 @@ void bench_corvalo::frame() {
             renderPlot(model, g, 0xFFA0A0A0, rgb);
             return;
         }
-        const TileMask& tiles = frame.update(model, g);
+        const DirtyTiles& tiles = frame.update(model, g);
         for (const QRect& r : changedBands(presented, frame.image(), tiles)) {
             pixels.resize(static_cast<std::size_t>(r.width()) * r.height());
             compactToRgb(frame.image(), table, r, pixels.data());

@@ -81,9 +81,13 @@ for case in $cases; do
     kill -0 $corvalo 2>/dev/null || { echo "corvalo did not start:"; cat "$work/corvalo.log"; exit 1; }
     if [ "$case" != "$period" ]; then
         # Maximise the main window: a double click on its title bar.
-        window=$(DISPLAY=$corvalo_display xdotool search --name '^Corvalo$' | tail -1)
-        eval "$(DISPLAY=$corvalo_display xdotool getwindowgeometry --shell "$window")"
-        DISPLAY=$corvalo_display xdotool mousemove $((X + 100)) $((Y - 10)) click --repeat 2 --delay 80 1
+        window=$(DISPLAY=$corvalo_display xdotool search --onlyvisible --name '^Corvalo$' | tail -1)
+        read -r x y < <(DISPLAY=$corvalo_display xwininfo -id "$window" |
+            awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+        DISPLAY=$corvalo_display xdotool mousemove $((x + 100)) $((y - 10)) click --repeat 2 --delay 80 1
+        sleep 1
+        width=$(DISPLAY=$corvalo_display xwininfo -id "$window" | awk '/Width:/ {print $2}')
+        [ "$width" -gt 7000 ] || { echo "the main window did not maximise (width $width)"; exit 1; }
     fi
     sleep 5
 

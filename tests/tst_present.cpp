@@ -26,8 +26,10 @@ PlotScale scaleFor(QSize logical) {
     return {height, xScale, yScale, 200 * xScale, 200 * yScale};
 }
 
-// A fixed history: every Series moves differently, some ticks by large steps.
+// A fixed history: every Series moves differently, two by large steps, one gently.
 double sampleAt(int tick, int series) {
+    if (series == VmemSeries)
+        return 0.5 + 0.03 * std::sin(tick);
     return std::fmod(0.13 + 0.37 * tick * (series + 1) + 0.05 * series, 1.0);
 }
 
@@ -86,6 +88,10 @@ void tst_present::bothPathsShowTheSamePixels_data() {
     QTest::newRow("a trace hidden") << QSize(338, 138) << 2 << true << false << 1.0;
     QTest::newRow("grid off at 2") << QSize(338, 138) << 1 << false << true << 2.0;
     QTest::newRow("large at 1.5") << QSize(1211, 583) << 3 << true << true << 1.5;
+    QTest::newRow("large, width 20") << QSize(1211, 583) << 20 << true << true << 1.0;
+    // Segments wider than a tile, steep and thick ones among them.
+    QTest::newRow("very wide, width 20") << QSize(3600, 400) << 20 << true << true << 1.0;
+    QTest::newRow("very wide, width 1") << QSize(3600, 400) << 1 << false << true << 1.0;
     QTest::newRow("tiny") << QSize(7, 5) << 2 << true << true << 1.0;
 }
 
@@ -125,7 +131,7 @@ void tst_present::bothPathsShowTheSamePixels() {
             model.traces[PmemSeries].colour = 0x00FF00FF;
 
         const ColourTable table = compactColourTable(model, kBorder);
-        const TileMask& tiles = frame.update(model, g);
+        const DirtyTiles& tiles = frame.update(model, g);
         QCOMPARE(firstDifference(compactToRgb(frame.image(), table, frame.image().rect()),
                                  ordinaryFrame(model, g)),
                  QString());
@@ -142,42 +148,50 @@ void tst_present::bothPathsShowTheSamePixels() {
 }
 
 void tst_present::bandsHoldEveryChange_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QList<QPoint>>("changed");
-    QTest::addColumn<QList<int>>("unlookedRows");
+    QTest::addColumn<QList<QRect>>("changed");
+    QTest::addColumn<QList<QRect>>("lookedAt"); // everything when empty
     QTest::addColumn<QList<QRect>>("bands");
-    const int block = TileMask::kBlockWidth;
-    QTest::newRow("nothing changed")
-        << QSize(70, 6) << QList<QPoint>{} << QList<int>{} << QList<QRect>{};
-    QTest::newRow("one pixel: its block") << QSize(70, 6) << QList<QPoint>{{block + 3, 2}}
-                                          << QList<int>{} << QList<QRect>{{block, 2, block, 1}};
-    QTest::newRow("the last, narrower block")
-        << QSize(70, 6) << QList<QPoint>{{69, 5}} << QList<int>{}
-        << QList<QRect>{{2 * block, 5, 70 - 2 * block, 1}};
-    QTest::newRow("a row across: one band")
-        << QSize(70, 6) << QList<QPoint>{{0, 3}, {block, 3}, {69, 3}} << QList<int>{}
-        << QList<QRect>{{0, 3, 70, 1}};
+    const int block = DirtyTiles::kBlockWidth;
+    QTest::newRow("nothing changed") << QList<QRect>{} << QList<QRect>{} << QList<QRect>{};
+    QTest::newRow("one pixel") << QList<QRect>{{block + 3, 2, 1, 1}} << QList<QRect>{}
+                               << QList<QRect>{{block + 3, 2, 1, 1}};
+    QTest::newRow("a row across: one band, the blocks joined")
+        << QList<QRect>{{0, 3, 70, 1}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 1}};
+    QTest::newRow("a flat line moved down: one band")
+        << QList<QRect>{{0, 3, 70, 2}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 2}};
     QTest::newRow("a run of rows, then a gap")
-        << QSize(70, 6) << QList<QPoint>{{1, 0}, {2, 1}, {3, 2}, {4, 4}} << QList<int>{}
-        << QList<QRect>{{0, 0, block, 3}, {0, 4, block, 1}};
-    QTest::newRow("different rows side by side stay apart")
-        << QSize(70, 6) << QList<QPoint>{{1, 1}, {block + 1, 1}, {block + 1, 2}} << QList<int>{}
-        << QList<QRect>{{0, 1, block, 1}, {block, 1, block, 2}};
-    QTest::newRow("rows not looked at") << QSize(70, 6) << QList<QPoint>{{1, 1}, {1, 4}}
-                                        << QList<int>{1} << QList<QRect>{{0, 4, block, 1}};
+        << QList<QRect>{{1, 0, 1, 1}, {2, 1, 1, 1}, {3, 2, 1, 1}, {4, 4, 1, 1}} << QList<QRect>{}
+        << QList<QRect>{{1, 0, 3, 3}, {4, 4, 1, 1}};
+    QList<QRect> diagonal;
+    for (int i = 0; i < 20; ++i)
+        diagonal.append({i, i, 1, 1});
+    QTest::newRow("a steep line: narrow bands down it")
+        << diagonal << QList<QRect>{} << QList<QRect>{{0, 0, 8, 8}, {8, 8, 8, 8}, {16, 16, 4, 4}};
+    QTest::newRow("blocks over different rows stay apart")
+        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}} << QList<QRect>{}
+        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}};
+    QTest::newRow("tiles not looked at")
+        << QList<QRect>{{1, 1, 1, 1}, {1, 4, 1, 1}} << QList<QRect>{{0, 0, 70, 1}, {0, 2, 70, 4}}
+        << QList<QRect>{{1, 4, 1, 1}};
 }
 
 void tst_present::bandsHoldEveryChange() {
-    QFETCH(QSize, size);
-    QFETCH(QList<QPoint>, changed);
-    QFETCH(QList<int>, unlookedRows);
+    QFETCH(QList<QRect>, changed);
+    QFETCH(QList<QRect>, lookedAt);
     QFETCH(QList<QRect>, bands);
-    TileMask mask;
-    mask.reset(size, true);
-    for (int row : unlookedRows)
-        std::fill(mask.row(row), mask.row(row) + mask.blocksPerRow, 0);
-    const std::vector<QRect> found =
-        changedBands(compactWith(size, {}), compactWith(size, changed), mask);
+    const QSize size(70, 24);
+    QImage after(size, QImage::Format_Grayscale8);
+    after.fill(0);
+    for (const QRect& r : changed)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(after.scanLine(y) + r.left(), r.width(), compact::traceBit(CpuSeries));
+    QImage before(size, QImage::Format_Grayscale8);
+    before.fill(0);
+    DirtyTiles dirty;
+    dirty.reset(size, lookedAt.isEmpty());
+    for (const QRect& r : lookedAt)
+        dirty.mark(r);
+    const std::vector<QRect> found = changedBands(before, after, dirty);
     QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
 }
 

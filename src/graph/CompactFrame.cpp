@@ -3,6 +3,7 @@
 #include "graph/PixelCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -47,133 +48,187 @@ void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g)
     canvas.drawFrame(compact::kBorder, g.border);
 }
 
-void TileMask::reset(QSize frameSize, bool all) {
-    blocksPerRow = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
-    rows = frameSize.height();
-    tiles.assign(static_cast<std::size_t>(blocksPerRow) * rows, all ? 1 : 0);
+void DirtyTiles::reset(QSize frameSize, bool everything) {
+    blocks_ = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
+    rows_ = frameSize.height();
+    now_ = 2;
+    stamps_.assign(static_cast<std::size_t>(blocks_) * rows_, everything ? now_ : 0);
+    const std::pair<int, int> none{rows_, -1};
+    rowsNow_.assign(blocks_, everything ? std::pair<int, int>{0, rows_ - 1} : none);
+    rowsBefore_.assign(blocks_, none);
 }
 
-bool TileMask::any(int y) const {
-    const std::uint8_t* r = row(y);
-    return std::any_of(r, r + blocksPerRow, [](std::uint8_t t) { return t != 0; });
+void DirtyTiles::nextFrame() {
+    const std::uint16_t last = now_;
+    if (++now_ == 0) {
+        // Wrapped: number afresh, keeping what the last frame marked.
+        for (std::uint16_t& stamp : stamps_)
+            stamp = stamp == last ? 1 : 0;
+        now_ = 2;
+    }
+    rowsBefore_.swap(rowsNow_);
+    std::fill(rowsNow_.begin(), rowsNow_.end(), std::pair<int, int>{rows_, -1});
 }
 
-void CompactFrame::markTracedTiles(const PlotModel& model, const FrameGeometry& g) {
-    nowTraced_.reset(g.size, false);
-    const int width = g.size.width(), height = g.size.height();
-    for (const Trace& trace : model.traces) {
-        const int before = (std::max(trace.width, 1) - 1) / 2, after = std::max(trace.width, 1) / 2;
-        for (const LineSegment& l : trace.segments) {
-            if (!l.visible)
-                continue;
-            const RowSpan rows =
-                lineRows(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), trace.width, width, height);
-            if (rows.top > rows.bottom)
-                continue;
-            const double left = std::min(g.x(l.x1), g.x(l.x2)),
-                         right = std::max(g.x(l.x1), g.x(l.x2));
-            // One pixel to spare on each side for the rounding of the ends.
-            const int firstBlock = std::clamp(static_cast<int>(left) - before - 1, 0, width - 1) /
-                                   TileMask::kBlockWidth;
-            const int lastBlock = std::clamp(static_cast<int>(right) + after + 1, 0, width - 1) /
-                                  TileMask::kBlockWidth;
-            for (int y = rows.top; y <= rows.bottom; ++y)
-                std::fill(nowTraced_.row(y) + firstBlock, nowTraced_.row(y) + lastBlock + 1, 1);
-        }
+void DirtyTiles::mark(const QRect& pixels) {
+    if (pixels.isEmpty())
+        return;
+    const int first = pixels.left() / kBlockWidth, last = pixels.right() / kBlockWidth;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        std::uint16_t* row = stamps_.data() + static_cast<std::size_t>(y) * blocks_;
+        std::fill(row + first, row + last + 1, now_);
+    }
+    for (int k = first; k <= last; ++k) {
+        rowsNow_[k].first = std::min(rowsNow_[k].first, pixels.top());
+        rowsNow_[k].second = std::max(rowsNow_[k].second, pixels.bottom());
     }
 }
 
-const TileMask& CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
+std::pair<int, int> DirtyTiles::columnRows(int block) const {
+    return {std::min(rowsNow_[block].first, rowsBefore_[block].first),
+            std::max(rowsNow_[block].second, rowsBefore_[block].second)};
+}
+
+namespace {
+
+// Marks the tiles a line can touch: for a steep one, band by band down its length, so that
+// the tiles beside it are not looked at.
+void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int width,
+              const QRect& clip) {
+    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
+    constexpr int kBandRows = 16;
+    if (bounds.isEmpty() || bounds.height() <= 2 * kBandRows ||
+        bounds.width() <= DirtyTiles::kBlockWidth) {
+        dirty.mark(bounds);
+        return;
+    }
+    // x along the line at a height, and a margin for the width (which a flat line lays
+    // across its rows, so that it reaches further sideways) and the rounding of the ends.
+    const double slope = (x2 - x1) / (y2 - y1);
+    const int margin =
+        static_cast<int>(std::ceil((width / 2 + 2) * std::max(1.0, std::abs(slope))));
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
+        const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
+        const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
+        const int left = static_cast<int>(std::floor(std::min(xa, xb))) - margin;
+        const int right = static_cast<int>(std::ceil(std::max(xa, xb))) + margin;
+        dirty.mark(QRect(QPoint(left, top), QPoint(right, bottom)).intersected(bounds));
+    }
+}
+
+} // namespace
+
+const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
     const GridKey key{g.size,          g.border,    g.pixelsPerTwip, model.gridVisible,
                       model.gridWidth, model.gridV, model.gridH};
-    const bool gridChanged = grid_.isNull() || !(key == gridKey_);
-    if (gridChanged) {
+    if (grid_.isNull() || !(key == gridKey_)) {
         gridKey_ = key;
         drawGridLayer(model, g);
-        frame_ = QImage(g.size, QImage::Format_Grayscale8);
-        traced_.reset(g.size, true);
+        frame_ = grid_.copy();
+        drawnValid_ = false;
+        dirty_.reset(g.size, true);
+    } else {
+        dirty_.nextFrame();
     }
-    markTracedTiles(model, g);
 
-    const int width = g.size.width(), height = g.size.height();
-    redrawn_.reset(g.size, false);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* was = traced_.row(y);
-        const std::uint8_t* now = nowTraced_.row(y);
-        std::uint8_t* redraw = redrawn_.row(y);
-        uchar* out = frame_.scanLine(y);
-        const uchar* in = grid_.constScanLine(y);
-        for (int k = 0; k < redrawn_.blocksPerRow; ++k) {
-            if (!(was[k] | now[k]))
-                continue;
-            redraw[k] = 1;
-            const int left = k * TileMask::kBlockWidth;
-            std::memcpy(out + left, in + left, std::min(TileMask::kBlockWidth, width - left));
-        }
-    }
-    std::swap(traced_, nowTraced_);
-
+    // The border lies over the traces: they are drawn inside it only.
+    const QRect inside = frame_.rect().adjusted(g.border, g.border, -g.border, -g.border);
     CompactCanvas canvas(frame_);
-    for (int s = kSeriesCount - 1; s >= 0; --s) {
-        const Trace& trace = model.traces[s];
-        const std::uint8_t bit = compact::traceBit(s);
-        for (const LineSegment& l : trace.segments)
-            if (l.visible)
-                canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), trace.width, bit,
-                                CompactCanvas::Mode::Merge);
-    }
-    // The border lies over the traces; the colour table already shows it so, and restoring
-    // its bytes keeps a trace that touched it from counting as a change.
-    const int b = std::min(g.border, width);
-    for (int y = 0; y < height; ++y) {
-        if (!redrawn_.any(y))
-            continue;
-        uchar* row = frame_.scanLine(y);
-        if (y < g.border || y >= height - g.border) {
-            std::memset(row, compact::kBorder, width);
-        } else {
-            std::memset(row, compact::kBorder, b);
-            std::memset(row + width - b, compact::kBorder, b);
+    canvas.setClip(inside);
+    canvas.setSource(grid_);
+    auto drawAll = [&](const auto& traces, CompactCanvas::Mode mode) {
+        for (int s = kSeriesCount - 1; s >= 0; --s) {
+            const std::uint8_t bit = compact::traceBit(s);
+            for (const LineSegment& l : traces[s].segments) {
+                if (!l.visible)
+                    continue;
+                const double x1 = g.x(l.x1), y1 = g.y(l.y1), x2 = g.x(l.x2), y2 = g.y(l.y2);
+                canvas.drawLine(x1, y1, x2, y2, traces[s].width, bit, mode);
+                markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
+            }
         }
-    }
-    return redrawn_;
+    };
+    if (drawnValid_)
+        drawAll(drawn_, CompactCanvas::Mode::Restore);
+    drawAll(model.traces, CompactCanvas::Mode::Merge);
+    for (int s = 0; s < kSeriesCount; ++s)
+        drawn_[s] = {model.traces[s].segments, model.traces[s].width};
+    drawnValid_ = true;
+    return dirty_;
 }
 
-std::vector<QRect> changedBands(const QImage& before, const QImage& after, const TileMask& mask) {
+namespace {
+
+// The first and last byte in which two runs of `n` bytes differ, or {-1, -1}.
+std::pair<int, int> differingSpan(const uchar* a, const uchar* b, int n) {
+    // Most tiles looked at did not change: tell that at once.
+    if (std::memcmp(a, b, n) == 0)
+        return {-1, -1};
+    int first = 0;
+    while (first < n && a[first] == b[first])
+        ++first;
+    if (first == n)
+        return {-1, -1};
+    int last = n - 1;
+    while (a[last] == b[last])
+        --last;
+    return {first, last};
+}
+
+// A rectangle grows down its block column while it stays no wider than this, or than twice
+// the widest change in it: a steep line makes narrow rectangles, a flat one wide ones.
+constexpr int kNarrowestBand = 8;
+
+} // namespace
+
+std::vector<QRect> changedBands(const QImage& before, const QImage& after,
+                                const DirtyTiles& dirty) {
     std::vector<QRect> rects;
-    if (before.size() != after.size() || after.isNull() || mask.rows != after.height())
+    if (before.size() != after.size() || after.isNull() || dirty.rows() != after.height())
         return rects;
-    const int width = after.width(), height = after.height();
-    const int blocks = mask.blocksPerRow;
-    constexpr int kBlock = TileMask::kBlockWidth;
-    std::vector<int> runStart(blocks, -1);
+    const int width = after.width();
+    constexpr int kBlock = DirtyTiles::kBlockWidth;
 
-    auto closeRun = [&](int block, int endRow) {
-        const int left = block * kBlock;
-        rects.emplace_back(left, runStart[block], std::min(kBlock, width - left),
-                           endRow - runStart[block]);
-        runStart[block] = -1;
-    };
-    for (int y = 0; y < height; ++y) {
-        const uchar* a = before.constScanLine(y);
-        const uchar* b = after.constScanLine(y);
-        const std::uint8_t* look = mask.row(y);
-        for (int k = 0; k < blocks; ++k) {
-            const int left = k * kBlock;
-            const bool changed =
-                look[k] && std::memcmp(a + left, b + left, std::min(kBlock, width - left)) != 0;
-            if (changed && runStart[k] < 0)
-                runStart[k] = y;
-            else if (!changed && runStart[k] >= 0)
-                closeRun(k, y);
+    for (int k = 0; k < dirty.blocks(); ++k) {
+        const int blockLeft = k * kBlock, blockWidth = std::min(kBlock, width - blockLeft);
+        const auto [firstRow, lastRow] = dirty.columnRows(k);
+        bool open = false;
+        int top = 0, left = 0, right = 0, widest = 0;
+        auto close = [&](int endRow) {
+            rects.emplace_back(blockLeft + left, top, right - left + 1, endRow - top);
+            open = false;
+        };
+        for (int y = firstRow; y <= lastRow; ++y) {
+            std::pair<int, int> span{-1, -1};
+            if (dirty.looked(y, k))
+                span = differingSpan(before.constScanLine(y) + blockLeft,
+                                     after.constScanLine(y) + blockLeft, blockWidth);
+            if (span.first < 0) {
+                if (open)
+                    close(y);
+                continue;
+            }
+            const int spanWidth = span.second - span.first + 1;
+            if (open) {
+                const int l = std::min(left, span.first), r = std::max(right, span.second);
+                if (r - l + 1 <= std::max(kNarrowestBand, 2 * std::max(widest, spanWidth))) {
+                    left = l;
+                    right = r;
+                    widest = std::max(widest, spanWidth);
+                    continue;
+                }
+                close(y);
+            }
+            open = true;
+            top = y;
+            left = span.first;
+            right = span.second;
+            widest = spanWidth;
         }
+        if (open)
+            close(lastRow + 1);
     }
-    for (int k = 0; k < blocks; ++k)
-        if (runStart[k] >= 0)
-            closeRun(k, height);
 
-    // Neighbouring blocks over the same rows, as a flat trace that moved makes them, go
-    // out as one rectangle.
     std::sort(rects.begin(), rects.end(), [](const QRect& p, const QRect& q) {
         return std::tuple(p.top(), p.bottom(), p.left()) <
                std::tuple(q.top(), q.bottom(), q.left());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace corvalo {
@@ -28,29 +29,46 @@ using ColourTable = std::array<QRgb, compact::kColours>;
 
 ColourTable compactColourTable(const PlotModel& model, QRgb border);
 
-// Which tiles of a frame to look at: blocks of `kBlockWidth` pixels of one row each.
-struct TileMask {
+// Which tiles of a frame can have changed since the frame before: blocks of kBlockWidth
+// pixels of one row each, marked with the number of the frame that drew there. A tile drawn
+// in this frame or the one before is looked at; nothing needs clearing between frames.
+class DirtyTiles {
+public:
     static constexpr int kBlockWidth = 32;
-    int blocksPerRow = 0;
-    int rows = 0;
-    std::vector<std::uint8_t> tiles; // row by row
 
-    void reset(QSize frameSize, bool all);
-    bool any(int row) const;
-    std::uint8_t* row(int y) { return tiles.data() + static_cast<std::size_t>(y) * blocksPerRow; }
-    const std::uint8_t* row(int y) const {
-        return tiles.data() + static_cast<std::size_t>(y) * blocksPerRow;
+    // Starts afresh for a frame of `size`; `everything` marks the whole frame.
+    void reset(QSize frameSize, bool everything);
+    // The next frame: what the last one marked is still looked at, once more.
+    void nextFrame();
+    // Marks the tiles under a rectangle of pixels.
+    void mark(const QRect& pixels);
+
+    int blocks() const { return blocks_; }
+    int rows() const { return rows_; }
+    bool looked(int row, int block) const {
+        const std::uint16_t s = stamps_[static_cast<std::size_t>(row) * blocks_ + block];
+        return s == now_ || s == static_cast<std::uint16_t>(now_ - 1);
     }
+    // The rows of a block column that can hold a looked-at tile, top to bottom inclusive.
+    std::pair<int, int> columnRows(int block) const;
+
+private:
+    int blocks_ = 0;
+    int rows_ = 0;
+    std::uint16_t now_ = 1;
+    std::vector<std::uint16_t> stamps_;
+    // Per block column, the rows marked in this frame and in the one before.
+    std::vector<std::pair<int, int>> rowsNow_, rowsBefore_;
 };
 
-// The plot as a compact frame, drawn again only where it can have changed: the grid and the
-// border are a cached layer, and only the tiles that the traces covered before or cover now
-// are restored from it and drawn over. A frame thus costs what the traces cover, not the
-// window's area.
+// The plot as a compact frame, drawn again only where it changed: the grid and the border
+// are a cached layer; the pixels of the traces drawn last are taken back from it, walking the
+// same lines again, and the traces are drawn anew. A frame thus costs the lines it draws, not
+// the window's area.
 class CompactFrame {
 public:
-    // Brings the frame up to the model and returns the tiles that were redrawn.
-    const TileMask& update(const PlotModel& model, const FrameGeometry& geometry);
+    // Brings the frame up to the model and returns where it can have changed.
+    const DirtyTiles& update(const PlotModel& model, const FrameGeometry& geometry);
 
     const QImage& image() const { return frame_; }
 
@@ -65,24 +83,28 @@ private:
         std::array<GridLine, PlotModel::kHorizontalGridLines> gridH{};
         bool operator==(const GridKey&) const = default;
     };
+    // Where a trace was drawn: its segments and width, its colour aside.
+    struct DrawnTrace {
+        std::array<LineSegment, kSegmentCount> segments{};
+        int width = 1;
+    };
 
     void drawGridLayer(const PlotModel& model, const FrameGeometry& geometry);
-    void markTracedTiles(const PlotModel& model, const FrameGeometry& geometry);
 
     QImage grid_;  // the grid and the border
     QImage frame_; // the grid layer with the traces over it
     GridKey gridKey_;
-    TileMask traced_;    // tiles the traces covered in the frame
-    TileMask nowTraced_; // and cover now
-    TileMask redrawn_;
+    std::array<DrawnTrace, kSeriesCount> drawn_{};
+    bool drawnValid_ = false;
+    DirtyTiles dirty_;
 };
 
 // The rectangles in which `after` differs from `before` (two compact frames of one size),
-// looking only at the tiles in `mask`. The changed tiles of one block column make
-// rectangles as high as their run of rows, and neighbours over the same rows are joined, so
-// that a trace that crosses the whole frame costs its own neighbourhood, not the frame's
-// width times its height.
-std::vector<QRect> changedBands(const QImage& before, const QImage& after, const TileMask& mask);
+// looking only at the tiles in `dirty`. Down each block column the changed pixels of
+// consecutive rows are gathered into a rectangle while it stays narrow, so that a steep
+// trace costs about its own pixels, not the height it spans times the block's width; then
+// neighbours over the same rows, as a flat trace that moved makes them, are joined.
+std::vector<QRect> changedBands(const QImage& before, const QImage& after, const DirtyTiles& dirty);
 
 // The compact pixels of `rect` in 32-bit form, through the table; `out` holds
 // rect.width() pixels a row.

@@ -16,13 +16,6 @@ int toPixel(double coordinate) {
     return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
 }
 
-template <bool Merge, typename Pixel> inline void put(Pixel* p, Pixel pixel) {
-    if constexpr (Merge)
-        *p |= pixel;
-    else
-        *p = pixel;
-}
-
 struct PixelEnds {
     int x1, y1, x2, y2, before, after;
 };
@@ -33,14 +26,11 @@ PixelEnds pixelEnds(double x1, double y1, double x2, double y2, int width) {
 
 } // namespace
 
-RowSpan lineRows(double x1, double y1, double x2, double y2, int width, int imageWidth,
-                 int imageHeight) {
+QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
     const PixelEnds e = pixelEnds(x1, y1, x2, y2, std::max(width, 1));
-    const int left = std::min(e.x1, e.x2) - e.before, right = std::max(e.x1, e.x2) + e.after;
-    const int top = std::min(e.y1, e.y2) - e.before, bottom = std::max(e.y1, e.y2) + e.after;
-    if (right < 0 || left >= imageWidth || bottom < 0 || top >= imageHeight)
-        return {};
-    return {std::max(top, 0), std::min(bottom, imageHeight - 1)};
+    return QRect(QPoint(std::min(e.x1, e.x2) - e.before, std::min(e.y1, e.y2) - e.before),
+                 QPoint(std::max(e.x1, e.x2) + e.after, std::max(e.y1, e.y2) + e.after))
+        .intersected(clip);
 }
 
 template <typename Pixel> BasicPixelCanvas<Pixel>::BasicPixelCanvas(QImage& image) {
@@ -51,26 +41,52 @@ template <typename Pixel> BasicPixelCanvas<Pixel>::BasicPixelCanvas(QImage& imag
     width_ = image.width();
     height_ = image.height();
     stride_ = image.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel));
+    clip_ = image.rect();
+}
+
+template <typename Pixel> void BasicPixelCanvas<Pixel>::setClip(const QRect& clip) {
+    clip_ = clip.intersected(QRect(0, 0, width_, height_));
+}
+
+template <typename Pixel> void BasicPixelCanvas<Pixel>::setSource(const QImage& source) {
+    const bool fits = source.width() == width_ && source.height() == height_ &&
+                      source.bytesPerLine() == stride_ * static_cast<qsizetype>(sizeof(Pixel)) &&
+                      source.depth() == 8 * static_cast<int>(sizeof(Pixel));
+    source_ = fits ? reinterpret_cast<const Pixel*>(source.constBits()) : nullptr;
+}
+
+template <typename Pixel>
+template <typename BasicPixelCanvas<Pixel>::Mode M>
+inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel) const {
+    if constexpr (M == Mode::Merge)
+        *p |= pixel;
+    else if constexpr (M == Mode::Restore)
+        *p = source_[p - bits_];
+    else
+        *p = pixel;
 }
 
 template <typename Pixel> void BasicPixelCanvas<Pixel>::fill(Pixel pixel) {
-    fillRect(0, 0, width_ - 1, height_ - 1, pixel, Mode::Copy);
+    fillRect(clip_.left(), clip_.top(), clip_.right(), clip_.bottom(), pixel, Mode::Copy);
 }
 
 template <typename Pixel>
 void BasicPixelCanvas<Pixel>::fillRect(int left, int top, int right, int bottom, Pixel pixel,
                                        Mode mode) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_ - 1);
-    bottom = std::min(bottom, height_ - 1);
-    if (left > right || top > bottom)
+    left = std::max(left, clip_.left());
+    top = std::max(top, clip_.top());
+    right = std::min(right, clip_.right());
+    bottom = std::min(bottom, clip_.bottom());
+    if (left > right || top > bottom || (mode == Mode::Restore && !source_))
         return;
     Pixel* row = bits_ + top * stride_;
     for (int y = top; y <= bottom; ++y, row += stride_) {
         if (mode == Mode::Merge)
             for (int x = left; x <= right; ++x)
                 row[x] |= pixel;
+        else if (mode == Mode::Restore)
+            std::copy(source_ + (row - bits_) + left, source_ + (row - bits_) + right + 1,
+                      row + left);
         else
             std::fill(row + left, row + right + 1, pixel);
     }
@@ -94,7 +110,7 @@ void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, 
     for (int i = 0; i <= steps; ++i) {
         Pixel* q = p;
         for (int k = 0; k < width; ++k, q += spanStep)
-            put<M == Mode::Merge>(q, pixel);
+            put<M>(q, pixel);
         error -= minor;
         if (error < 0) {
             error += steps;
@@ -107,13 +123,14 @@ void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, 
 template <typename Pixel>
 void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
                                        Pixel pixel, Mode mode) {
-    if (!bits_)
+    if (!bits_ || (mode == Mode::Restore && !source_))
         return;
     width = std::max(width, 1);
     const auto [x1, y1, x2, y2, before, after] = pixelEnds(fx1, fy1, fx2, fy2, width);
     const int left = std::min(x1, x2) - before, right = std::max(x1, x2) + after;
     const int top = std::min(y1, y2) - before, bottom = std::max(y1, y2) + after;
-    if (right < 0 || left >= width_ || bottom < 0 || top >= height_)
+    if (right < clip_.left() || left > clip_.right() || bottom < clip_.top() ||
+        top > clip_.bottom())
         return;
 
     // Grid lines and flat stretches of a trace are rectangles.
@@ -121,9 +138,12 @@ void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, doubl
         fillRect(left, top, right, bottom, pixel, mode);
         return;
     }
-    if (left >= 0 && right < width_ && top >= 0 && bottom < height_) {
+    if (left >= clip_.left() && right <= clip_.right() && top >= clip_.top() &&
+        bottom <= clip_.bottom()) {
         if (mode == Mode::Merge)
             walk<Mode::Merge>(x1, y1, x2, y2, width, pixel);
+        else if (mode == Mode::Restore)
+            walk<Mode::Restore>(x1, y1, x2, y2, width, pixel);
         else
             walk<Mode::Copy>(x1, y1, x2, y2, width, pixel);
     } else {

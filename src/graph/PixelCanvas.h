@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 
@@ -12,9 +13,18 @@ namespace corvalo {
 // joins, so a plain line walker does the same in microseconds.
 template <typename Pixel> class BasicPixelCanvas {
 public:
-    enum class Mode { Copy, Merge }; // Merge: each pixel the bitwise OR of pen and pixel
+    enum class Mode {
+        Copy,    // the pen replaces the pixel
+        Merge,   // each pixel the bitwise OR of pen and pixel
+        Restore, // each pixel taken back from the source image (setSource)
+    };
 
     explicit BasicPixelCanvas(QImage& image);
+
+    // Drawing stays inside `clip` (the whole image unless set).
+    void setClip(const QRect& clip);
+    // The image that Restore takes pixels from: of the same size and format.
+    void setSource(const QImage& source);
 
     void fill(Pixel pixel);
     // A line between two pixel positions, `width` pixels thick, end points included.
@@ -22,30 +32,28 @@ public:
     // A frame `thickness` pixels wide along the image's edges.
     void drawFrame(Pixel pixel, int thickness = 1);
 
-    // The pixels from (left, top) to (right, bottom) inclusive, clipped to the image.
+    // The pixels from (left, top) to (right, bottom) inclusive, clipped.
     void fillRect(int left, int top, int right, int bottom, Pixel pixel, Mode mode);
 
 private:
-    // Steps along a line that lies wholly inside the image: no clipping per pixel.
+    // Steps along a line that lies wholly inside the clip: no clipping per pixel.
     template <Mode M> void walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel);
     void walkClipped(int x, int y, int xEnd, int yEnd, int width, Pixel pixel, Mode mode);
+    template <Mode M> void put(Pixel* p, Pixel pixel) const;
 
     Pixel* bits_ = nullptr;
+    const Pixel* source_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     qsizetype stride_ = 0; // in pixels
+    QRect clip_;
 };
 
 using PixelCanvas = BasicPixelCanvas<std::uint32_t>;
 using CompactCanvas = BasicPixelCanvas<std::uint8_t>;
 
-// The pixel rows, top to bottom inclusive, that a line drawn as drawLine() draws it can
-// touch; empty (top > bottom) for a line that lies wholly above or below the image.
-struct RowSpan {
-    int top = 0;
-    int bottom = -1;
-};
-RowSpan lineRows(double x1, double y1, double x2, double y2, int width, int imageWidth,
-                 int imageHeight);
+// The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
+// line that lies wholly outside it.
+QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip);
 
 } // namespace corvalo

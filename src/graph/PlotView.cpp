@@ -120,7 +120,7 @@ bool PlotView::presentDirectly() {
         surface_->update();
         return true;
     }
-    const TileMask& tiles = frame_.update(model_, g);
+    const DirtyTiles& tiles = frame_.update(model_, g);
     const ColourTable table = compactColourTable(model_, borderPixel());
     const std::vector<QRect> rects = table == presentedTable_
                                          ? changedBands(presented_, frame_.image(), tiles)
