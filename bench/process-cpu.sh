@@ -51,7 +51,7 @@ start_server() {
 
 # CPU time in nanoseconds, all threads: the scheduler's own count, finer than the clock ticks
 # of /proc/PID/stat.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%d\n", sum}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%.0f\n", sum}'; }
 private_kib() { awk '/^Private_Dirty/ {sum += $2} END {print sum}' "/proc/$1/smaps_rollup"; }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
