@@ -3,9 +3,26 @@
 # With --test, also those that the whole test suite needs.
 set -euo pipefail
 
-packages=(cmake g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation)
+# qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland. libxcb1-dev (found
+# through pkg-config): the plot puts its frames on an X display itself.
+packages=(cmake g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation)
 test_packages=(
     clang-format
+    appstream
+    desktop-file-utils
+    dpkg-dev
+    file
+    # A dark desktop theme and a headless Wayland compositor for the end-to-end suite.
+    gnome-themes-extra
+    imagemagick
+    openbox
+    python3
+    qt6-gtk-platformtheme
+    weston
+    x11-utils
+    x11-xserver-utils
+    xdotool
+    xvfb
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=("${test_packages[@]}")

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite without a display.
+# Installs what is missing, builds, and runs the whole test suite: the unit tests without a
+# display, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the debug
+# test preset makes any report fail them), and the end-to-end tests on a private X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-cmake --preset ci >/dev/null
-cmake --build --preset ci --parallel "$(nproc)"
+jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset ci --parallel "$(nproc)"
+
+cmake --preset ci >/dev/null
+cmake --build --preset ci --parallel "$jobs"
+ctest --preset ci --parallel "$jobs"
+
+cmake --preset debug >/dev/null
+cmake --build --preset debug --parallel "$jobs"
+ctest --preset debug --parallel "$jobs"
+
+python3 tests/e2e/e2e.py --program build-ci/corvalo

@@ -2,6 +2,7 @@
 #include "probes/clsCPUUsage.h"
 #include "probes/clsCPUUsageNT.h"
 #include "probes/mdMisc.h"
+#include "support/FakeCpuStatistic.h"
 #include "support/FakePlatform.h"
 
 #include <QtTest>
@@ -54,6 +55,8 @@ private slots:
     void legacyTerminateStopsStatistic();
 
     void createsMeterByPlatformFamily();
+    void createdLegacyMeterReadsPlatformStatistic_data();
+    void createdLegacyMeterReadsPlatformStatistic();
 };
 
 void tst_cpumeter::fixedFromDouble_data() {
@@ -140,8 +143,8 @@ void tst_cpumeter::usagePercent() {
 }
 
 void tst_cpumeter::usagePercentWithoutProcessorsIsNoReading() {
-    QCOMPARE(cpuUsagePercent(3'750'000, 5'000'000, 0), CpuMeter::kNoReading);
-    QCOMPARE(cpuUsagePercent(0, 0, 0), CpuMeter::kNoReading);
+    QCOMPARE(cpuUsagePercent(3'750'000, 5'000'000, 0), AbstractCpuMeter::kNoReading);
+    QCOMPARE(cpuUsagePercent(0, 0, 0), AbstractCpuMeter::kNoReading);
 }
 
 void tst_cpumeter::ntFirstQueryAfterInitializeReadsFull() {
@@ -170,7 +173,7 @@ void tst_cpumeter::ntFailedQueryKeepsCounters() {
     meter.Initialize();
     platform.cpuQueryOk = false;
     platform.cpu = counters(1, 99'999'999, 99'999'999);
-    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
     platform.cpuQueryOk = true;
     platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
     QCOMPARE(meter.Query(), 25);
@@ -182,7 +185,7 @@ void tst_cpumeter::ntZeroProcessorsIsFailedQuery() {
     clsCPUUsageNT meter(platform);
     meter.Initialize();
     platform.cpu = counters(0, 5'000'000, 9'000'000);
-    QCOMPARE(meter.Query(), CpuMeter::kNoReading);
+    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
     platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
     QCOMPARE(meter.Query(), 25);
 }
@@ -211,76 +214,101 @@ void tst_cpumeter::legacyReadsLowByte_data() {
 void tst_cpumeter::legacyReadsLowByte() {
     QFETCH(quint32, published);
     QFETCH(int, reading);
-    FakePlatform platform;
-    platform.statisticStarts = true;
-    platform.statisticReads = true;
-    clsCPUUsage meter(platform);
+    FakeCpuStatistic statistic;
+    statistic.starts = true;
+    statistic.reads = true;
+    clsCPUUsage meter(statistic);
     meter.Initialize();
-    platform.statisticValue = published;
+    statistic.value = published;
     QCOMPARE(meter.Query(), reading);
 }
 
 void tst_cpumeter::legacyWithoutStatisticReadsZero() {
-    FakePlatform platform;
-    platform.statisticStarts = false;
-    platform.statisticReads = true; // a read must not get through a statistic never started
-    platform.statisticValue = 37;
-    clsCPUUsage meter(platform);
+    FakeCpuStatistic statistic;
+    statistic.starts = false;
+    statistic.reads = true; // a read must not get through a statistic never started
+    statistic.value = 37;
+    clsCPUUsage meter(statistic);
     meter.Initialize();
     QCOMPARE(meter.Query(), 0);
     QCOMPARE(meter.Query(), 0);
 }
 
 void tst_cpumeter::legacyFailedReadKeepsLastValue() {
-    FakePlatform platform;
-    platform.statisticStarts = true;
-    platform.statisticReads = true;
-    clsCPUUsage meter(platform);
+    FakeCpuStatistic statistic;
+    statistic.starts = true;
+    statistic.reads = true;
+    clsCPUUsage meter(statistic);
     meter.Initialize();
-    platform.statisticValue = 37;
+    statistic.value = 37;
     QCOMPARE(meter.Query(), 37);
-    platform.statisticReads = false;
-    platform.statisticValue = 90;
+    statistic.reads = false;
+    statistic.value = 90;
     QCOMPARE(meter.Query(), 37);
 }
 
 void tst_cpumeter::legacyKeepsStartFigureWhenReadsFail() {
-    FakePlatform platform;
-    platform.statisticStarts = true;
-    platform.statisticReads = true;
-    platform.statisticValue = 12;
-    clsCPUUsage meter(platform);
+    FakeCpuStatistic statistic;
+    statistic.starts = true;
+    statistic.reads = true;
+    statistic.value = 12;
+    clsCPUUsage meter(statistic);
     meter.Initialize();
-    platform.statisticReads = false;
+    statistic.reads = false;
     QCOMPARE(meter.Query(), 12);
 }
 
 void tst_cpumeter::legacyTerminateStopsStatistic() {
-    FakePlatform platform;
-    platform.statisticStarts = true;
-    platform.statisticReads = true;
-    platform.statisticValue = 20;
-    clsCPUUsage meter(platform);
+    FakeCpuStatistic statistic;
+    statistic.starts = true;
+    statistic.reads = true;
+    statistic.value = 20;
+    clsCPUUsage meter(statistic);
     meter.Initialize();
-    QCOMPARE(platform.statisticStartCalls, 1);
+    QCOMPARE(statistic.startCalls, 1);
     meter.Terminate();
-    QCOMPARE(platform.statisticStopCalls, 1);
-    platform.statisticValue = 80;
+    QCOMPARE(statistic.stopCalls, 1);
+    statistic.value = 80;
     QCOMPARE(meter.Query(), 20);
 }
 
 void tst_cpumeter::createsMeterByPlatformFamily() {
     FakePlatform nt;
-    nt.ntFamily = true;
+    nt.idleCounters = true;
     const auto ntMeter = createCpuMeter(nt);
     QVERIFY(dynamic_cast<clsCPUUsageNT*>(ntMeter.get()) != nullptr);
     QCOMPARE(nt.cpuQueries, 0);
 
+    FakeCpuStatistic statistic;
     FakePlatform legacy;
-    legacy.ntFamily = false;
+    legacy.idleCounters = false;
+    legacy.statistic = &statistic;
     const auto legacyMeter = createCpuMeter(legacy);
     QVERIFY(dynamic_cast<clsCPUUsage*>(legacyMeter.get()) != nullptr);
-    QCOMPARE(legacy.statisticStartCalls, 0);
+    QCOMPARE(statistic.startCalls, 0);
+}
+
+void tst_cpumeter::createdLegacyMeterReadsPlatformStatistic_data() {
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<int>("reading");
+    QTest::newRow("platform publishes one") << true << 37;
+    QTest::newRow("platform publishes none") << false << 0;
+}
+
+void tst_cpumeter::createdLegacyMeterReadsPlatformStatistic() {
+    QFETCH(bool, published);
+    FakeCpuStatistic statistic;
+    statistic.starts = true;
+    statistic.reads = true;
+    statistic.value = 37;
+    FakePlatform platform;
+    platform.idleCounters = false;
+    platform.statistic = published ? &statistic : nullptr;
+    const auto meter = createCpuMeter(platform);
+    meter->Initialize();
+    QTEST(meter->Query(), "reading");
+    meter->Terminate();
+    QTEST(meter->Query(), "reading");
 }
 
 QTEST_MAIN(tst_cpumeter)

@@ -1,16 +1,60 @@
 #include "help/frmHelp.h"
+#include "resources/Resources.h"
+#include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
 
 using corvalo::frmHelp;
+using corvalo::frmMain;
+using corvalo::HelpScrollSteps;
+using corvalo::test::MainWindowFixture;
+namespace twips = corvalo::twips;
+
+namespace {
+
+// The controls that take part in scrolling or closing, by name.
+QWidget* control(frmHelp& help, const QString& name) {
+    if (name == QLatin1String("viewport"))
+        return help.Picture1->viewport();
+    return help.findChild<QWidget*>(name);
+}
+
+// Where a part of the scroll bar lies, as the style draws it.
+QPoint centreOf(const QScrollBar& bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).center();
+}
+
+// One notch of an ordinary mouse wheel, rolled towards the user (down the page) when negative.
+void rollWheel(QWidget* target, QPoint angleDelta) {
+    const QPointF at = target->rect().center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &wheel);
+}
+
+} // namespace
 
 class tst_help : public QObject {
     Q_OBJECT
@@ -20,12 +64,22 @@ private slots:
     void scrollRange_data();
     void scrollRange();
     void rangeIsSetAtCreation();
+    void scrollSteps_data();
+    void scrollSteps();
 
     void valueMovesPageByTwips_data();
     void valueMovesPageByTwips();
-    void keysAndDragMovePage();
+    void keysMovePage_data();
+    void keysMovePage();
+    void wheelMovesPage_data();
+    void wheelMovesPage();
+    void arrowAndTrackClicksMovePage_data();
+    void arrowAndTrackClicksMovePage();
+    void dragMovesPage();
 
     void closeButtonHidesAndKeepsPosition();
+    void escapeHidesAndKeepsPosition_data();
+    void escapeHidesAndKeepsPosition();
     void titleBarCloseDestroys();
 
     void window();
@@ -35,6 +89,7 @@ private slots:
     void labels_data();
     void labels();
     void labelsLieInFrontOfPictures();
+    void pictures_data();
     void pictures();
 };
 
@@ -67,10 +122,31 @@ void tst_help::rangeIsSetAtCreation() {
     frmHelp help;
     QCOMPARE(help.VScroll1->minimum(), 0);
     QCOMPARE(help.VScroll1->maximum(), 6840);
-    QCOMPARE(help.VScroll1->singleStep(), 1);
-    QCOMPARE(help.VScroll1->pageStep(), 1);
+    // A line of the 8.25 pt body text is 13 pixels here; a page keeps that line in view.
+    QCOMPARE(help.VScroll1->singleStep(), 195);
+    QCOMPARE(help.VScroll1->pageStep(), 4335 - 195);
     QCOMPARE(help.VScroll1->value(), 0);
     QCOMPARE(help.Picture2->pos(), QPoint(0, 0));
+}
+
+void tst_help::scrollSteps_data() {
+    QTest::addColumn<double>("line");
+    QTest::addColumn<double>("viewport");
+    QTest::addColumn<int>("single");
+    QTest::addColumn<int>("page");
+    QTest::newRow("body text line") << 195.0 << 4335.0 << 195 << 4140;
+    QTest::newRow("fraction of a twip") << 189.6 << 4335.0 << 190 << 4145;
+    QTest::newRow("no line height") << 0.0 << 4335.0 << 1 << 4334;
+    QTest::newRow("not a number") << qQNaN() << 4335.0 << 1 << 4334;
+    QTest::newRow("line taller than viewport") << 5000.0 << 4335.0 << 4335 << 4335;
+}
+
+void tst_help::scrollSteps() {
+    QFETCH(double, line);
+    QFETCH(double, viewport);
+    QFETCH(int, single);
+    QFETCH(int, page);
+    QCOMPARE(corvalo::helpScrollSteps(line, viewport), (HelpScrollSteps{single, page}));
 }
 
 void tst_help::valueMovesPageByTwips_data() {
@@ -91,14 +167,95 @@ void tst_help::valueMovesPageByTwips() {
     QCOMPARE(help.Picture2->pos(), QPoint(0, top));
 }
 
-void tst_help::keysAndDragMovePage() {
-    frmHelp help;
-    help.VScroll1->setValue(1500);
-    QTest::keyClick(help.VScroll1, Qt::Key_Down);
-    QCOMPARE(help.VScroll1->value(), 1501);
-    QTest::keyClick(help.VScroll1, Qt::Key_PageDown);
-    QCOMPARE(help.VScroll1->value(), 1502);
+void tst_help::keysMovePage_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("top");
+    // Page tops in pixels: a line is 13, a page 276, the bottom 456.
+    struct Case {
+        const char* name;
+        int start;
+        Qt::Key key;
+        int top;
+    };
+    const Case cases[] = {
+        {"Down", 1500, Qt::Key_Down, -113},
+        {"Up", 1500, Qt::Key_Up, -87},
+        {"Page Down", 1500, Qt::Key_PageDown, -376},
+        {"Page Up", 6000, Qt::Key_PageUp, -124},
+        {"Home", 1500, Qt::Key_Home, 0},
+        {"End", 1500, Qt::Key_End, -456},
+    };
+    for (const char* focus : {"VScroll1", "Picture1", "Picture2"}) {
+        for (const Case& c : cases) {
+            QTest::addRow("%s on %s", c.name, focus)
+                << QString::fromLatin1(focus) << c.start << int(c.key) << c.top;
+        }
+    }
+}
 
+void tst_help::keysMovePage() {
+    QFETCH(QString, focus);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, top);
+    frmHelp help;
+    help.VScroll1->setValue(start);
+    QTest::keyClick(control(help, focus), Qt::Key(key));
+    QCOMPARE(help.Picture2->y(), top);
+}
+
+void tst_help::wheelMovesPage_data() {
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<int>("linesPerNotch");
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<int>("top");
+    const QPoint down(0, -120);
+    QTest::newRow("over the page") << "Picture2" << 3 << down << -39;
+    QTest::newRow("over the viewport") << "viewport" << 3 << down << -39;
+    QTest::newRow("over the scroll bar") << "VScroll1" << 3 << down << -39;
+    QTest::newRow("one line a notch") << "Picture2" << 1 << down << -13;
+    QTest::newRow("sideways") << "Picture2" << 3 << QPoint(-120, 0) << 0;
+}
+
+void tst_help::wheelMovesPage() {
+    QFETCH(QString, over);
+    QFETCH(int, linesPerNotch);
+    QFETCH(QPoint, angleDelta);
+    QFETCH(int, top);
+    const int lines = QApplication::wheelScrollLines();
+    const auto restore = qScopeGuard([lines] { QApplication::setWheelScrollLines(lines); });
+    QApplication::setWheelScrollLines(linesPerNotch);
+
+    frmHelp help;
+    rollWheel(control(help, over), angleDelta);
+    QCOMPARE(help.Picture2->y(), top);
+}
+
+void tst_help::arrowAndTrackClicksMovePage_data() {
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("top");
+    QTest::newRow("down arrow") << int(QStyle::SC_ScrollBarAddLine) << 0 << -13;
+    QTest::newRow("up arrow") << int(QStyle::SC_ScrollBarSubLine) << 1500 << -87;
+    QTest::newRow("track below the thumb") << int(QStyle::SC_ScrollBarAddPage) << 0 << -276;
+    QTest::newRow("track above the thumb") << int(QStyle::SC_ScrollBarSubPage) << 6840 << -180;
+}
+
+void tst_help::arrowAndTrackClicksMovePage() {
+    QFETCH(int, part);
+    QFETCH(int, start);
+    QFETCH(int, top);
+    frmHelp help;
+    help.VScroll1->setValue(start);
+    QTest::mouseClick(help.VScroll1, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(*help.VScroll1, QStyle::SubControl(part)));
+    QCOMPARE(help.Picture2->y(), top);
+}
+
+void tst_help::dragMovesPage() {
+    frmHelp help;
     // Dragging the thumb: the page follows while the slider is still held down.
     help.VScroll1->setSliderDown(true);
     help.VScroll1->setSliderPosition(4500);
@@ -107,27 +264,62 @@ void tst_help::keysAndDragMovePage() {
 }
 
 void tst_help::closeButtonHidesAndKeepsPosition() {
-    QPointer<frmHelp> help = new frmHelp;
-    help->show();
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     help->Command1->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!help.isNull());
-    QVERIFY(help->isHidden());
+    QVERIFY(!help->isVisible());
 
-    help->show();
+    main.Command2->click();
+    QCOMPARE(main.existingHelpWindow(), help.data());
+    QVERIFY(help->isVisible());
     QCOMPARE(help->VScroll1->value(), 1234);
     QCOMPARE(help->Picture2->y(), -82);
-    delete help;
+    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
+    QCOMPARE(help->minimumSize(), help->size());
+    QCOMPARE(help->maximumSize(), help->size());
+}
+
+void tst_help::escapeHidesAndKeepsPosition_data() {
+    QTest::addColumn<QString>("focus");
+    for (const char* focus : {"VScroll1", "Picture1", "Command1", "Picture2"})
+        QTest::newRow(focus) << QString::fromLatin1(focus);
+}
+
+void tst_help::escapeHidesAndKeepsPosition() {
+    QFETCH(QString, focus);
+    QPointer<frmHelp> help = new frmHelp;
+    const auto cleanUp = qScopeGuard([&help] { delete help; });
+    help->show();
+    help->VScroll1->setValue(1234);
+    QTest::keyClick(control(*help, focus), Qt::Key_Escape);
+    MainWindowFixture::runDeferredDeletes();
+    QVERIFY(!help.isNull());
+    QVERIFY(help->isHidden());
+    QCOMPARE(help->VScroll1->value(), 1234);
 }
 
 void tst_help::titleBarCloseDestroys() {
-    QPointer<frmHelp> help = new frmHelp;
-    help->show();
-    help->VScroll1->setValue(500);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    main.Command2->click();
+    QPointer<frmHelp> help = main.existingHelpWindow();
+    help->VScroll1->setValue(1234);
     QVERIFY(help->close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(help.isNull());
+    QVERIFY(!main.existingHelpWindow());
+
+    main.Command2->click();
+    frmHelp* again = main.existingHelpWindow();
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->VScroll1->value(), 0);
+    QCOMPARE(again->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
 }
 
 void tst_help::window() {
@@ -135,7 +327,7 @@ void tst_help::window() {
     QCOMPARE(help.windowTitle(), QStringLiteral("Corvalo Help"));
     QVERIFY(help.isHidden());
     const Qt::WindowFlags flags = help.windowFlags();
-    QCOMPARE(help.windowType(), Qt::Tool);
+    QCOMPARE(help.windowType(), Qt::Dialog);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -238,12 +430,28 @@ void tst_help::labelsLieInFrontOfPictures() {
     QCOMPARE(overPictures, 13);
 }
 
+void tst_help::pictures_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("main window") << "Image3"
+                                 << "help-main" << QRect(0, 120, 362, 274);
+    QTest::newRow("settings window") << "Image1"
+                                     << "help-settings" << QRect(0, 440, 364, 284);
+}
+
+// Each picture on the page at its place, as drawn for the screen's ratio.
 void tst_help::pictures() {
+    QFETCH(QString, label);
+    QFETCH(QString, picture);
+    QFETCH(QRect, geometry);
     frmHelp help;
-    QCOMPARE(help.Image3->parentWidget(), help.Picture2);
-    QCOMPARE(help.Image3->geometry(), QRect(0, 120, 362, 274));
-    QCOMPARE(help.Image1->parentWidget(), help.Picture2);
-    QCOMPARE(help.Image1->geometry(), QRect(0, 440, 364, 284));
+    const auto* image = help.Picture2->findChild<QLabel*>(label, Qt::FindDirectChildrenOnly);
+    QVERIFY(image);
+    QCOMPARE(image->geometry(), geometry);
+    QVERIFY(!image->pixmap().isNull());
+    QCOMPARE(image->pixmap().toImage(),
+             corvalo::pictureFor(picture, image->devicePixelRatioF()).toImage());
 }
 
 QTEST_MAIN(tst_help)

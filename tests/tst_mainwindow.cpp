@@ -79,7 +79,7 @@ void tst_mainwindow::startupHidesEverySegment() {
         QCOMPARE(visibleSegments(main, s), 0);
     // The first reading is taken at once: no counter has moved, which reads as 100.
     QCOMPARE(main.LastCpuUsage, 100);
-    QCOMPARE(main.existingSettingsWindow()->lblCPU[5]->text(), QStringLiteral("100%"));
+    QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral("100%"));
 }
 
 void tst_mainwindow::ticksPlotEachShownSeries() {
@@ -99,7 +99,10 @@ void tst_mainwindow::ticksPlotEachShownSeries() {
     QCOMPARE(main.SampleCount, std::int16_t{3});
     QCOMPARE(f.platform.memoryReads, 3);
 
+    // A hidden window's readouts are written as it is shown.
     frmSettings* settings = main.existingSettingsWindow();
+    QCOMPARE(settings->lblPmem[1]->text(), QStringLiteral("0 K (0 MB)"));
+    f.showSettings();
     QCOMPARE(settings->lblPmem[1]->text(), QStringLiteral("4,194,304 K (4096 MB)"));
     QCOMPARE(settings->lblPmem[3]->text(), QStringLiteral("3,145,728 K (3072 MB)"));
     QCOMPARE(settings->lblCPU[1]->text(), QStringLiteral("8664"));
@@ -133,12 +136,17 @@ void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     };
     main.Form_Load();
     QCoreApplication::processEvents();
+    // While start-up still hides the main window the message waits for it.
+    QVERIFY(f.messages.isEmpty());
+    main.existingSplashWindow()->Timer1_Timer(); // the hand-over shows the main window
+    QCoreApplication::processEvents();
     QCOMPARE(f.messages, QStringList{QStringLiteral("Error while retrieving CPU usage")});
+    QCOMPARE(f.messagesOverShownWindow, QList<bool>{true});
     // Ticks taken while the box showed are not hidden again by the start-up.
     QCOMPARE(main.SampleCount, std::int16_t{3});
     QCOMPARE(visibleSegments(main, PmemSeries), 3);
     QVERIFY(!main.tmrRefresh.isActive());
-    QCOMPARE(main.existingSettingsWindow()->lblCPU[5]->text(), QStringLiteral(":("));
+    QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral(":("));
     QCOMPARE(main.LastCpuUsage, 0);
     main.Timer1.stop();
     main.Timer1_Timer();

@@ -3,15 +3,19 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/ProcFile.h"
 #include "platform/ProcParsers.h"
+#include "platform/SaturatingMath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -65,6 +69,16 @@ QByteArray generatedStat(int processors, const QByteArray& aggregate) {
     return text + "ctxt 315201\n";
 }
 
+// A /proc/stat with more cpu lines, of 256 bytes each, than the platform's buffer holds.
+QByteArray statOutgrowingBuffer() {
+    QByteArray text;
+    for (int i = -1; i < 20'000; ++i) {
+        const QByteArray name = i < 0 ? "cpu " : "cpu" + QByteArray::number(i);
+        text += (name + " 1 0 0 1 0 0 0 0").leftJustified(255, ' ') + '\n';
+    }
+    return text + "intr 0\n";
+}
+
 // Sets the soft address-space limit for the life of the object.
 class AddressSpaceLimit {
 public:
@@ -88,13 +102,84 @@ private:
     bool ok_ = false;
 };
 
-std::int64_t thisArchitectureSize() {
+QByteArray thisMachine() {
     utsname names{};
     ::uname(&names);
-    return proc::userAddressSpaceSize(names.machine, sizeof(void*) * CHAR_BIT);
+    return names.machine;
 }
 
+std::int64_t thisArchitectureSize() {
+    return proc::userAddressSpaceSize(view(thisMachine()), sizeof(void*) * CHAR_BIT);
+}
+
+constexpr char kX86ModelName[] = "Intel(R) Core(TM) i5-7500 CPU @ 3.40GHz";
+
 const MemoryStatus kUntouched{{11, 10}, {22, 20}};
+
+// Collects what the platform logs while it lives, with its messages turned on if asked.
+class PlatformLog {
+public:
+    explicit PlatformLog(bool turnedOn) {
+        if (turnedOn)
+            QLoggingCategory::setFilterRules(QStringLiteral("corvalo.platform.info=true"));
+        current_ = this;
+        previous_ = qInstallMessageHandler(collect);
+    }
+    ~PlatformLog() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+    PlatformLog(const PlatformLog&) = delete;
+    PlatformLog& operator=(const PlatformLog&) = delete;
+
+    QStringList messages;
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (current_ && qstrcmp(context.category, "corvalo.platform") == 0)
+            current_->messages << text;
+    }
+
+    static inline PlatformLog* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Sets or clears an environment variable for the life of the object.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), previous_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentVariable() {
+        if (wasSet_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray previous_;
+    bool wasSet_;
+};
+
+template <typename T> T applySaturating(char operation, T a, T b) {
+    switch (operation) {
+    case '+':
+        return saturatingAdd(a, b);
+    case '-':
+        return saturatingSubtract(a, b);
+    default:
+        return saturatingMultiply(a, b);
+    }
+}
 
 } // namespace
 
@@ -102,6 +187,11 @@ class tst_platform : public QObject {
     Q_OBJECT
 
 private slots:
+    void saturatingSigned_data();
+    void saturatingSigned();
+    void saturatingUnsigned_data();
+    void saturatingUnsigned();
+
     void statCountsProcessorsOfSavedMachine();
     void statConvertsTicks_data();
     void statConvertsTicks();
@@ -116,6 +206,8 @@ private slots:
     void statmSize();
     void processorType_data();
     void processorType();
+    void modelName_data();
+    void modelName();
     void architectureSize_data();
     void architectureSize();
     void addressSpace_data();
@@ -134,10 +226,70 @@ private slots:
     void procFileRead_data();
     void procFileRead();
     void procFileRereadsShrunkFile();
+    void platformModelName_data();
+    void platformModelName();
+    void platformReadsModelNameOnce();
+    void procRootFromEnvironment_data();
+    void procRootFromEnvironment();
+    void platformLogsOncePerChange_data();
+    void platformLogsOncePerChange();
+    void platformLogIsSilentByDefault();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
 };
+
+void tst_platform::saturatingSigned_data() {
+    QTest::addColumn<char>("operation");
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<qint64>("result");
+    constexpr qint64 hi = std::numeric_limits<qint64>::max();
+    constexpr qint64 lo = std::numeric_limits<qint64>::min();
+    QTest::newRow("add in range") << '+' << -7LL << 3LL << -4LL;
+    QTest::newRow("add reaches the top") << '+' << hi - 1 << 1LL << hi;
+    QTest::newRow("add past the top") << '+' << hi << 1LL << hi;
+    QTest::newRow("add past the bottom") << '+' << lo << -1LL << lo;
+    QTest::newRow("subtract in range") << '-' << 7LL << 10LL << -3LL;
+    QTest::newRow("subtract past the top") << '-' << hi << -1LL << hi;
+    QTest::newRow("subtract past the bottom") << '-' << lo << 1LL << lo;
+    QTest::newRow("subtract the lowest from zero") << '-' << 0LL << lo << hi;
+    QTest::newRow("subtract the lowest from -1") << '-' << -1LL << lo << hi;
+    QTest::newRow("multiply in range") << '*' << -7500LL << 100LL << -750000LL;
+    QTest::newRow("multiply by zero") << '*' << lo << 0LL << 0LL;
+    QTest::newRow("multiply past the top") << '*' << hi / 2 + 1 << 2LL << hi;
+    QTest::newRow("two negatives past the top") << '*' << lo << -1LL << hi;
+    QTest::newRow("mixed signs past the bottom") << '*' << hi << -2LL << lo;
+    QTest::newRow("mixed signs reach the bottom") << '*' << lo / 2 << 2LL << lo;
+}
+
+void tst_platform::saturatingSigned() {
+    QFETCH(char, operation);
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QTEST(qint64(applySaturating<std::int64_t>(operation, a, b)), "result");
+}
+
+void tst_platform::saturatingUnsigned_data() {
+    QTest::addColumn<char>("operation");
+    QTest::addColumn<quint64>("a");
+    QTest::addColumn<quint64>("b");
+    QTest::addColumn<quint64>("result");
+    constexpr quint64 hi = std::numeric_limits<quint64>::max();
+    QTest::newRow("add in range") << '+' << 7ULL << 3ULL << 10ULL;
+    QTest::newRow("add past the top") << '+' << hi << 1ULL << hi;
+    QTest::newRow("subtract in range") << '-' << 10ULL << 3ULL << 7ULL;
+    QTest::newRow("subtract below zero") << '-' << 3ULL << 10ULL << 0ULL;
+    QTest::newRow("multiply in range") << '*' << 1ULL << 10'000'000ULL << 10'000'000ULL;
+    QTest::newRow("multiply past the top") << '*' << (1ULL << 32) << (1ULL << 32) << hi;
+}
+
+void tst_platform::saturatingUnsigned() {
+    QFETCH(char, operation);
+    QFETCH(quint64, a);
+    QFETCH(quint64, b);
+    QTEST(quint64(applySaturating<std::uint64_t>(operation, a, b)), "result");
+}
 
 void tst_platform::statCountsProcessorsOfSavedMachine() {
     CpuCounters counters;
@@ -336,6 +488,33 @@ void tst_platform::processorType() {
     QTEST(uint(proc::processorTypeFromMachine(view(machine))), "type");
 }
 
+void tst_platform::modelName_data() {
+    QTest::addColumn<QByteArray>("cpuinfo");
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray arm = "aarch64";
+    QTest::newRow("x86, several processors")
+        << fixture("proc/x86/cpuinfo") << QByteArray(kX86ModelName);
+    QTest::newRow("ARM, no model name") << fixture("proc/arm/cpuinfo") << arm;
+    QTest::newRow("garbled") << fixture("proc/garbled/cpuinfo") << arm;
+    QTest::newRow("empty") << QByteArray() << arm;
+    QTest::newRow("first one counts")
+        << QByteArray("model name\t: First\nmodel name\t: Second\n") << QByteArray("First");
+    QTest::newRow("blanks around it go")
+        << QByteArray("model name \t:  \tA  B \t\n") << QByteArray("A  B");
+    QTest::newRow("colon in the name")
+        << QByteArray("model name\t: Core: 8 @ 2GHz\n") << QByteArray("Core: 8 @ 2GHz");
+    QTest::newRow("empty name") << QByteArray("model name\t:\nmodel name\t: Later\n") << arm;
+    QTest::newRow("control character") << QByteArray("model name\t: Bad\x01Name\n") << arm;
+    QTest::newRow("other keys that begin alike")
+        << QByteArray("model\t\t: 158\nModel\t\t: Board\nmodel names\t: x\n") << arm;
+}
+
+void tst_platform::modelName() {
+    QFETCH(QByteArray, cpuinfo);
+    const std::string_view name = proc::processorModelName(view(cpuinfo), "aarch64");
+    QTEST(QByteArray(name.data(), qsizetype(name.size())), "name");
+}
+
 void tst_platform::architectureSize_data() {
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<uint>("pointerBits");
@@ -504,13 +683,8 @@ void tst_platform::platformReadsCpuLinesAcrossReads() {
 void tst_platform::platformFailsWhenCpuLinesOutgrowBuffer() {
     // Lines of 256 bytes fill the buffer to the end of a line, where the text read so far
     // looks whole: it must still not pass for the full list of processors.
-    QByteArray text;
-    for (int i = -1; i < 20'000; ++i) {
-        const QByteArray name = i < 0 ? "cpu " : "cpu" + QByteArray::number(i);
-        text += (name + " 1 0 0 1 0 0 0 0").leftJustified(255, ' ') + '\n';
-    }
     QTemporaryDir dir;
-    writeFile(dir, "stat", text + "intr 0\n");
+    writeFile(dir, "stat", statOutgrowingBuffer());
     LinuxPlatform platform(rootOf(dir.path()));
     CpuCounters counters;
     QVERIFY(!platform.queryCpuCounters(counters));
@@ -553,13 +727,131 @@ void tst_platform::procFileRereadsShrunkFile() {
     QCOMPARE(*read, std::string_view("MemTotal: 2 kB\n"));
 }
 
+void tst_platform::platformModelName_data() {
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("model name") << test::fixturePath("proc/x86") << QByteArray(kX86ModelName);
+    QTest::newRow("none") << test::fixturePath("proc/arm") << thisMachine();
+    QTest::newRow("garbled") << test::fixturePath("proc/garbled") << thisMachine();
+    QTest::newRow("no cpuinfo") << test::fixturePath("proc/absent") << thisMachine();
+}
+
+void tst_platform::platformModelName() {
+    QFETCH(QString, root);
+    LinuxPlatform platform(rootOf(root));
+    QTEST(QByteArray::fromStdString(platform.processorModelName()), "name");
+}
+
+void tst_platform::platformReadsModelNameOnce() {
+    QTemporaryDir dir;
+    writeFile(dir, "cpuinfo", fixture("proc/x86/cpuinfo"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
+    writeFile(dir, "cpuinfo", "model name\t: Another\n");
+    QCOMPARE(platform.processorModelName(), std::string(kX86ModelName));
+}
+
+void tst_platform::procRootFromEnvironment_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value"); // below the fixtures, unless empty
+    QTest::addColumn<bool>("used");
+    QTest::newRow("unset") << false << QString() << false;
+    QTest::newRow("empty") << true << QString() << false;
+    QTest::newRow("saved tree") << true << "proc/multi" << true;
+    QTest::newRow("missing folder") << true << "proc/absent" << false;
+    QTest::newRow("a file") << true << "proc/multi/stat" << false;
+}
+
+void tst_platform::procRootFromEnvironment() {
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(bool, used);
+    const QByteArray path =
+        value.isEmpty() ? QByteArray() : QFile::encodeName(test::fixturePath(value));
+    const EnvironmentVariable variable("CORVALO_PROC_ROOT",
+                                       set ? std::optional(path) : std::nullopt);
+    QCOMPARE(LinuxPlatform::procRootFromEnvironment(), used ? path.toStdString() : "/proc");
+}
+
+void tst_platform::platformLogsOncePerChange_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("states");   // missing, folder, garbled, too long or good
+    QTest::addColumn<QStringList>("messages"); // %1 is the file's path
+    const QString notFound = qt_error_string(ENOENT);
+    const QString again = QStringLiteral("%1 reads again");
+    QTest::newRow("readable throughout") << "stat" << QStringList{"good"} << QStringList{};
+    QTest::newRow("missing, then readable") << "stat" << QStringList{"missing", "good"}
+                                            << QStringList{"cannot open %1: " + notFound, again};
+    QTest::newRow("unreadable, then readable")
+        << "meminfo" << QStringList{"folder", "good"}
+        << QStringList{"cannot read %1: " + qt_error_string(EISDIR), again};
+    QTest::newRow("garbled, then readable") << "meminfo" << QStringList{"garbled", "good"}
+                                            << QStringList{"cannot make sense of %1", again};
+    QTest::newRow("missing, then garbled, then readable")
+        << "self/statm" << QStringList{"missing", "garbled", "good"}
+        << QStringList{"cannot open %1: " + notFound, "cannot make sense of %1", again};
+    QTest::newRow("cpu lines outgrow the buffer")
+        << "stat" << QStringList{"too long", "good"}
+        << QStringList{QStringLiteral("cannot read %1: it outgrows its buffer"), again};
+}
+
+void tst_platform::platformLogsOncePerChange() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, states);
+    QFETCH(QStringList, messages);
+    QTemporaryDir dir;
+    for (const char* name : {"stat", "meminfo", "self/statm"})
+        writeFile(dir, name, fixture(QStringLiteral("proc/multi/") + name));
+    const QString path = dir.filePath(file);
+    // Files are rewritten in place, as the kernel's are: the platform keeps them open.
+    const auto enter = [&](const QString& state) {
+        if (state == "missing" || state == "folder")
+            QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (state == "folder")
+            QDir().mkpath(path);
+        else if (state == "garbled")
+            writeFile(dir, file, fixture("proc/garbled/" + file));
+        else if (state == "too long")
+            writeFile(dir, file, statOutgrowingBuffer());
+        else if (state == "good")
+            writeFile(dir, file, fixture("proc/multi/" + file));
+    };
+
+    const PlatformLog log(true);
+    enter(states.first());
+    LinuxPlatform platform(rootOf(dir.path()));
+    for (const QString& state : states) {
+        enter(state);
+        for (int round = 0; round < 3; ++round) {
+            CpuCounters counters;
+            MemoryStatus status;
+            platform.queryCpuCounters(counters);
+            platform.readMemoryStatus(status);
+        }
+    }
+    for (QString& message : messages)
+        message = message.arg(path);
+    QCOMPARE(log.messages, messages);
+}
+
+void tst_platform::platformLogIsSilentByDefault() {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QSKIP("QT_LOGGING_RULES may turn the platform's messages on");
+    const PlatformLog log(false);
+    QTemporaryDir dir;
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    MemoryStatus status;
+    QVERIFY(!platform.queryCpuCounters(counters));
+    QVERIFY(!platform.readMemoryStatus(status));
+    QCOMPARE(log.messages, QStringList());
+}
+
 void tst_platform::platformHasNoLegacyStatistic() {
     LinuxPlatform platform;
-    std::uint32_t value = 0;
-    QVERIFY(platform.isNtFamily());
-    QVERIFY(!platform.startCpuStatistic());
-    QVERIFY(!platform.readCpuStatistic(value));
-    QVERIFY(!platform.stopCpuStatistic());
+    QVERIFY(platform.keepsIdleCounters());
+    QVERIFY(platform.cpuStatistic() == nullptr);
 }
 
 void tst_platform::platformReadsRealProc() {
@@ -579,6 +871,7 @@ void tst_platform::platformReadsRealProc() {
     QVERIFY(status.virtualSpace.available <= status.virtualSpace.total);
 
     QCOMPARE(long(platform.systemInfo().processorCount), ::sysconf(_SC_NPROCESSORS_ONLN));
+    QVERIFY(!platform.processorModelName().empty());
 }
 
 void tst_platform::raisePrioritiesNeverLowers() {

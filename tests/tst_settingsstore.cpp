@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "settings/IniDocument.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
@@ -9,10 +11,12 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -35,17 +39,26 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// The raw right-hand sides of a simple INI file by "Section/Key", read without Qt, so that a
-// test sees what is on disk rather than what QSettings remembers.
-QMap<QString, QString> iniLines(const QString& path) {
+// Every key QSettings finds in a file, with its value as this store reads text: a list as its
+// items joined by ", ", a byte array through Latin-1, anything else as no text at all.
+QMap<QString, QString> qtValues(const QString& path) {
+    QSettings settings(path, QSettings::IniFormat);
     QMap<QString, QString> values;
-    QString section;
-    for (const QByteArray& raw : readBytes(path).split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (line.startsWith(u'[') && line.endsWith(u']'))
-            section = line.mid(1, line.size() - 2);
-        else if (const auto equals = line.indexOf(u'='); equals > 0)
-            values.insert(section + u'/' + line.left(equals), line.mid(equals + 1));
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            values.insert(key, value.toString());
+            break;
+        case QMetaType::QStringList:
+            values.insert(key, value.toStringList().join(QLatin1String(", ")));
+            break;
+        case QMetaType::QByteArray:
+            values.insert(key, QString::fromLatin1(value.toByteArray()));
+            break;
+        default:
+            values.insert(key, QStringLiteral("<no text>"));
+        }
     }
     return values;
 }
@@ -78,19 +91,32 @@ private slots:
     void colourIsWrittenAsPlainDecimal();
     void textsRoundTripAsText_data();
     void textsRoundTripAsText();
+    void textsQtWroteReadTheSame_data();
+    void textsQtWroteReadTheSame();
+    void valuesReadAsQtReadsThem_data();
+    void valuesReadAsQtReadsThem();
+    void placementReadsFollowWrites();
     void writesReachTheFileWithoutSync();
 
     void badStoredValueReadsDefault_data();
     void badStoredValueReadsDefault();
     void badValuesSurviveWritesToOtherKeys();
-    void handEditedFileKeepsWhatItCouldNotRead();
+    void handEditedFileKeepsEveryLineItDoesNotOwn();
     void garbageFileReadsDefaultsAndIsKept();
+    void documentEdits_data();
+    void documentEdits();
+    void fileChangedBehindTheStoreKeepsTheOtherKeys_data();
+    void fileChangedBehindTheStoreKeepsTheOtherKeys();
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
     void missingFolderIsCreated();
-    void readOnlyFolderFails();
-    void blockedLockFileDoesNotHangAndIsRetried();
+    void unwritableFolderKeepsValuesInMemory_data();
+    void unwritableFolderKeepsValuesInMemory();
+    void oldLockFileIsIgnored_data();
+    void oldLockFileIsIgnored();
+    void leftoverTemporaryFilesAreRemoved_data();
+    void leftoverTemporaryFilesAreRemoved();
 
     void roundedInteger_data();
     void roundedInteger();
@@ -109,12 +135,16 @@ private:
     void installFixture(const QString& name) {
         writeBytes(storePath(), readBytes(test::fixturePath(QStringLiteral("settings/") + name)));
     }
-    // A store on a copy of the file: Qt shares what it parsed between stores on one path,
-    // a new path makes it read the disk.
+    // The next run: a new store that reads the file from disk.
     std::unique_ptr<SettingsStore> reopenFromDisk() {
-        const QString copy = m_dir->filePath(QStringLiteral("copy%1.conf").arg(++m_copies));
+        return std::make_unique<SettingsStore>(storePath());
+    }
+    // A copy of the file for QSettings: it keeps what it parsed of a path for the whole process
+    // and would not always notice that the file changed.
+    QString copyForQt() {
+        const QString copy = m_dir->filePath(QStringLiteral("qt%1.conf").arg(++m_copies));
         QFile::copy(storePath(), copy);
-        return std::make_unique<SettingsStore>(copy);
+        return copy;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -208,7 +238,8 @@ void tst_settingsstore::userFileIsUnderTheConfigFolder() {
         store.writeFlag(keys::onTop(), false);
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(expected).value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
+    QCOMPARE(test::settingsOnDisk(expected).value(QStringLiteral("Form/OnTop")),
+             QStringLiteral("0"));
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
@@ -268,7 +299,7 @@ void tst_settingsstore::onTopAndRefreshRateKeepToTheirSections() {
         store.writePeriod(keys::refreshRate(), 500);
         QVERIFY(store.sync());
     }
-    const auto onDisk = iniLines(storePath());
+    const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/RefreshRate")), QStringLiteral("500"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/OnTop")), QStringLiteral("0")); // untouched
@@ -296,7 +327,7 @@ void tst_settingsstore::typedValuesRoundTrip() {
     QCOMPARE(reopened->readPlacement(keys::formTop()), 12.5f);
     QCOMPARE(reopened->readPlacement(keys::settingsWidth()), 6350.0f);
 
-    const auto onDisk = iniLines(storePath());
+    const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Graph/Enable2")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Left")), QStringLiteral("-120"));
     QCOMPARE(onDisk.value(QStringLiteral("Form/Top")), QStringLiteral("12.5"));
@@ -308,15 +339,18 @@ void tst_settingsstore::colourIsWrittenAsPlainDecimal() {
         store.writeColour(keys::color(0), store.readColour(keys::color(0)));
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Color1")), QStringLiteral("65535"));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+             QStringLiteral("65535"));
 }
 
 void tst_settingsstore::textsRoundTripAsText_data() {
     QTest::addColumn<QString>("text");
     // Each of these means something special to an INI file or to QSettings.
     QTest::newRow("at sign") << QStringLiteral("@foo");
+    QTest::newRow("double at sign") << QStringLiteral("@@foo");
     QTest::newRow("Qt type marker") << QStringLiteral("@Invalid()");
     QTest::newRow("Qt byte array") << QStringLiteral("@ByteArray(3)");
+    QTest::newRow("Qt string marker") << QStringLiteral("@String(3)");
     QTest::newRow("list") << QStringLiteral("1,5");
     QTest::newRow("list with blank") << QStringLiteral("1, 5");
     QTest::newRow("leading blank") << QStringLiteral(" 3");
@@ -327,12 +361,22 @@ void tst_settingsstore::textsRoundTripAsText_data() {
     QTest::newRow("hash") << QStringLiteral("#3");
     QTest::newRow("quotes") << QStringLiteral("\"3\"");
     QTest::newRow("backslash") << QStringLiteral("C:\\3\\");
+    QTest::newRow("backslash before line break") << QStringLiteral("3\\\n4");
     QTest::newRow("section") << QStringLiteral("[Graph]");
     QTest::newRow("line break") << QStringLiteral("3\n[Form]\nOnTop=0");
+    QTest::newRow("carriage return") << QStringLiteral("3\r\n");
     QTest::newRow("tab") << QStringLiteral("\t3");
+    QTest::newRow("control characters before hex digits") << QString::fromUtf16(u"\x01"
+                                                                                u"2\x1f"
+                                                                                u"a\x7f"
+                                                                                u"b");
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\0"
+                                               u"1b",
+                                               4);
     QTest::newRow("not ASCII") << QStringLiteral("3 \u00FCber \u20AC \U0001F600");
 }
 
+// What this store writes, this store and QSettings read back as the same text.
 void tst_settingsstore::textsRoundTripAsText() {
     QFETCH(QString, text);
     {
@@ -346,13 +390,130 @@ void tst_settingsstore::textsRoundTripAsText() {
                                    QStringLiteral("never written")),
              text);
     QCOMPARE(reopened->readFlag(keys::onTop()), 1); // nothing leaked into another key
+
+    QSettings qt(copyForQt(), QSettings::IniFormat);
+    const QVariant value = qt.value(QStringLiteral("Graph/Width2"));
+    QCOMPARE(value.typeId(), QMetaType::QString);
+    QCOMPARE(value.toString(), text);
+    QCOMPARE(qt.childKeys(), QStringList()); // nothing leaked outside its section
+    QCOMPARE(qt.childGroups(), QStringList{QStringLiteral("Graph")});
 }
 
+void tst_settingsstore::textsQtWroteReadTheSame_data() {
+    textsRoundTripAsText_data();
+}
+
+// A file QSettings wrote (as an earlier version of the program did) reads the same here, and a
+// write here leaves what QSettings wrote for the other keys as it was.
+void tst_settingsstore::textsQtWroteReadTheSame() {
+    QFETCH(QString, text);
+    {
+        QSettings qt(storePath(), QSettings::IniFormat);
+        qt.setValue(QStringLiteral("Graph/Width2"), text);
+        qt.setValue(QStringLiteral("Graph/Width3"), text);
+        qt.setValue(QStringLiteral("Form/Left"), 1200);
+    }
+    {
+        SettingsStore store(storePath());
+        QCOMPARE(store.ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width2"), {}), text);
+        QCOMPARE(store.readPlacement(keys::formLeft()), 1200.0f);
+        store.write(keys::width(2), QStringLiteral("4"));
+        QVERIFY(store.sync());
+    }
+    QSettings qt(copyForQt(), QSettings::IniFormat);
+    QCOMPARE(qt.value(QStringLiteral("Graph/Width2")).toString(), text);
+    QCOMPARE(qt.value(QStringLiteral("Graph/Width3")).toString(), QStringLiteral("4"));
+    QCOMPARE(qt.value(QStringLiteral("Form/Left")).toString(), QStringLiteral("1200"));
+}
+
+void tst_settingsstore::valuesReadAsQtReadsThem_data() {
+    QTest::addColumn<QByteArray>("raw"); // what follows "Width1=" in a file edited by hand
+    QTest::addColumn<QString>("text");   // what Qt and this store read; "<no text>" for none
+
+    QTest::newRow("plain") << QByteArray("3") << "3";
+    QTest::newRow("blanks around") << QByteArray("  3 \t ") << "3";
+    QTest::newRow("quoted blanks") << QByteArray("\" 3 \"") << " 3 ";
+    QTest::newRow("quoted, then more") << QByteArray("\"a\"  b ") << "ab ";
+    QTest::newRow("empty quotes") << QByteArray("\"\"") << "";
+    QTest::newRow("nothing") << QByteArray("") << "";
+    QTest::newRow("unquoted list") << QByteArray("1, 2") << "1, 2";
+    QTest::newRow("list without blanks") << QByteArray("1,2 ,3") << "1, 2, 3";
+    QTest::newRow("quoted comma") << QByteArray("\"1, 2\"") << "1, 2";
+    QTest::newRow("list of doubled at signs") << QByteArray("@@a, @@b") << "@a, @b";
+    QTest::newRow("list with a Qt type") << QByteArray("a, @Invalid()") << "<no text>";
+    QTest::newRow("comment after the value") << QByteArray("3 ; three") << "3";
+    QTest::newRow("quoted semicolon") << QByteArray("\"a;b\"") << "a;b";
+    QTest::newRow("equals in the value") << QByteArray("a=b") << "a=b";
+    QTest::newRow("named escapes") << QByteArray("\\t\\n\\\"\\\\\\?\\'") << "\t\n\"\\?'";
+    QTest::newRow("hex escape") << QByteArray("\\x41\\x62g") << "Abg";
+    QTest::newRow("octal escape") << QByteArray("\\101\\0628") << "A28";
+    QTest::newRow("unknown escape") << QByteArray("a\\qb") << "ab";
+    QTest::newRow("escaped blank at the end") << QByteArray("a\\x20") << "a ";
+    QTest::newRow("line continuation") << QByteArray("ab\\\n  cd") << "ab  cd";
+    QTest::newRow("quotes across lines") << QByteArray("\"ab\ncd\"") << "ab\ncd";
+    QTest::newRow("UTF-8") << QByteArray("\xC3\xBC\xE2\x82\xAC") << QStringLiteral("\u00FC\u20AC");
+    QTest::newRow("not UTF-8") << QByteArray("a\xFF"
+                                             "b")
+                               << QStringLiteral("a\uFFFDb");
+    QTest::newRow("percent is no escape") << QByteArray("%41") << "%41";
+    QTest::newRow("byte array") << QByteArray("@ByteArray(a b)") << "a b";
+    QTest::newRow("doubled at sign") << QByteArray("@@x") << "@x";
+    QTest::newRow("single at sign") << QByteArray("@x") << "@x";
+    QTest::newRow("string marker")
+        << QByteArray("@String(a\\0b)") << QString::fromUtf16(u"a\0b", 3);
+    QTest::newRow("rectangle") << QByteArray("@Rect(1 2 3 4)") << "<no text>";
+    QTest::newRow("rectangle short of numbers") << QByteArray("@Rect(1 2)") << "@Rect(1 2)";
+    QTest::newRow("size") << QByteArray("@Size(1 2)") << "<no text>";
+    QTest::newRow("point") << QByteArray("@Point(1 2)") << "<no text>";
+    QTest::newRow("invalid") << QByteArray("@Invalid()") << "<no text>";
+    QTest::newRow("variant") << QByteArray("@Variant(\\0\\0\\0\\x2)") << "<no text>";
+}
+
+// Qt's reader is the reference: both read the same text, and both find the next entry in the
+// same place.
+void tst_settingsstore::valuesReadAsQtReadsThem() {
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, text);
+    writeBytes(storePath(), "[Graph]\nWidth1=" + raw + "\nWidth2=after\n[Form]\nLeft=5\n");
+
+    const auto qt = qtValues(storePath());
+    QCOMPARE(qt.value(QStringLiteral("Graph/Width1")), text);
+    QCOMPARE(qt.value(QStringLiteral("Graph/Width2")), QStringLiteral("after"));
+
+    SettingsStore store(storePath());
+    QCOMPARE(store.ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width1"),
+                               QStringLiteral("<no text>")),
+             text);
+    QCOMPARE(store.ReadSetting(QStringLiteral("Graph"), QStringLiteral("Width2"), {}),
+             QStringLiteral("after"));
+    QCOMPARE(store.readPlacement(keys::formLeft()), 5.0f);
+}
+
+void tst_settingsstore::placementReadsFollowWrites() {
+    SettingsStore store(storePath());
+    QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
+    store.WriteSetting(QStringLiteral("Form"), QStringLiteral("Left"), QStringLiteral("300"));
+    QCOMPARE(store.readPlacement(keys::formLeft()), 300.0f);
+    store.writePlacement(keys::formLeft(), 400.0f);
+    QCOMPARE(store.readPlacement(keys::formLeft()), 400.0f);
+    QCOMPARE(store.readPlacement(keys::settingsLeft()), 0.0f); // never read, never written
+}
+
+// A burst of writes, as the sampling tick makes while the window is dragged, stays in memory
+// and reaches the file in one write soon after.
 void tst_settingsstore::writesReachTheFileWithoutSync() {
     SettingsStore store(storePath());
+    for (int left = 1; left <= 100; ++left)
+        store.writePlacement(keys::formLeft(), static_cast<float>(left));
     store.writePeriod(keys::refreshRate(), 2000);
-    QTRY_COMPARE(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
-                 QStringLiteral("2000"));
+    QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
+    QVERIFY(!QFileInfo::exists(storePath())); // nothing written before the event loop runs
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+        QStringLiteral("2000"), 10000);
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Form/Left")),
+             QStringLiteral("100"));
 }
 
 void tst_settingsstore::badStoredValueReadsDefault_data() {
@@ -407,7 +568,7 @@ void tst_settingsstore::badStoredValueReadsDefault() {
 
 void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
     installFixture(QStringLiteral("bad-values.conf"));
-    const auto before = iniLines(storePath());
+    const auto before = test::settingsOnDisk(storePath());
     {
         SettingsStore store(storePath());
         QCOMPARE(store.readColour(keys::color(2)), 255u); // a good value among bad ones
@@ -416,14 +577,14 @@ void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
         store.writePlacement(keys::formHeight(), 3000.0f);
         QVERIFY(store.sync());
     }
-    auto after = iniLines(storePath());
+    auto after = test::settingsOnDisk(storePath());
     QCOMPARE(after.take(QStringLiteral("Form/Height")), QStringLiteral("3000"));
     auto expected = before;
     expected.remove(QStringLiteral("Form/Height"));
     QCOMPARE(after, expected);
 }
 
-void tst_settingsstore::handEditedFileKeepsWhatItCouldNotRead() {
+void tst_settingsstore::handEditedFileKeepsEveryLineItDoesNotOwn() {
     installFixture(QStringLiteral("hand-edited.conf"));
     const QByteArray original = readBytes(storePath());
     {
@@ -433,15 +594,17 @@ void tst_settingsstore::handEditedFileKeepsWhatItCouldNotRead() {
         QCOMPARE(store.readText(keys::width(0)), QStringLiteral("3"));
         QCOMPARE(store.readPeriod(keys::refreshRate()), 1000); // "250, 500" is no period
         QCOMPARE(store.readPlacement(keys::formLeft()), 1200.0f);
+        store.write(keys::width(0), QStringLiteral("4"));
         store.writeFlag(keys::onTop(), false);
         QVERIFY(store.sync());
     }
-    // The lines Qt could not read are gone from the rewritten file, but not lost.
-    QCOMPARE(readBytes(storePath() + QStringLiteral(".bak")), original);
-    const auto reopened = reopenFromDisk();
-    QCOMPARE(reopened->readFlag(keys::onTop()), 0);
-    QCOMPARE(reopened->readColour(keys::color(0)), 255u);
-    QCOMPARE(reopened->readPlacement(keys::formLeft()), 1200.0f);
+    // The two lines written change, the rest stays byte for byte: the comment that Qt cannot
+    // read, the one it can, the value that is no text, the line without '='.
+    QByteArray expected = original;
+    expected.replace("Width1= 3\n", "Width1=4\n");
+    expected.append("OnTop=0\n");
+    QCOMPARE(readBytes(storePath()), expected);
+    QVERIFY(!QFileInfo::exists(storePath() + QStringLiteral(".bak")));
 }
 
 void tst_settingsstore::garbageFileReadsDefaultsAndIsKept() {
@@ -458,10 +621,120 @@ void tst_settingsstore::garbageFileReadsDefaultsAndIsKept() {
         store.writeColour(keys::color(0), 255);
         QVERIFY(store.sync());
     }
-    QCOMPARE(readBytes(storePath() + QStringLiteral(".bak")), original);
+    // Every byte of it stays; the new section follows it.
+    QCOMPARE(readBytes(storePath()), original + "\n\n[Graph]\nColor1=255\n");
+    QVERIFY(!QFileInfo::exists(storePath() + QStringLiteral(".bak")));
+
     const auto reopened = reopenFromDisk();
     QCOMPARE(reopened->readColour(keys::color(0)), 255u);
     QCOMPARE(reopened->readPeriod(keys::refreshRate()), 1000);
+    QCOMPARE(qtValues(copyForQt()).value(QStringLiteral("Graph/Color1")), QStringLiteral("255"));
+}
+
+void tst_settingsstore::documentEdits_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("after");
+
+    const auto row = [](const char* name, const QByteArray& before, const char* section,
+                        const char* key, const char* text, const QByteArray& after) {
+        QTest::newRow(name) << before << QString::fromLatin1(section) << QString::fromLatin1(key)
+                            << QString::fromUtf8(text) << after;
+    };
+    row("empty file", "", "Graph", "Color1", "255", "[Graph]\nColor1=255\n");
+    row("in place, comment kept", "[Graph]\nColor1=1   ; mine\n", "Graph", "Color1", "255",
+        "[Graph]\nColor1=255   ; mine\n");
+    row("in place, indent and CR LF kept", "[Graph]\r\n  Color1 = 1\r\n[Form]\r\n", "Graph",
+        "Color1", "255", "[Graph]\r\n  Color1=255\r\n[Form]\r\n");
+    row("escaped names", "[Gr%61ph]\nColor%31=1\n", "Graph", "Color1", "2",
+        "[Gr%61ph]\nColor1=2\n");
+    row("whole quoted value", "[Graph]\nA=\"x\ny\"\nB=1\n", "Graph", "A", "2",
+        "[Graph]\nA=2\nB=1\n");
+    row("last of repeated entries", "[Graph]\nA=1\n[Form]\nA=9\n[Graph]\nA=2\n", "Graph", "A", "5",
+        "[Graph]\nA=1\n[Form]\nA=9\n[Graph]\nA=5\n");
+    row("new key at the end of its section", "[Graph]\nA=1\n; about Form\n\n[Form]\nB=2\n", "Graph",
+        "C", "3", "[Graph]\nA=1\nC=3\n; about Form\n\n[Form]\nB=2\n");
+    row("new key after a trailing comment", "[Graph]\nA=1 ; one", "Graph", "C", "3",
+        "[Graph]\nA=1 ; one\nC=3\n");
+    row("new key in the last block of a section", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\n", "Graph",
+        "C", "3", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\nC=3\n");
+    row("new key under a bare header", "[Graph]\n; nothing yet\n", "Graph", "C", "3",
+        "[Graph]\nC=3\n; nothing yet\n");
+    row("new section", "[Graph]\nA=1\n", "Form", "Left", "100",
+        "[Graph]\nA=1\n\n[Form]\nLeft=100\n");
+    row("new section, no final line break", "[Graph]\nA=1", "Form", "Left", "100",
+        "[Graph]\nA=1\n\n[Form]\nLeft=100\n");
+    row("new key before an open quote", "[Graph]\nA=\"open\n", "Graph", "B", "2",
+        "[Graph]\nB=2\nA=\"open\n");
+    row("new section before an open quote", "[Graph]\n  A=\"open", "Form", "Left", "1",
+        "[Graph]\n[Form]\nLeft=1\n[Graph]\n  A=\"open");
+    row("new section before a line continuation", "[Graph]\nA=1\\\n", "Form", "Left", "1",
+        "[Graph]\n[Form]\nLeft=1\n[Graph]\nA=1\\\n");
+    row("byte-order mark stays first", "\xEF\xBB\xBFK=\"open", "Graph", "A", "1",
+        "\xEF\xBB\xBF[Graph]\nA=1\n[General]\nK=\"open");
+    row("a section named General", "[General]\nA=1\n", "General", "A", "2",
+        "[General]\nA=1\n\n[%General]\nA=2\n");
+    row("quoted and escaped value", "", "Graph", "A", " a;b\t\"", "[Graph]\nA=\" a;b\\t\\\"\"\n");
+}
+
+// Setting one key changes its entry only; QSettings reads every other key as before.
+void tst_settingsstore::documentEdits() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, after);
+
+    IniDocument document(before);
+    document.setValue(section, key, text);
+    QCOMPARE(document.bytes(), after);
+    QCOMPARE(document.value(section, key), std::optional<QString>(text));
+
+    const QString beforePath = m_dir->filePath(QStringLiteral("before.conf"));
+    const QString afterPath = m_dir->filePath(QStringLiteral("after.conf"));
+    writeBytes(beforePath, before);
+    writeBytes(afterPath, after);
+    auto expected = qtValues(beforePath);
+    expected.insert(section + u'/' + key, text);
+    QCOMPARE(qtValues(afterPath), expected);
+}
+
+void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys_data() {
+    QTest::addColumn<bool>("byHand"); // else another copy of the program, which renames its file
+    QTest::newRow("another store") << false;
+    QTest::newRow("edited in place") << true;
+}
+
+void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys() {
+    QFETCH(bool, byHand);
+    writeBytes(storePath(), "[Graph]\nColor1=1\n[Form]\nLeft=5\n");
+    SettingsStore store(storePath());
+    QCOMPARE(store.readPlacement(keys::formLeft()), 5.0f);
+    store.writeColour(keys::color(0), 2);
+
+    if (byHand) {
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        file.write("Top=7\n; added by hand\n");
+    } else {
+        SettingsStore other(storePath());
+        other.writePlacement(keys::formTop(), 7.0f);
+        other.writePlacement(keys::formLeft(), 6.0f);
+        QVERIFY(other.sync());
+    }
+    QVERIFY(store.sync());
+
+    const auto onDisk = test::settingsOnDisk(storePath());
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/Color1")), QStringLiteral("2"));
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Top")), QStringLiteral("7"));
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Left")),
+             byHand ? QStringLiteral("5") : QStringLiteral("6"));
+    if (byHand)
+        QVERIFY(readBytes(storePath()).contains("; added by hand\n"));
+    // What this store reads from now on is the file as it found it.
+    QCOMPARE(store.readPlacement(keys::formTop()), 7.0f);
 }
 
 void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
@@ -471,15 +744,15 @@ void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
     store.writePeriod(keys::refreshRate(), 250);
     QVERIFY(!store.sync());
     QVERIFY(QFileInfo(storePath()).isDir());
-    // Still there for this run, also through another store on the same file.
+    // Still there for this store; another store on the file shares nothing with it.
     QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
     SettingsStore other(storePath());
-    QCOMPARE(other.readPeriod(keys::refreshRate()), 250);
+    QCOMPARE(other.readPeriod(keys::refreshRate()), 1000);
 
     // Once the way is clear, the next flush writes it.
     QVERIFY(QDir(storePath()).removeRecursively());
     QVERIFY(store.sync());
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/RefreshRate")),
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/RefreshRate")),
              QStringLiteral("250"));
 }
 
@@ -501,46 +774,105 @@ void tst_settingsstore::missingFolderIsCreated() {
         store.writePlacement(keys::formWidth(), 7000.0f);
         QVERIFY(store.sync());
     }
-    QCOMPARE(iniLines(path).value(QStringLiteral("Form/Width")), QStringLiteral("7000"));
+    QCOMPARE(test::settingsOnDisk(path).value(QStringLiteral("Form/Width")),
+             QStringLiteral("7000"));
 }
 
-void tst_settingsstore::readOnlyFolderFails() {
-    installFixture(QStringLiteral("complete.conf"));
-    const QString folder = QFileInfo(storePath()).absolutePath();
-    const QByteArray original = readBytes(storePath());
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    if (!folderRefusesWrites(folder))
-        QSKIP("folder permissions do not bind this user (root)");
+void tst_settingsstore::unwritableFolderKeepsValuesInMemory_data() {
+    QTest::addColumn<bool>("procFolder"); // else a folder of ours without write permission
+    QTest::newRow("no write permission") << false;
+    QTest::newRow("a folder of the kernel's") << true;
+}
 
-    SettingsStore store(storePath());
-    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
+    QFETCH(bool, procFolder);
+    QString path = QStringLiteral("/proc/self/Corvalo.conf"); // no one may create files there
+    QByteArray original;
+    std::function<void()> restore = [] {};
+    if (!procFolder) {
+        installFixture(QStringLiteral("complete.conf"));
+        path = storePath();
+        original = readBytes(path);
+        const QString folder = QFileInfo(path).absolutePath();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        restore = [folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        if (!folderRefusesWrites(folder)) {
+            restore();
+            QSKIP("folder permissions do not bind this user (root)");
+        }
+    }
+    const auto restoreAtEnd = qScopeGuard([&] { restore(); });
+
+    SettingsStore store(path);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), procFolder ? 1000 : 250);
     store.writePeriod(keys::refreshRate(), 3000);
     QVERIFY(!store.sync());
     QCOMPARE(store.readPeriod(keys::refreshRate()), 3000);
-    QCOMPARE(readBytes(storePath()), original);
+    QVERIFY(!store.sync()); // tried again, and still not on disk
+    QCOMPARE(readBytes(path), original);
 }
 
-void tst_settingsstore::blockedLockFileDoesNotHangAndIsRetried() {
-    // Qt waits for ever for a lock it cannot take; a folder in the lock's place is one.
+void tst_settingsstore::oldLockFileIsIgnored_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty lock file") << "empty";
+    QTest::newRow("lock held by a live process") << "live";
+    QTest::newRow("folder in the lock's place") << "folder";
+}
+
+// Older versions kept a lock file beside the settings; one left behind (a killed process, an
+// empty file from a full disk, one naming a process that lives on) neither stops nor delays a
+// save, and it is left as it was.
+void tst_settingsstore::oldLockFileIsIgnored() {
+    QFETCH(QString, kind);
     const QString lock = storePath() + QStringLiteral(".lock");
-    QVERIFY(QDir().mkpath(lock));
+    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + "\nCorvalo\n";
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(lock));
+    else
+        writeBytes(lock, kind == QLatin1String("live") ? live : QByteArray());
     {
         SettingsStore store(storePath());
         store.writeFlag(keys::enable(0), false);
-        QVERIFY(!store.sync());
-        QCOMPARE(store.readFlag(keys::enable(0)), 0);
-        QTest::qWait(0); // the deferred flush runs and gives up too
+        QVERIFY(store.sync());
     }
-    QVERIFY(!QFileInfo::exists(storePath()));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Enable1")),
+             QStringLiteral("0"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(lock).isDir());
+    else
+        QCOMPARE(readBytes(lock), kind == QLatin1String("live") ? live : QByteArray());
+}
 
-    QVERIFY(QDir(lock).removeRecursively());
+void tst_settingsstore::leftoverTemporaryFilesAreRemoved_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a write cut short") << "Corvalo.conf.KNYiGB" << true;
+    QTest::newRow("all lower case") << "Corvalo.conf.abcdef" << true;
+    QTest::newRow("backup") << "Corvalo.conf.bak" << false;
+    QTest::newRow("lock") << "Corvalo.conf.lock" << false;
+    QTest::newRow("five letters") << "Corvalo.conf.KNYiG" << false;
+    QTest::newRow("seven letters") << "Corvalo.conf.KNYiGBx" << false;
+    QTest::newRow("a digit") << "Corvalo.conf.KNYiG1" << false;
+    QTest::newRow("no dot") << "Corvalo.confxKNYiGB" << false;
+    QTest::newRow("another file's") << "Other.conf.KNYiGB" << false;
+    QTest::newRow("the name alone") << "Corvalo.conf" << false;
+}
+
+void tst_settingsstore::leftoverTemporaryFilesAreRemoved() {
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QCOMPARE(ini::isTemporaryNameOf(name, u"Corvalo.conf"), removed);
+
+    const QString folder = QFileInfo(storePath()).absolutePath();
+    const QString path = folder + u'/' + name;
+    writeBytes(path, "[Graph]\nColor1=7\n");
     SettingsStore store(storePath());
-    QCOMPARE(store.readFlag(keys::enable(0)), 0); // kept for this run
-    QVERIFY(store.sync());
-    QCOMPARE(iniLines(storePath()).value(QStringLiteral("Graph/Enable1")), QStringLiteral("0"));
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    // What was left is no part of the settings, even when it holds some.
+    if (name != QLatin1String("Corvalo.conf"))
+        QCOMPARE(store.readColour(keys::color(0)), 65535u);
 }
 
 void tst_settingsstore::roundedInteger_data() {

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace corvalo;
@@ -170,6 +171,7 @@ private slots:
     void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data();
     void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly();
     void closeOfHiddenWindowWritesNothing();
+    void escapeClosesAndSaves();
     void badStoredOptionsReadAsDefaults();
     void badStoredOptionsLeaveFileAlone();
 
@@ -177,13 +179,16 @@ private slots:
     void alwaysOnTopAffectsMainWindowOnly();
     void alwaysOnTopLeavesMainWindowWhereItIs();
     void sliderPressAppliesShownValue();
+    void sliderTellsItsPeriodWhileFocused();
+    void processorTypeTellsTheModelName();
+    void windowSharesTheMainWindowsIcon();
+    void windowHasItsSizeBeforeItShows();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
     void outerSizeStaysFixed();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
-    void narrowFigureGetsItsTypeBack();
 };
 
 // ---- first run and design texts -------------------------------------------------------
@@ -507,6 +512,8 @@ void tst_settingswindow::badStoredWidthKeepsSoundLines_data() {
                             << " 3 " << 3 << 3;
     QTest::newRow("five") << "5"
                           << "5" << 5 << 1;
+    const QString longer = QString(40000, u'7');
+    QTest::newRow("longer than a line edit takes") << longer << longer << 2 << 4;
 }
 
 void tst_settingswindow::badStoredWidthKeepsSoundLines() {
@@ -581,10 +588,10 @@ void tst_settingswindow::colourDialogAnswer() {
 
 void tst_settingswindow::hiddenSeriesKeepsItsReadouts() {
     MainWindowFixture f;
-    frmMain& main = f.start();
+    f.start();
+    frmSettings& s = f.showSettings();
     f.platform.memory.physical = {4LL << 30, 1LL << 30};
     f.ticks(1);
-    frmSettings& s = *main.existingSettingsWindow();
     const QString total = s.lblPmem[1]->text();
     QCOMPARE(total, FormatMemoryFigure(4LL << 30, QLocale::system()));
 
@@ -674,6 +681,18 @@ void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly() {
         QVERIFY2(disk.contains(key), qPrintable(key));
     for (const QString& key : kSettingsPlacementKeys)
         QVERIFY2(disk.contains(key) != mainCloses, qPrintable(key));
+}
+
+void tst_settingswindow::escapeClosesAndSaves() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.DisplayData[CpuSeries]->setChecked(false);
+    s.Text2->setFocus();
+    QTest::keyClick(s.Text2, Qt::Key_Escape);
+    QVERIFY(!main.existingSettingsWindow());
+    QCOMPARE(test::settingsOnDisk(f.settingsPath).value("Graph/Enable1"), QStringLiteral("0"));
 }
 
 void tst_settingswindow::closeOfHiddenWindowWritesNothing() {
@@ -779,6 +798,64 @@ void tst_settingswindow::sliderPressAppliesShownValue() {
     QTest::mouseRelease(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
 }
 
+void tst_settingswindow::sliderTellsItsPeriodWhileFocused() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.Slider1->setValue(500); // without the focus: nothing pops up
+    QVERIFY(!QToolTip::isVisible());
+    s.Slider1->setFocus();
+    QTest::keyClick(s.Slider1, Qt::Key_Left); // one step of 10 ms
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("490 ms"));
+    QCOMPARE(s.Slider1->toolTip(), QStringLiteral("490 ms"));
+}
+
+void tst_settingswindow::processorTypeTellsTheModelName() {
+    MainWindowFixture f;
+    f.platform.modelName = "Imaginary Core 9000 @ 4.20GHz";
+    frmMain& main = f.start();
+    QCOMPARE(main.existingSettingsWindow()->lblCPU[1]->toolTip(),
+             QStringLiteral("Imaginary Core 9000 @ 4.20GHz"));
+}
+
+// One icon for every creation of the window: a new one each time would leave its picture in
+// Qt's pixmap cache at every showing, and the memory would grow with every open and close.
+void tst_settingswindow::windowSharesTheMainWindowsIcon() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    for (int creation = 0; creation < 2; ++creation) {
+        frmSettings& s = f.showSettings();
+        QCOMPARE(s.windowIcon().cacheKey(), main.windowIcon().cacheKey());
+        QVERIFY(s.close());
+    }
+}
+
+// A window that changes its size while the window system maps it may not land where it was
+// put: the figures that came while it was hidden size it before it shows.
+void tst_settingswindow::windowHasItsSizeBeforeItShows() {
+    struct SizeAtShow : QObject {
+        QSize size;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                size = static_cast<QWidget*>(watched)->size();
+            return false;
+        }
+    } spy;
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46}; // wider than its frame
+    f.ticks(1);
+    frmSettings& s = main.settingsWindow();
+    const int designWidth = s.width();
+    s.installEventFilter(&spy);
+    main.Command3_Click();
+    QVERIFY(s.isVisible());
+    QVERIFY(s.width() > designWidth);
+    QCOMPARE(spy.size, s.size());
+}
+
 void tst_settingswindow::sliderChangeSetsSamplingPeriod_data() {
     QTest::addColumn<int>("value");
     QTest::newRow("shortest") << 10;
@@ -838,33 +915,21 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
         QList<QRect> taken{preview(s, series)->geometry(), s.DisplayData[series]->geometry()};
         for (QLabel* label : sets[static_cast<std::size_t>(series)]) {
             const QRect place = label->geometry();
+            // Whole, in the window's own type, inside its frame and clear of the others.
             QVERIFY2(place.bottom() < frame->height(), qPrintable(label->text()));
+            QVERIFY2(place.right() <= frame->contentsRect().right(), qPrintable(label->text()));
+            QVERIFY2(label->sizeHint().width() <= place.width(), qPrintable(label->text()));
             for (const QRect& other : taken)
                 QVERIFY2(!place.intersects(other), qPrintable(label->text()));
             taken << place;
-            if (place.right() <= frame->contentsRect().right()) {
-                QVERIFY(label->toolTip().isEmpty());
-                continue;
-            }
-            // Too wide even in small type: clipped, with the whole figure still at hand.
-            QCOMPARE(label->font().pointSizeF(), 6.75);
-            QCOMPARE(label->toolTip(), label->text());
         }
+        if (series > 0) // a frame that widened pushed the ones right of it along
+            QVERIFY(!s.Frame[std::size_t(series)]->geometry().intersects(
+                s.Frame[std::size_t(series - 1)]->geometry()));
+        QVERIFY(s.rect().contains(frame->geometry()));
     }
-    QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
-}
-
-void tst_settingswindow::narrowFigureGetsItsTypeBack() {
-    MainWindowFixture f;
-    f.start();
-    frmSettings& s = f.showSettings();
-    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46};
-    f.ticks(1);
-    QVERIFY(s.lblvmem[1]->font().pointSizeF() < 8);
-    f.platform.memory.virtualSpace = {qint64{1} << 30, qint64{1} << 29};
-    f.ticks(1);
     QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
-    QVERIFY(s.lblvmem[1]->toolTip().isEmpty());
+    QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
 }
 
 QTEST_MAIN(tst_settingswindow)

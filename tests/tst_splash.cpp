@@ -78,7 +78,8 @@ void tst_splash::splashIsAFramelessPictureCentredOnTheScreen() {
     MainWindowFixture f;
     frmSplash* splash = loadWithoutTimers(f).existingSplashWindow();
     QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(splash->frameGeometry().size(), twips::sizeToPixels(5985, 4125));
+    // The design's 5985 x 4125 twips, but never a pixel short of the 400 x 275 picture.
+    QCOMPARE(splash->frameGeometry().size(), QSize(400, 275));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY(qAbs(splash->frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(splash->frameGeometry().center().y() - screen.center().y()) <= 1);
@@ -88,7 +89,9 @@ void tst_splash::splashIsAFramelessPictureCentredOnTheScreen() {
     const QImage shown = splash->grab().toImage();
     const QImage picture(QStringLiteral(":/pictures/splash.png"));
     QVERIFY(!picture.isNull());
-    for (const QPoint at : {QPoint(0, 0), QPoint(200, 137), QPoint(398, 274), QPoint(57, 211)})
+    // The picture's right frame line included.
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(200, 137), QPoint(399, 274), QPoint(399, 0), QPoint(57, 211)})
         QCOMPARE(shown.pixelColor(at).rgb(), picture.pixelColor(at).rgb());
 }
 

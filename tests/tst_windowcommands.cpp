@@ -2,12 +2,14 @@
 
 #include "app/WindowPlacement.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
@@ -36,19 +38,6 @@ QStringList changedKeys(const Settings& before, const Settings& after) {
 const QStringList kFormKeys = sorted(test::formPlacementKeyNames());
 const QStringList kSettingsKeys = sorted(test::settingsPlacementKeyNames());
 const QStringList kOptionKeys = test::optionKeyNames();
-
-void runDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Start-up and hand-over, with the events that showing the window brings (its activation)
-// delivered.
-frmMain& startShown(MainWindowFixture& f) {
-    frmMain& main = f.start();
-    QCoreApplication::processEvents();
-    runDeferredDeletes();
-    return main;
-}
 
 // Puts a window's outer frame where the user would drag it, in twips.
 void dragFrame(QWidget& window, double left, double top, double width, double height) {
@@ -89,6 +78,16 @@ private slots:
 
     void restorablePlacement_data();
     void restorablePlacement();
+    void keptOnScreen_data();
+    void keptOnScreen();
+    void titleBarOnScreen_data();
+    void titleBarOnScreen();
+    void restoreBringsTheTitleBarBack();
+    void clientSizeWithinFrame_data();
+    void clientSizeWithinFrame();
+    void unknownPositionsAreNeverStored();
+    void placedWindowsStayOnScreen_data();
+    void placedWindowsStayOnScreen();
 
     void settingsButtonPlacesWindow_data();
     void settingsButtonPlacesWindow();
@@ -116,8 +115,6 @@ private slots:
     void restartRestoresWhatClosingWrote();
 
     void helpButtonShowsSizedWindow();
-    void helpCloseButtonHidesAndKeepsScroll();
-    void helpTitleBarCloseDestroysWindow();
 };
 
 // ---- where the windows go ------------------------------------------------------------------
@@ -167,6 +164,11 @@ void tst_windowcommands::restorablePlacement_data() {
     QTest::newRow("below both screens") << QRectF(100, 20000, 6345, 3075) << false;
     QTest::newRow("only under the panel") << QRectF(100, 16000, 6345, 200) << false;
     QTest::newRow("no width") << QRectF(100, 50, 0, 3075) << false;
+    QTest::newRow("a few twips") << QRectF(100, 50, 12, 12) << false;
+    QTest::newRow("narrower than a layout") << QRectF(100, 50, 1274, 3075) << false;
+    QTest::newRow("as narrow as a layout") << QRectF(100, 50, 1275, 3075) << true;
+    QTest::newRow("no client area under the frame") << QRectF(100, 50, 6345, 375) << false;
+    QTest::newRow("as low as a layout") << QRectF(100, 50, 6345, 1000) << true;
     QTest::newRow("negative height") << QRectF(100, 50, 6345, -3075) << false;
     QTest::newRow("as wide as the desktop") << QRectF(0, 0, 57600, 3075) << true;
     QTest::newRow("wider than the desktop") << QRectF(0, 0, 57601, 3075) << false;
@@ -178,6 +180,126 @@ void tst_windowcommands::restorablePlacement() {
     QFETCH(bool, restorable);
     const QList<QRectF> usable{QRectF(0, 0, 28800, 15750), QRectF(28800, 0, 28800, 16200)};
     QCOMPARE(isRestorablePlacement(frame, usable, QSizeF(57600, 16200)), restorable);
+}
+
+void tst_windowcommands::keptOnScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("inside") << QRect(100, 100, 400, 300) << QPoint(100, 100);
+    QTest::newRow("past the right edge") << QRect(500, 100, 400, 300) << QPoint(240, 100);
+    QTest::newRow("past the bottom edge") << QRect(100, 400, 400, 300) << QPoint(100, 180);
+    QTest::newRow("past both") << QRect(600, 470, 400, 300) << QPoint(240, 180);
+    QTest::newRow("left of and above") << QRect(-50, -20, 400, 300) << QPoint(0, 0);
+    QTest::newRow("exactly fills it") << QRect(0, 0, 640, 480) << QPoint(0, 0);
+    QTest::newRow("larger than the area") << QRect(300, 200, 800, 600) << QPoint(0, 0);
+}
+
+void tst_windowcommands::keptOnScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(corvalo::keptOnScreen(frame, QRect(0, 0, 640, 480)), expected);
+}
+
+void tst_windowcommands::titleBarOnScreen_data() {
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QPointF>("expected");
+    // Two screens side by side, the first with a panel along its bottom; title bars 375 tall.
+    QTest::newRow("on a screen") << QRectF(100, 50, 6345, 3075) << QPointF(100, 50);
+    QTest::newRow("across both") << QRectF(25000, 50, 6345, 3075) << QPointF(25000, 50);
+    QTest::newRow("partly left of the desktop")
+        << QRectF(-6000, 50, 6345, 3075) << QPointF(-6000, 50);
+    QTest::newRow("title above the top") << QRectF(-45, -450, 6345, 3075) << QPointF(0, 0);
+    QTest::newRow("title cut by the top") << QRectF(500, -100, 6345, 3075) << QPointF(500, 0);
+    QTest::newRow("title below the panel")
+        << QRectF(100, 15600, 6345, 3075) << QPointF(100, 15750 - 3075);
+    QTest::newRow("above the second screen")
+        << QRectF(40000, -2000, 6345, 3075) << QPointF(40000, 0);
+}
+
+void tst_windowcommands::titleBarOnScreen() {
+    QFETCH(QRectF, frame);
+    QFETCH(QPointF, expected);
+    const QList<QRectF> usable{QRectF(0, 0, 28800, 15750), QRectF(28800, 0, 28800, 16200)};
+    QCOMPARE(corvalo::titleBarOnScreen(frame, usable, 375), expected);
+}
+
+// A position written where the window system placed the window itself (a Wayland session)
+// can put the title bar beyond the top of the screen.
+void tst_windowcommands::restoreBringsTheTitleBarBack() {
+    MainWindowFixture f;
+    f.seed("Form", "Left", "-45");
+    f.seed("Form", "Top", "-450");
+    frmMain& main = f.startShown();
+    QCOMPARE(main.frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(main.placement().width, 6345.0);
+}
+
+void tst_windowcommands::clientSizeWithinFrame_data() {
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    // An outer size of 423 x 205 pixels whose design leaves 8 x 34 for the frame.
+    QTest::newRow("no frame") << QMargins() << QSize(423, 205);
+    QTest::newRow("a usual frame") << QMargins(1, 20, 1, 5) << QSize(421, 180);
+    QTest::newRow("the frame the design expected") << QMargins(4, 30, 4, 4) << QSize(415, 171);
+    QTest::newRow("a large title bar") << QMargins(1, 32, 1, 5) << QSize(421, 171);
+    QTest::newRow("large all round") << QMargins(6, 40, 6, 6) << QSize(415, 171);
+}
+
+void tst_windowcommands::clientSizeWithinFrame() {
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    QCOMPARE(clientSizeWithin(QSize(423, 205), frame, QSize(8, 34)), client);
+}
+
+// Where the window system tells no positions, sizes come back and go to the store, positions
+// never: none is read, none written, and "Always on Top" says it cannot be had.
+void tst_windowcommands::unknownPositionsAreNeverStored() {
+    MainWindowFixture f;
+    f.windowSystem = {false, false};
+    f.seed("Form", "Width", "7500");
+    f.seed("Form", "Height", "4500");
+    frmMain& main = f.startShown();
+    QCOMPARE(main.frameGeometry().size(), twips::sizeToPixels(7500, 4500));
+    dragFrame(main, 3000, 1500, 8100, 4800);
+    f.ticks(1);
+    QVERIFY(f.store->sync());
+    const auto saved = test::settingsOnDisk(f.settingsPath);
+    QCOMPARE(saved.value("Form/Width"), QStringLiteral("8100"));
+    QVERIFY(!saved.contains("Form/Left") && !saved.contains("Form/Top"));
+
+    frmSettings& s = f.showSettings();
+    QVERIFY(!s.Check1->isEnabled());
+    QVERIFY(!s.Check1->toolTip().isEmpty());
+    QVERIFY(s.Check1->isChecked()); // the choice is kept for a window system that can
+    main.close();
+    const auto closed = test::settingsOnDisk(f.settingsPath);
+    QVERIFY(!closed.contains("Form/Left") && !closed.contains("Form/Top"));
+    QCOMPARE(closed.value("Form/OnTop"), QStringLiteral("1"));
+}
+
+void tst_windowcommands::placedWindowsStayOnScreen_data() {
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QRectF>("mainFrame"); // twips
+    QTest::newRow("settings beside a wide main window") << false << QRectF(100, 600, 24000, 3075);
+    QTest::newRow("help below a tall main window") << true << QRectF(100, 5000, 6345, 12000);
+}
+
+void tst_windowcommands::placedWindowsStayOnScreen() {
+    QFETCH(bool, help);
+    QFETCH(QRectF, mainFrame);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
+    (help ? main.Command2 : main.Command3)->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(usable.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
 }
 
 // ---- the buttons ---------------------------------------------------------------------------
@@ -195,7 +317,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     QFETCH(double, mainLeft);
     QFETCH(double, expectedLeft);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -209,11 +331,11 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
 
 void tst_windowcommands::settingsButtonRecreatesClosedWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     main.Command3->click();
     main.existingSettingsWindow()->Text1->setText(QStringLiteral("5"));
     main.existingSettingsWindow()->close();
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!main.existingSettingsWindow());
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -234,7 +356,7 @@ void tst_windowcommands::helpButtonPlacesWindow() {
     QFETCH(double, mainTop);
     QFETCH(double, expectedTop);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, mainTop, 6345, 3075);
     main.Command2->click();
     frmHelp* help = main.existingHelpWindow();
@@ -255,7 +377,7 @@ void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised_data() {
 void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
     QFETCH(bool, help);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QPushButton* button = help ? main.Command2 : main.Command3;
     button->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
@@ -302,7 +424,7 @@ void tst_windowcommands::tickWritesOnlyChangedKeys() {
         f.seed("Form", "Width", "6345");
         f.seed("Form", "Height", "3075");
     }
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     if (!dragTo.isNull())
         dragFrame(main, dragTo.x(), dragTo.y(), dragTo.width(), dragTo.height());
     const Settings before = test::settingsOnDisk(f.settingsPath);
@@ -329,7 +451,7 @@ void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible_data() {
 void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
     QFETCH(QString, state);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     setState(main, state);
     const Settings before = test::settingsOnDisk(f.settingsPath);
@@ -373,7 +495,7 @@ void tst_windowcommands::startupRestoresPlacement() {
     const QStringList keys{"Left", "Top", "Width", "Height"};
     for (int i = 0; i < keys.size(); ++i)
         f.seed("Form", keys[i], stored[i]);
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QCOMPARE(main.frameGeometry(),
              twips::rectToPixels(expected.x(), expected.y(), expected.width(), expected.height()));
 }
@@ -387,7 +509,7 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement_data() {
 void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     QFETCH(bool, fromHelp);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 6345, 3075);
     f.ticks(1);
     const QRect saved = main.frameGeometry();
@@ -406,7 +528,7 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
 // leaving the program (a null focus window) stands for it.
 void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     f.ticks(1);
     dragFrame(main, 3000, 2400, 7500, 4500);
     const QRect dragged = main.frameGeometry();
@@ -417,7 +539,7 @@ void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
 
 void tst_windowcommands::activationWhileMaximisedKeepsWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     f.ticks(1);
     setState(main, QStringLiteral("maximised"));
     const QRect maximised = main.frameGeometry();
@@ -453,7 +575,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
     QFETCH(bool, byButton);
     QFETCH(QStringList, expected);
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     if (settingsShown)
         main.Command3->click();
@@ -476,7 +598,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
 
 void tst_windowcommands::closingWritesCurrentValues() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     main.Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
@@ -504,7 +626,7 @@ void tst_windowcommands::closingWritesCurrentValues() {
 void tst_windowcommands::restartRestoresWhatClosingWrote() {
     MainWindowFixture first;
     {
-        frmMain& main = startShown(first);
+        frmMain& main = first.startShown();
         dragFrame(main, 1500, 1200, 7500, 4500);
         main.Command3->click();
         frmSettings* settings = main.existingSettingsWindow();
@@ -519,7 +641,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     MainWindowFixture next;
     next.settingsPath = first.settingsPath;
     next.store = std::make_unique<SettingsStore>(next.settingsPath);
-    frmMain& main = startShown(next);
+    frmMain& main = next.startShown();
     QCOMPARE(main.frameGeometry(), twips::rectToPixels(1500, 1200, 7500, 4500));
     QCOMPARE(main.plot().traces[CpuSeries].width, 4);
     QVERIFY(!main.existingSettingsWindow()->DisplayData[PmemSeries]->isChecked());
@@ -530,7 +652,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
 
 void tst_windowcommands::helpButtonShowsSizedWindow() {
     MainWindowFixture f;
-    frmMain& main = startShown(f);
+    frmMain& main = f.startShown();
     QVERIFY(!main.existingHelpWindow());
     main.Command2->click();
     frmHelp* help = main.existingHelpWindow();
@@ -540,43 +662,6 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     QCOMPARE(help->VScroll1->minimum(), 0);
     QCOMPARE(help->VScroll1->maximum(), 6840);
     QCOMPARE(help->VScroll1->value(), 0);
-}
-
-void tst_windowcommands::helpCloseButtonHidesAndKeepsScroll() {
-    MainWindowFixture f;
-    frmMain& main = startShown(f);
-    main.Command2->click();
-    QPointer<frmHelp> help = main.existingHelpWindow();
-    help->VScroll1->setValue(1234);
-    help->Command1->click();
-    runDeferredDeletes();
-    QVERIFY(!help.isNull());
-    QVERIFY(!help->isVisible());
-
-    main.Command2->click();
-    QCOMPARE(main.existingHelpWindow(), help.data());
-    QVERIFY(help->isVisible());
-    QCOMPARE(help->VScroll1->value(), 1234);
-    QCOMPARE(help->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
-}
-
-void tst_windowcommands::helpTitleBarCloseDestroysWindow() {
-    MainWindowFixture f;
-    frmMain& main = startShown(f);
-    main.Command2->click();
-    QPointer<frmHelp> help = main.existingHelpWindow();
-    help->VScroll1->setValue(1234);
-    help->close();
-    runDeferredDeletes();
-    QVERIFY(help.isNull());
-    QVERIFY(!main.existingHelpWindow());
-
-    main.Command2->click();
-    frmHelp* again = main.existingHelpWindow();
-    QVERIFY(again);
-    QVERIFY(again->isVisible());
-    QCOMPARE(again->VScroll1->value(), 0);
-    QCOMPARE(again->frameGeometry().size(), twips::sizeToPixels(6210, 5025));
 }
 
 QTEST_MAIN(tst_windowcommands)

@@ -2,42 +2,70 @@
 //   make_pictures <output-dir>
 // The output is committed under src/resources/pictures, so building the program never needs
 // this tool or the fonts it uses.
+//
+// Screens of twice the usual density get their own pictures, under the name Qt gives such
+// pictures (<name>@2x.png). Each scale is drawn by a run of its own on a screen of that device
+// pixel ratio: Qt's styles draw at the highest ratio of any screen there is, so a denser
+// screen beside the usual one would change how the windows in the help pictures look at 1x.
+//   make_pictures --scale <1|2> <output-dir>
 
 #include "pictures/Pictures.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 
+constexpr std::array kScales{1, 2};
+
 struct Picture {
-    const char* fileName;
+    QString fileName;
     std::function<QImage()> draw;
 };
 
-std::vector<Picture> allPictures() {
+std::vector<Picture> picturesAt(int scale) {
     using namespace corvalo::pictures;
-    return {
-        {"splash.png", drawSplash},
-        {"percent-axis.png", drawPercentAxis},
-        {"icon-32.png", drawIcon32},
-        {"icon-16.png", drawIcon16},
-        {"help-main.png", drawHelpMainWindow},
-        {"help-settings.png", drawHelpSettingsWindow},
+    const std::vector<std::pair<const char*, QImage (*)(int)>> scaled{
+        {"splash", drawSplash},
+        {"percent-axis", drawPercentAxis},
+        {"help-main", drawHelpMainWindow},
+        {"help-settings", drawHelpSettingsWindow},
     };
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    std::vector<Picture> pictures;
+    for (const auto& [name, draw] : scaled)
+        pictures.push_back({QString::fromLatin1(name) + suffix + QStringLiteral(".png"),
+                            [draw, scale] { return draw(scale); }});
+    // The icons come in sizes enough; they need no denser versions.
+    if (scale == 1) {
+        for (const int size : corvalo::kIconSizes)
+            pictures.push_back(
+                {QStringLiteral("icon-%1.png").arg(size), [size] { return drawIcon(size); }});
+    }
+    return pictures;
 }
 
 bool writePicture(const QDir& dir, const Picture& picture) {
     const QImage image = picture.draw();
-    const QString path = dir.filePath(QString::fromLatin1(picture.fileName));
+    const QString path = dir.filePath(picture.fileName);
     QImageWriter writer(path, "png");
     // Qt's PNG writer compresses best with its default setting; small values of
     // setCompression() store the pixels nearly raw.
@@ -50,14 +78,34 @@ bool writePicture(const QDir& dir, const Picture& picture) {
     return true;
 }
 
-} // namespace
+// The offscreen platform's own screen, 800 x 600 at 96 dpi, with `scale` device pixels to
+// each of its pixels.
+QByteArray screenAt(int scale) {
+    return QStringLiteral(R"({ "screens": [ { "name": "offscreen", "x": 0, "y": 0,
+        "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3 } ] })")
+        .arg(800 * scale)
+        .arg(600 * scale)
+        .arg(scale)
+        .toUtf8();
+}
 
-int main(int argc, char* argv[]) {
+int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
     // Drawing needs no screen; the offscreen platform keeps the tool usable anywhere. The help
     // pictures photograph the program's windows, so they must not take on the look or the
     // window frames of whatever desktop the tool happens to run on: always offscreen, always
     // the same style.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryFile screens;
+    if (scale == 1) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        const QByteArray configuration = screenAt(scale);
+        if (!screens.open() || screens.write(configuration) != configuration.size() ||
+            !screens.flush()) {
+            std::fprintf(stderr, "make_pictures: cannot write the screen configuration\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     // The readouts in the help pictures group digits by the locale; the committed pictures
     // must come out the same whoever makes them.
     qputenv("LC_ALL", "C.UTF-8");
@@ -65,18 +113,41 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     corvalo::initResources();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictures <output-dir>\n");
-        return 2;
-    }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
+    QDir dir(outputDir);
     if (!dir.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "make_pictures: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "make_pictures: cannot create %s\n", qPrintable(outputDir));
         return 1;
     }
     bool allWritten = true;
-    for (const Picture& picture : allPictures()) {
+    for (const Picture& picture : picturesAt(scale)) {
         allWritten = writePicture(dir, picture) && allWritten;
     }
     return allWritten ? 0 : 1;
+}
+
+int drawEveryScale(int argc, char* argv[], const QString& outputDir) {
+    QCoreApplication app(argc, argv);
+    bool allDrawn = true;
+    for (const int scale : kScales) {
+        std::fflush(stdout);
+        const int result =
+            QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--scale"), QString::number(scale), outputDir});
+        allDrawn = result == 0 && allDrawn;
+    }
+    return allDrawn ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 2)
+        return drawEveryScale(argc, argv, QString::fromLocal8Bit(argv[1]));
+    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0) {
+        const int scale = std::atoi(argv[2]);
+        if (std::find(kScales.begin(), kScales.end(), scale) != kScales.end())
+            return drawAtScale(argc, argv, scale, QString::fromLocal8Bit(argv[3]));
+    }
+    std::fprintf(stderr, "usage: make_pictures <output-dir>\n");
+    return 2;
 }

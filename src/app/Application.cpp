@@ -1,62 +1,97 @@
 #include "app/Application.h"
-#include "resources/Resources.h"
 
+#include "Version.h"
+#include "app/CommandLine.h"
+#include "app/DisplayStartup.h"
+#include "app/SessionGuard.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
+#include "resources/Resources.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
-#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <unistd.h>
 
 namespace corvalo {
 
 namespace {
 
-bool displayConfigured() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+QStringList argumentList(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
-[[noreturn]] void exitWithoutDisplay() {
-    std::fputs("corvalo: cannot open a display; start it from a desktop session "
-               "(DISPLAY or WAYLAND_DISPLAY must name a running display server)\n",
-               stderr);
-    std::exit(1);
+// Help, version and mistakes are answered here, before any window system is asked for.
+int answer(const CommandLine& commandLine) {
+    std::FILE* stream = commandLine.action == CommandLine::Action::Fail ? stderr : stdout;
+    std::fputs(qPrintable(commandLine.output), stream);
+    return commandLine.exitCode;
 }
 
-// While the window system connection is being made, Qt reports a missing display as a
-// fatal error and aborts; say it in one plain line instead and exit.
-void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-    if (type == QtFatalMsg)
-        exitWithoutDisplay();
-    if (context.category && QByteArray(context.category).startsWith("qt.qpa"))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+// The socket through which a later copy on the same desktop finds this one; none where the
+// platform has no desktop to share.
+std::unique_ptr<SingleInstance> claimDesktop(const DisplayNames& names) {
+    const QString name = instanceSocketName(::getuid(), instanceDesktop(names));
+    if (name.isEmpty())
+        return nullptr;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool runtimeUsable = !runtime.isEmpty() && QFileInfo(runtime).isDir();
+    return std::make_unique<SingleInstance>(
+        instanceSocketPath(runtimeUsable ? runtime : QString(), QDir::tempPath(), name));
 }
 
 } // namespace
 
 int runApplication(int argc, char* argv[]) {
-    if (!displayConfigured())
-        exitWithoutDisplay();
+    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    if (commandLine.action != CommandLine::Action::Run)
+        return answer(commandLine);
 
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(previous);
+    const DisplayNames names =
+        DisplayNames::fromEnvironment(commandLine.platform, commandLine.display);
+    const QString platform = preferredPlatform(names);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+    installMessageFilter(names);
 
-    corvalo::initResources();
+    // The application name becomes the windows' WM_CLASS ("corvalo", "Corvalo"), which the
+    // desktop entry's StartupWMClass names; the desktop file name ties the windows to that
+    // entry on Wayland. The settings file's place depends on neither.
     QApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+    QApplication app(argc, argv);
+    startupFinished();
+    useLightLook(!commandLine.style.isEmpty() || qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE"));
 
-    LinuxPlatform platform;
+    // Before any window exists: a second copy on this desktop brings the first forward, and
+    // ends without touching the settings file that the first one writes.
+    DisplayNames desktop = names;
+    desktop.platform = QGuiApplication::platformName();
+    std::unique_ptr<SingleInstance> instance =
+        commandLine.newInstance ? nullptr : claimDesktop(desktop);
+    if (instance && instance->start() == SingleInstance::Outcome::Forwarded)
+        return 0;
+
+    corvalo::initResources();
+    QApplication::setWindowIcon(programIcon());
+
+    LinuxPlatform platformLayer(LinuxPlatform::procRootFromEnvironment());
     SettingsStore store;
-    frmMain main(platform, store);
+    frmMain main(platformLayer, store);
+    SessionGuard guard(main);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &main,
+                         [&main] { bringToFront(main); });
     main.Form_Load();
     return QApplication::exec();
 }

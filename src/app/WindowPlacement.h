@@ -1,8 +1,15 @@
 #pragma once
 
+#include "graph/PlotLayout.h"
+
 #include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
+
+#include <algorithm>
 
 namespace corvalo {
 
@@ -27,12 +34,13 @@ constexpr double helpWindowTop(double mainTop, double mainHeight, double helpHei
 }
 
 // Whether a stored outer frame can be given back to the main window; all in twips. It needs
-// a size, must be no larger than all screens together and must show at least in part on the
-// usable area of one of them. A monitor removed since the last run or a hand-edited file
-// would otherwise leave the window out of reach, or too large to draw.
+// room for its controls (the smallest size that still gets a layout), must be no larger than
+// all screens together and must show at least in part on the usable area of one of them. A
+// monitor removed since the last run or a hand-edited file would otherwise leave the window
+// out of reach, too large to draw, or without a client area, which leaves it unmapped for good.
 inline bool isRestorablePlacement(const QRectF& frame, const QList<QRectF>& usableAreas,
                                   const QSizeF& desktop) {
-    if (!(frame.width() > 0 && frame.height() > 0))
+    if (!(frame.width() >= kMinimumLayoutWidth && frame.height() >= kMinimumLayoutHeight))
         return false;
     if (frame.width() > desktop.width() || frame.height() > desktop.height())
         return false;
@@ -40,6 +48,46 @@ inline bool isRestorablePlacement(const QRectF& frame, const QList<QRectF>& usab
         if (area.intersects(frame))
             return true;
     return false;
+}
+
+// Where a window's outer frame goes so that it lies wholly on a screen's usable area, moved as
+// little as it takes; a window larger than the area keeps its top-left corner on it.
+inline QPoint keptOnScreen(const QRect& frame, const QRect& usable) {
+    const int left =
+        std::max(std::min(frame.left(), usable.right() + 1 - frame.width()), usable.left());
+    const int top =
+        std::max(std::min(frame.top(), usable.bottom() + 1 - frame.height()), usable.top());
+    return {left, top};
+}
+
+// Where a restored outer frame goes so that its title bar, the top `titleHeight` of it, can be
+// reached: where it is when that strip lies on the usable area of a screen; otherwise moved onto
+// the usable area nearest to it, as little as needed. A placement written where the window
+// system placed the window itself (a Wayland session, say) could leave it beyond the top of the
+// screen, where no title bar can be taken hold of. All in twips.
+inline QPointF titleBarOnScreen(const QRectF& frame, const QList<QRectF>& usableAreas,
+                                double titleHeight) {
+    const QRectF title(frame.left(), frame.top(), frame.width(),
+                       std::min(titleHeight, frame.height()));
+    const QRectF* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const QRectF& area : usableAreas) {
+        if (area.contains(title) || area.intersected(title).height() >= title.height())
+            return frame.topLeft();
+        const QPointF offset = area.center() - frame.center();
+        const double distance = offset.x() * offset.x() + offset.y() * offset.y();
+        if (!nearest || distance < nearestDistance) {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return frame.topLeft();
+    const double left =
+        std::max(std::min(frame.left(), nearest->right() - frame.width()), nearest->left());
+    const double top =
+        std::max(std::min(frame.top(), nearest->bottom() - frame.height()), nearest->top());
+    return {left, top};
 }
 
 } // namespace corvalo

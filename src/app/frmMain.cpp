@@ -1,5 +1,8 @@
 #include "app/frmMain.h"
 
+#include "graph/HoverReadout.h"
+#include "probes/TraceTips.h"
+#include "resources/Resources.h"
 #include "settings/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -8,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QToolTip>
 #include <QWindow>
 
 namespace corvalo {
@@ -35,7 +40,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
+    setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
     buildControls();
@@ -80,16 +85,21 @@ void frmMain::buildControls() {
         LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), arialFont(7.5));
         setTextColour(LineLabel[s], kDesignTraceColours[s]);
         placeAt(LineLabel[s], 0, tops[s]);
+        LineLabel[s]->installEventFilter(this);
     }
 
     PlotArea = new corvalo::PlotView(this);
+    PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
     connect(PlotArea, &PlotView::presented, this, &frmMain::FollowTraceLabels);
+    // The read-out of the sample under the pointer.
+    PlotArea->setMouseTracking(true);
+    PlotArea->installEventFilter(this);
 
     buildPlotLabels();
 
     Image1 = new QLabel(this);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/percent-axis.png")));
+    showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }
 
@@ -126,6 +136,67 @@ void frmMain::placeStartupButtons() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutPlot();
+}
+
+// A trace's name tells its Series' current figure when the pointer rests on it, made only
+// then, so that it costs nothing the rest of the time.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PlotArea)
+        return plotEvent(event) || QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    for (int s = 0; s < kSeriesCount; ++s) {
+        if (watched != LineLabel[s])
+            continue;
+        const QString tip = s == CpuSeries ? cpuTip(LastCpuUsage)
+                            : s == PmemSeries
+                                ? memoryTip(QStringLiteral("Pmem"), memory_.physical)
+                                : memoryTip(QStringLiteral("Vmem"), memory_.virtualSpace);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, LineLabel[s]);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// While the pointer is over the plot a read-out near it tells the sample under it, and follows
+// the graph as it scrolls; elsewhere nothing is done for it.
+bool frmMain::plotEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        hoverAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        showHoverReadout();
+        return false;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        hoverAt_.reset();
+        QToolTip::hideText();
+        return false;
+    case QEvent::ToolTip: // the read-out is already there
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmMain::showHoverReadout() {
+    if (!hoverAt_)
+        return;
+    const double x = (hoverAt_->x() - corvalo::PlotView::kBorderPixels) * twips::perPixel();
+    const auto index = sampleUnderPointer(x, scale_);
+    if (!index)
+        return;
+    std::array<bool, kSeriesCount> shown{};
+    for (int s = 0; s < kSeriesCount; ++s)
+        shown[s] = !LineLabel[s]->isHidden();
+    const QString text = hoverReadoutText({*index, Timer1.interval(), SampleCount, shown}, plot());
+    // Just right of and below the pointer, where it hides no part of the trace under it.
+    QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepPlacementThroughFrame();
+    tellCpuFailure();
 }
 
 void frmMain::changeEvent(QEvent* event) {

@@ -5,12 +5,15 @@
 #include "graph/PlotView.h"
 #include "help/frmHelp.h"
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 #include "settings/OptionsTarget.h"
 #include "settings/frmSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
+#include "ui/WindowSystem.h"
 
+#include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -50,7 +54,7 @@ public:
     void SetPlotBackground(ColorValue colour) override;
     void SetAlwaysOnTop(bool onTop) override;
     void SetSamplingPeriod(int milliseconds) override;
-    std::optional<TwipRect> normalPlacement() const override;
+    std::optional<TwipRect> normalPlacement() override;
 
     // The settings window, created hidden from the store when it does not exist.
     frmSettings& settingsWindow();
@@ -67,9 +71,13 @@ public:
     void setProcessEnder(std::function<void()> ender) { endProcess_ = std::move(ender); }
 
     // Outer placement in twips, measured on the window frame.
+    // Where the window system tells no positions (Wayland), left and top are not numbers.
     TwipRect placement() const;
     void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
+    bool canStayOnTop() const override { return windowSystem_.keepsWindowsOnTop; }
+    // What the window system lets the window do; the running platform's unless a test says.
+    void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
     const PlotModel& plot() const { return PlotArea->model(); }
     const PlotScale& scale() const { return scale_; }
@@ -77,7 +85,7 @@ public:
     // Sampling state, shared with the settings window and the graph.
     std::int16_t SampleCount = 0;
     std::int32_t LastCpuUsage = 0;
-    std::unique_ptr<corvalo::CpuMeter> CpuMeter;
+    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
 
     // Controls, by their design names.
     QPushButton* Command1 = nullptr; // Close
@@ -101,6 +109,10 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool plotEvent(QEvent* event);
+    void showHoverReadout();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -114,6 +126,7 @@ private:
     void UpdateElapsedCaptions();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void setCpuCaption(const QString& text);
+    void tellCpuFailure();
     bool IsSeriesShown(int series);
     bool IsGridShown();
     void updatePreviewLineColour(int series, ColorValue colour);
@@ -124,6 +137,7 @@ private:
     void Form_Activate();
     void SavePlacementIfChanged();
     void onFrameChanged();
+    bool keepPlacementThroughFrame();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
@@ -134,15 +148,19 @@ private:
     Dialogs dialogs_;
     std::function<void()> endProcess_;
 
+    WindowSystemTraits windowSystem_ = currentWindowSystem();
     FrameWatcher* frameWatcher_ = nullptr;
     // Where the window belongs: the placement last restored or saved. The frame arrives after
     // the window is first shown and changes its outer size; the window is put back here then.
     TwipRect desiredPlacement_;
+    QMargins sizedForFrame_; // the frame the window was last sized for
 
     PlotScale scale_;
     MemoryStatus memory_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
+    bool cpuFailureToTell_ = false;
+    std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 

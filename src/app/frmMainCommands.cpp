@@ -17,12 +17,19 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cmath>
+#include <limits>
+
 namespace corvalo {
 
 namespace {
 
 constexpr double kHelpOuterWidth = 6210;
 constexpr double kHelpOuterHeight = 5025;
+// Around the help window's client area of 6120 x 4665.
+constexpr FrameRoom kHelpFrameRoom{kHelpOuterWidth - 6120, kHelpOuterHeight - 4665};
+// The main window's design: an outer size of 6345 x 3075 around a client area of 6225 x 2565.
+constexpr FrameRoom kMainFrameRoom{6345 - 6225, 3075 - 2565};
 
 QRectF twipsRect(const QRect& pixels) {
     const double perPixel = twips::perPixel();
@@ -30,18 +37,54 @@ QRectF twipsRect(const QRect& pixels) {
             pixels.height() * perPixel};
 }
 
-bool fitsTheScreens(const TwipRect& placement) {
-    QList<QRectF> usable;
+// A title bar as tall as a common window manager's, for a window not yet framed.
+constexpr double kUsualTitleBarHeight = 375;
+
+struct Screens {
+    QList<QRectF> usable; // each screen's usable area, in twips
+    QSizeF desktop;       // all of them together
+};
+
+Screens screensInTwips() {
+    Screens screens;
     QRectF desktop;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        usable << twipsRect(screen->availableGeometry());
+        screens.usable << twipsRect(screen->availableGeometry());
         desktop = desktop.united(twipsRect(screen->geometry()));
     }
-    // Tested in twips, before anything is turned into pixels: a huge stored value would not
-    // fit a pixel count and could come out anywhere.
+    screens.desktop = desktop.size();
+    return screens;
+}
+
+// Tested in twips, before anything is turned into pixels: a huge stored value would not fit a
+// pixel count and could come out anywhere. Where the window system does not tell positions,
+// only the size counts.
+bool fitsTheScreens(TwipRect placement, const Screens& screens, bool positionKnown) {
+    if (!positionKnown && !screens.usable.isEmpty()) {
+        placement.left = screens.usable.front().left();
+        placement.top = screens.usable.front().top();
+    }
     return isRestorablePlacement(
-        QRectF(placement.left, placement.top, placement.width, placement.height), usable,
-        desktop.size());
+        QRectF(placement.left, placement.top, placement.width, placement.height), screens.usable,
+        screens.desktop);
+}
+
+bool isFinite(const TwipRect& placement) {
+    return std::isfinite(placement.left) && std::isfinite(placement.top);
+}
+
+// Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
+// the screen that place lies on.
+void placeOnScreen(QWidget& window, double left, double top) {
+    QRect frame(twips::toPixels(left, top), twips::toPixels(outerTwips(window)).size());
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = window.screen();
+    if (screen)
+        frame.moveTopLeft(keptOnScreen(frame, screen->availableGeometry()));
+    window.move(frame.topLeft());
 }
 
 void giveFocus(QWidget& window) {
@@ -52,13 +95,18 @@ void giveFocus(QWidget& window) {
 } // namespace
 
 TwipRect frmMain::placement() const {
-    return outerTwips(*this);
+    TwipRect outer = outerTwips(*this, kMainFrameRoom);
+    if (!windowSystem_.knowsPositions)
+        outer.left = outer.top = std::numeric_limits<double>::quiet_NaN();
+    return outer;
 }
 
 void frmMain::setPlacement(const TwipRect& placement) {
     desiredPlacement_ = placement;
-    move(twips::toPixels(placement.left, placement.top));
-    setOuterSize(*this, placement.width, placement.height, false);
+    sizedForFrame_ = frameMargins(*this);
+    if (windowSystem_.knowsPositions && isFinite(placement))
+        move(twips::toPixels(placement.left, placement.top));
+    setOuterSize(*this, placement.width, placement.height, false, kMainFrameRoom);
     // A hidden window gets its resize event only when shown; the layout must not wait.
     if (!isVisible())
         LayOutPlot();
@@ -68,17 +116,33 @@ bool frmMain::isNormalAndVisible() const {
     return isVisible() && !isMinimized() && !isMaximized();
 }
 
-std::optional<TwipRect> frmMain::normalPlacement() const {
+std::optional<TwipRect> frmMain::normalPlacement() {
     if (!isNormalAndVisible())
         return std::nullopt;
+    // Until a frame that arrived has put the window back where it belongs, its outer size is
+    // not the user's.
+    keepPlacementThroughFrame();
     return placement();
 }
 
 void frmMain::RestorePlacement() {
     TwipRect stored = readPlacement(store_, formPlacementKeys());
+    const Screens screens = screensInTwips();
+    const bool positioned = windowSystem_.knowsPositions;
     // A placement the window cannot take falls back to the first-run one.
-    if (!fitsTheScreens(stored))
+    if (!fitsTheScreens(stored, screens, positioned))
         stored = defaultPlacement(formPlacementKeys());
+    if (positioned) {
+        const QMargins frame = frameMargins(*this);
+        const double title =
+            frame.top() > 0 ? twips::fromPixels(frame.top()) : kUsualTitleBarHeight;
+        const QPointF corner = titleBarOnScreen(
+            QRectF(stored.left, stored.top, stored.width, stored.height), screens.usable, title);
+        stored.left = corner.x();
+        stored.top = corner.y();
+    } else {
+        stored.left = stored.top = std::numeric_limits<double>::quiet_NaN();
+    }
     setPlacement(stored);
 }
 
@@ -86,9 +150,18 @@ void frmMain::RestorePlacement() {
 // the window would grow by its frame; it goes back to where it belongs, and the layout, which
 // is measured on the outer size, follows.
 void frmMain::onFrameChanged() {
-    if (isNormalAndVisible())
-        setPlacement(desiredPlacement_);
+    if (!keepPlacementThroughFrame())
+        LayOutPlot();
+}
+
+// True when the window had been sized for another frame than the one it has, and was put back
+// where it belongs. A hidden, minimised or maximised window waits until it is normal again.
+bool frmMain::keepPlacementThroughFrame() {
+    if (!isNormalAndVisible() || frameMargins(*this) == sizedForFrame_)
+        return false;
+    setPlacement(desiredPlacement_);
     LayOutPlot();
+    return true;
 }
 
 void frmMain::Form_Activate() {
@@ -123,7 +196,8 @@ void frmMain::SavePlacementIfChanged() {
         return;
     // A frame that arrived since the last look has just put the window back where it belongs;
     // the size it had before is no placement of the user's.
-    if (frameWatcher_->check())
+    frameWatcher_->check();
+    if (keepPlacementThroughFrame())
         return;
     const TwipRect current = placement();
     writeChangedPlacement(store_, formPlacementKeys(), current);
@@ -137,25 +211,31 @@ void frmMain::Command3_Click() {
     frmSettings& window = settingsWindow();
     // Sized first as well: a change of size after the showing would send the window system
     // the client's position again.
-    window.keepOuterSize();
-    if (!isMaximized()) {
+    window.prepareToShow();
+    if (!isMaximized() && windowSystem_.knowsPositions) {
         const TwipRect main = placement();
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
-        window.move(twips::toPixels(left, main.top));
+        placeOnScreen(window, left, main.top);
     }
     window.show();
     giveFocus(window);
 }
 
 void frmMain::Command2_Click() {
-    if (!helpWindow_)
+    if (!helpWindow_) {
         helpWindow_ = new frmHelp(this);
+        // Sized before it is framed, the window keeps its outer size once the frame arrives.
+        auto* watcher = new FrameWatcher(*helpWindow_);
+        connect(watcher, &FrameWatcher::frameChanged, helpWindow_, [window = helpWindow_.data()] {
+            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+        });
+    }
     frmHelp& window = *helpWindow_;
-    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true);
-    if (!isMaximized()) {
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+    if (!isMaximized() && windowSystem_.knowsPositions) {
         const TwipRect main = placement();
         const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
-        window.move(twips::toPixels(main.left, top));
+        placeOnScreen(window, main.left, top);
     }
     window.show();
     giveFocus(window);

@@ -3,12 +3,16 @@
 #include "app/frmMain.h"
 
 #include "graph/SampleValues.h"
+#include "graph/TraceLabels.h"
 #include "probes/Readouts.h"
+#include "probes/TraceTips.h"
 #include "probes/mdMisc.h"
 #include "settings/frmSettings.h"
 #include "ui/Twips.h"
 
 #include <QLabel>
+
+#include <cmath>
 
 namespace corvalo {
 
@@ -53,7 +57,9 @@ void frmMain::Timer1_Timer() {
     // The trace labels follow each frame the plot presents (FollowTraceLabels), so that
     // ticks that the plot holds back at short periods move nothing on the screen either.
     PlotArea->presentOnTick(Timer1.interval());
+    showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
+    describeUsage(*PlotArea, LastCpuUsage, memory_);
     SavePlacementIfChanged();
 }
 
@@ -71,29 +77,48 @@ void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
     }
 }
 
+// Each name sits a little above its trace's newest point; names of traces that lie close
+// together are moved apart just enough to stay readable, and none leaves the strip.
 void frmMain::FollowTraceLabels() {
+    std::array<StripLabel, kSeriesCount> labels;
     for (int s = 0; s < kSeriesCount; ++s) {
         const double top = PlotArea->model().traces[s].segments[0].y1 - kLabelAboveTrace;
-        LineLabel[s]->move(LineLabel[s]->x(), twips::toPixels(top));
+        labels[s] = {top / twips::perPixel(), double(LineLabel[s]->height()),
+                     !LineLabel[s]->isHidden()};
     }
+    spreadLabels(labels, Picture1->height());
+    for (int s = 0; s < kSeriesCount; ++s)
+        LineLabel[s]->move(LineLabel[s]->x(), static_cast<int>(std::lround(labels[s].top)));
 }
 
 void frmMain::tmrRefresh_Timer() {
     const std::int32_t reading = CpuMeter->Query();
-    if (reading == CpuMeter::kNoReading) {
+    if (reading == AbstractCpuMeter::kNoReading) {
         // Stop first: the message box is modal and must not see a second failure. It is shown
         // from the event loop: its own loop runs the sampling timer, and inside the start-up
         // (the first reading) those ticks would reveal segments that start-up then hides for
         // good.
         tmrRefresh.stop();
         setCpuCaption(kCpuFailureCaption);
-        QTimer::singleShot(0, this, [this] {
-            dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
-        });
+        cpuFailureToTell_ = true;
+        tellCpuFailure();
         return;
     }
     setCpuCaption(cpuReadingText(reading));
     LastCpuUsage = reading;
+}
+
+// The message box belongs to this window and stays above it, so it waits until the window
+// shows: opened during start-up it would have no window to stay with, and end up beneath it
+// once it shows. It opens from the event loop, never inside the code that found the failure
+// or showed the window, since its own event loop runs timers and the splash's hand-over.
+void frmMain::tellCpuFailure() {
+    if (!cpuFailureToTell_ || !isVisible())
+        return;
+    cpuFailureToTell_ = false;
+    QTimer::singleShot(0, this, [this] {
+        dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
+    });
 }
 
 void frmMain::setCpuCaption(const QString& text) {
@@ -124,6 +149,7 @@ frmSettings& frmMain::settingsWindow() {
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
         settingsWindow_->Form_Load();
+        settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;
 }

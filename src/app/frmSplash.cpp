@@ -1,6 +1,7 @@
 #include "app/frmSplash.h"
 
 #include "app/frmMain.h"
+#include "resources/Resources.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -14,15 +15,17 @@ namespace {
 
 constexpr double kClientWidth = 5985;
 constexpr double kClientHeight = 4125;
+const QString kPicture = QStringLiteral("splash");
 
 } // namespace
 
 frmSplash::frmSplash(frmMain& main)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(&main),
-      picture_(QStringLiteral(":/pictures/splash.png")) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(&main) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::SizeAllCursor);
-    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight));
+    // The picture is drawn unscaled; a client area rounded a pixel short would cut off its frame.
+    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight)
+                     .expandedTo(pictureFor(kPicture, 1).size()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
         frame.moveCenter(screen->geometry().center());
@@ -60,7 +63,14 @@ void frmSplash::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// The picture is chosen when it is drawn: the window may have moved to a screen of another
+// ratio since it was last drawn.
 void frmSplash::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (!qFuzzyCompare(pictureRatio_, ratio)) {
+        picture_ = pictureFor(kPicture, ratio);
+        pictureRatio_ = ratio;
+    }
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawPixmap(0, 0, picture_);

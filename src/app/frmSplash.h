@@ -30,6 +30,7 @@ protected:
 private:
     QPointer<frmMain> main_;
     QPixmap picture_;
+    qreal pictureRatio_ = 0; // the device pixel ratio picture_ was chosen for
 };
 
 } // namespace corvalo

@@ -1,16 +1,24 @@
 #include "help/frmHelp.h"
 
+#include "resources/Resources.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace corvalo {
 
@@ -70,6 +78,48 @@ constexpr LabelEntry kLabels[] = {
      "Select to force Corvalo to always be displayed in front of other applications. "},
 };
 
+// The keys that scroll the page while the viewport or the page has the focus, as the scroll bar
+// itself takes them.
+std::optional<QAbstractSlider::SliderAction> pageAction(const QKeyEvent& key) {
+    if (key.modifiers() & ~Qt::KeypadModifier) {
+        return std::nullopt;
+    }
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Down:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
+}
+
+int wholeTwips(double value) {
+    if (!(value > 0)) {
+        return 0; // also catches NaN
+    }
+    return static_cast<int>(std::min(std::round(value), static_cast<double>(INT_MAX)));
+}
+
+// What a screen reader calls the parts that have no text of their own.
+void nameParts(frmHelp& help) {
+    help.Picture1->setAccessibleName(QStringLiteral("Help page"));
+    help.Picture1->setAccessibleDescription(
+        QStringLiteral("Up, Down, Page Up, Page Down, Home and End scroll the page"));
+    help.Picture2->setAccessibleName(QStringLiteral("Help page contents"));
+    help.VScroll1->setAccessibleName(QStringLiteral("Help page position"));
+    help.Image3->setAccessibleName(QStringLiteral("Picture of the main window"));
+    help.Image1->setAccessibleName(QStringLiteral("Picture of the settings window"));
+}
+
 } // namespace
 
 int helpScrollRange(double pageHeight, double viewportHeight) {
@@ -84,8 +134,14 @@ int helpScrollRange(double pageHeight, double viewportHeight) {
     return static_cast<int>(std::min(rounded, static_cast<double>(INT_MAX)));
 }
 
+HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight) {
+    const int viewport = std::max(1, wholeTwips(viewportHeight));
+    const int single = std::clamp(wholeTwips(lineHeight), 1, viewport);
+    return {single, std::max(single, viewport - single)};
+}
+
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Corvalo Help"));
@@ -94,10 +150,30 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     createFrame();
     createPage();
     setKeyboardOrder();
+    nameParts(*this);
 
     // Load step: the scroll bar spans exactly the part of the page below the viewport.
     VScroll1->setRange(0, helpScrollRange(kPageHeight, kViewportHeight));
+    setScrollSteps();
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmHelp::VScroll1_Change);
+
+    // The wheel over the page reaches the viewport; both it and the keys are handed to the
+    // scroll bar before the scroll area's own, unused, scroll bars would swallow them.
+    for (QObject* part :
+         {static_cast<QObject*>(Picture1), static_cast<QObject*>(Picture1->viewport()),
+          static_cast<QObject*>(Picture2)}) {
+        part->installEventFilter(this);
+    }
+}
+
+void frmHelp::setScrollSteps() {
+    // A line of the body text as its labels lay it out, in whole pixels so that every step
+    // moves the page evenly, rounded up so that a step never falls short of the line.
+    const auto linePixels =
+        static_cast<int>(std::ceil(QFontMetricsF(Label9->font()).lineSpacing()));
+    const HelpScrollSteps steps = helpScrollSteps(twips::fromPixels(linePixels), kViewportHeight);
+    VScroll1->setSingleStep(steps.single);
+    VScroll1->setPageStep(steps.page);
 }
 
 void frmHelp::createFrame() {
@@ -114,15 +190,13 @@ void frmHelp::createFrame() {
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setSingleStep(1);
-    VScroll1->setPageStep(1);
     VScroll1->setFocusPolicy(Qt::StrongFocus);
     VScroll1->setGeometry(twips::rectToPixels(5760, 120, 255, 4335));
 
     Command1 = new QPushButton(QStringLiteral("Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
-    connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
+    connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
 }
 
 void frmHelp::createPage() {
@@ -137,23 +211,18 @@ void frmHelp::createPage() {
 
     // Pictures first: siblings created later are drawn above them, so the labels land on the
     // callout boxes.
-    Image3 =
-        createPicture("Image3", QStringLiteral(":/pictures/help-main.png"), 0, 1800, 5430, 4110);
-    Image1 = createPicture("Image1", QStringLiteral(":/pictures/help-settings.png"), 0, 6600, 5460,
-                           4260);
+    Image3 = createPicture("Image3", QStringLiteral("help-main"), 0, 1800, 5430, 4110);
+    Image1 = createPicture("Image1", QStringLiteral("help-settings"), 0, 6600, 5460, 4260);
     createLabels();
 }
 
-QLabel* frmHelp::createPicture(const char* name, const QString& resource, double left, double top,
-                               double width, double height) {
+QLabel* frmHelp::createPicture(const char* name, const QString& pictureName, double left,
+                               double top, double width, double height) {
     auto* picture = new QLabel(Picture2);
     picture->setObjectName(QString::fromLatin1(name));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A missing picture leaves the label empty; the texts still read on the white page.
-    const QPixmap pixmap(resource);
-    if (!pixmap.isNull()) {
-        picture->setPixmap(pixmap);
-    }
+    showPicture(picture, pictureName);
     picture->setGeometry(twips::rectToPixels(left, top, width, height));
     return picture;
 }
@@ -177,6 +246,52 @@ void frmHelp::setKeyboardOrder() {
     setTabOrder(VScroll1, Picture1);
     setTabOrder(Picture1, Command1);
     setTabOrder(Command1, Picture2);
+}
+
+void frmHelp::Command1_Click() {
+    hide();
+}
+
+void frmHelp::showEvent(QShowEvent* event) {
+    // Each showing maps the window anew, and the window manager drops the state it kept.
+    if (!event->spontaneous()) {
+        requestSkipTaskbar(*this);
+    }
+    QWidget::showEvent(event);
+}
+
+void frmHelp::keyPressEvent(QKeyEvent* event) {
+    // Every control lets Escape pass up to here.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        Command1_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        // Nothing scrolls sideways; such a wheel is left to whoever wants it.
+        if (std::abs(delta.y()) >= std::abs(delta.x())) {
+            QCoreApplication::sendEvent(VScroll1, event);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        if (scrollPageByKey(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmHelp::scrollPageByKey(const QKeyEvent& key) {
+    const std::optional<QAbstractSlider::SliderAction> action = pageAction(key);
+    if (!action) {
+        return false;
+    }
+    VScroll1->triggerAction(*action);
+    return true;
 }
 
 // The range is in twips; the page moves in whole pixels.

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +28,10 @@ constexpr std::size_t kStatChunk = 4096;
 constexpr std::size_t kMeminfoCapacity = 16 * 1024;
 // Seven numbers of at most 20 digits each.
 constexpr std::size_t kStatmCapacity = 256;
+// The model name is in the first processor's lines. A file with none is read to its end,
+// which on ARM machines of a few hundred processors still fits.
+constexpr std::size_t kCpuinfoCapacity = 64 * 1024;
+constexpr std::size_t kCpuinfoChunk = 4096;
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
@@ -72,6 +79,15 @@ int lowestUnprivilegedNice() {
     return 20 - static_cast<int>(span);
 }
 
+std::string unameMachine() {
+    utsname names{};
+    return ::uname(&names) == 0 ? names.machine : "";
+}
+
+bool modelNameFound(std::string_view cpuinfo) {
+    return proc::cpuinfoModelName(cpuinfo).has_value();
+}
+
 // Raises one thread's priority as far as this process may, never lowering it.
 void raiseThreadPriority(id_t thread) {
     errno = 0;
@@ -88,20 +104,31 @@ void raiseThreadPriority(id_t thread) {
 } // namespace
 
 LinuxPlatform::LinuxPlatform(std::string procRoot)
-    : stat_(procRoot + "/stat", statCapacity()), meminfo_(procRoot + "/meminfo", kMeminfoCapacity),
-      statm_(procRoot + "/self/statm", kStatmCapacity),
+    : procRoot_(std::move(procRoot)), machine_(unameMachine()),
+      stat_(procRoot_ + "/stat", statCapacity()),
+      meminfo_(procRoot_ + "/meminfo", kMeminfoCapacity),
+      statm_(procRoot_ + "/self/statm", kStatmCapacity),
       clockTicksPerSecond_(::sysconf(_SC_CLK_TCK)), pageSize_(::sysconf(_SC_PAGESIZE)),
+      processorType_(proc::processorTypeFromMachine(machine_)),
+      architectureSize_(proc::userAddressSpaceSize(machine_, sizeof(void*) * CHAR_BIT)),
       processorCountLifetime_(processorCountLifetime()), onlineProcessors_(onlineProcessorCount()),
-      onlineProcessorsReadAt_(coarseNow()) {
-    utsname names{};
-    const std::string_view machine = ::uname(&names) == 0 ? names.machine : "";
-    processorType_ = proc::processorTypeFromMachine(machine);
-    architectureSize_ = proc::userAddressSpaceSize(machine, sizeof(void*) * CHAR_BIT);
+      onlineProcessorsReadAt_(coarseNow()) {}
+
+// CORVALO_PROC_ROOT: a folder laid out like /proc (stat, meminfo, self/statm, cpuinfo) that
+// the program reads in its place, so that a run can be tested against a saved machine. A
+// saved tree carries a self/statm of its own, which then stands for this process. Unset,
+// empty, or naming anything but an existing folder, it is ignored. The files are only read.
+std::string LinuxPlatform::procRootFromEnvironment() {
+    const char* const root = std::getenv("CORVALO_PROC_ROOT");
+    struct stat info {};
+    if (root && *root && ::stat(root, &info) == 0 && S_ISDIR(info.st_mode))
+        return root;
+    return "/proc";
 }
 
 bool LinuxPlatform::queryCpuCounters(CpuCounters& counters) {
     const auto text = stat_.readUntil(proc::procStatCpuLinesComplete, kStatChunk);
-    return text && proc::parseProcStat(*text, clockTicksPerSecond_, counters);
+    return text && stat_.noteParsed(proc::parseProcStat(*text, clockTicksPerSecond_, counters));
 }
 
 bool LinuxPlatform::readMemoryStatus(MemoryStatus& status) {
@@ -112,19 +139,30 @@ bool LinuxPlatform::readMemoryStatus(MemoryStatus& status) {
 
 bool LinuxPlatform::readPhysical(MemoryCounts& physical) {
     const auto text = meminfo_.read();
-    return text && proc::parseMeminfo(*text, physical);
+    return text && meminfo_.noteParsed(proc::parseMeminfo(*text, physical));
 }
 
 bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
     const auto text = statm_.read();
     std::int64_t used = 0;
-    if (!text || !proc::parseStatmSize(*text, pageSize_, used))
+    if (!text || !statm_.noteParsed(proc::parseStatmSize(*text, pageSize_, used)))
         return false;
-    rlimit limit{};
-    const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    const std::int64_t total = proc::addressSpaceTotal(limited, limit.rlim_cur, architectureSize_);
-    addressSpace = proc::addressSpaceCounts(total, used);
+    addressSpace = proc::addressSpaceCounts(addressSpaceTotal(), used);
     return true;
+}
+
+// The limit changes only when somebody sets it, which hardly ever happens; it is asked for
+// about once a second rather than at every tick, as the processor count is.
+std::int64_t LinuxPlatform::addressSpaceTotal() {
+    const std::int64_t now = coarseNow();
+    if (addressSpaceTotal_ < 0 || now < 0 ||
+        now - addressSpaceTotalReadAt_ >= processorCountLifetime_) {
+        rlimit limit{};
+        const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+        addressSpaceTotal_ = proc::addressSpaceTotal(limited, limit.rlim_cur, architectureSize_);
+        addressSpaceTotalReadAt_ = now;
+    }
+    return addressSpaceTotal_;
 }
 
 SystemInfo LinuxPlatform::systemInfo() {
@@ -135,6 +173,15 @@ SystemInfo LinuxPlatform::systemInfo() {
         onlineProcessorsReadAt_ = now;
     }
     return {processorType_, onlineProcessors_};
+}
+
+const std::string& LinuxPlatform::processorModelName() {
+    if (!processorModelName_) {
+        ProcFile cpuinfo(procRoot_ + "/cpuinfo", kCpuinfoCapacity);
+        const auto text = cpuinfo.readUntil(modelNameFound, kCpuinfoChunk);
+        processorModelName_.emplace(proc::processorModelName(text.value_or(""), machine_));
+    }
+    return *processorModelName_;
 }
 
 // On Linux a nice value belongs to a thread: the process's is that of its main thread, whose

@@ -4,6 +4,7 @@
 #include "platform/ProcFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvalo {
@@ -13,27 +14,36 @@ namespace corvalo {
 // meminfo and statm with one system call each and asks for the processor count rarely.
 class LinuxPlatform final : public Platform {
 public:
-    // `procRoot` holds stat, meminfo and self/statm; tests point it at a saved tree.
+    // `procRoot` holds stat, meminfo, self/statm and cpuinfo; tests point it at a saved tree.
     explicit LinuxPlatform(std::string procRoot = "/proc");
     ~LinuxPlatform() override = default;
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-    bool isNtFamily() const override { return true; }
+    // The folder named by CORVALO_PROC_ROOT when it is set and names an existing folder, else
+    // "/proc": end-to-end tests run the whole program against a saved tree.
+    static std::string procRootFromEnvironment();
+
+    // Linux keeps idle and elapsed time per processor, as the meter needs.
+    bool keepsIdleCounters() const override { return true; }
     bool queryCpuCounters(CpuCounters& counters) override;
     bool readMemoryStatus(MemoryStatus& status) override;
     SystemInfo systemInfo() override;
+    // Read from cpuinfo at the first call, which can take a while on a large machine.
+    const std::string& processorModelName() override;
 
-    bool startCpuStatistic() override { return false; }
-    bool readCpuStatistic(std::uint32_t&) override { return false; }
-    bool stopCpuStatistic() override { return false; }
+    // Linux publishes no usage figure of its own.
+    CpuStatistic* cpuStatistic() override { return nullptr; }
 
     void raisePriorities() override;
 
 private:
     bool readPhysical(MemoryCounts& physical);
     bool readAddressSpace(MemoryCounts& addressSpace);
+    std::int64_t addressSpaceTotal();
 
+    std::string procRoot_;
+    std::string machine_;
     ProcFile stat_;
     ProcFile meminfo_;
     ProcFile statm_;
@@ -45,6 +55,10 @@ private:
     std::int64_t processorCountLifetime_;
     std::uint32_t onlineProcessors_;
     std::int64_t onlineProcessorsReadAt_;
+    // The address space a process may have, read at most about once a second.
+    std::int64_t addressSpaceTotal_ = -1;
+    std::int64_t addressSpaceTotalReadAt_ = 0;
+    std::optional<std::string> processorModelName_;
 };
 
 } // namespace corvalo

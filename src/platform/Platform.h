@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/CpuStatistic.h"
+
 #include <cstdint>
+#include <string>
 
 namespace corvalo {
 
@@ -35,7 +38,7 @@ public:
     virtual ~Platform() = default;
 
     // True when the platform keeps idle and elapsed-time counters the CPU meter can difference.
-    virtual bool isNtFamily() const = 0;
+    virtual bool keepsIdleCounters() const = 0;
 
     // Returns false when the counters could not be read; `counters` is then unspecified.
     virtual bool queryCpuCounters(CpuCounters& counters) = 0;
@@ -46,10 +49,13 @@ public:
 
     virtual SystemInfo systemInfo() = 0;
 
-    // The system-published CPU statistic of older platforms. Each call may fail silently.
-    virtual bool startCpuStatistic() = 0;
-    virtual bool readCpuStatistic(std::uint32_t& value) = 0;
-    virtual bool stopCpuStatistic() = 0;
+    // The processor's model name as the system gives it, or the machine's architecture name
+    // where it gives none. It does not change while the program runs.
+    virtual const std::string& processorModelName() = 0;
+
+    // The CPU usage figure the system publishes itself, or null where it publishes none. It
+    // lives as long as the platform.
+    virtual CpuStatistic* cpuStatistic() = 0;
 
     // Best effort: without privileges nothing changes and nothing is reported.
     virtual void raisePriorities() = 0;

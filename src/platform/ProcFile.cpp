@@ -1,5 +1,7 @@
 #include "platform/ProcFile.h"
 
+#include "platform/PlatformLog.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -46,7 +48,37 @@ std::optional<std::string_view> ProcFile::readUntil(Enough enough, std::size_t c
         if (enough && enough(text))
             return text;
     }
+    setHealth(Health::TooLong);
     return std::nullopt;
+}
+
+bool ProcFile::noteParsed(bool parsed) {
+    setHealth(parsed ? Health::Good : Health::Garbled);
+    return parsed;
+}
+
+void ProcFile::setHealth(Health health, int error) {
+    if (health == health_)
+        return;
+    health_ = health;
+    const char* const path = path_.c_str();
+    switch (health) {
+    case Health::Good:
+        qCInfo(lcPlatform, "%s reads again", path);
+        break;
+    case Health::NotOpened:
+        qCInfo(lcPlatform, "cannot open %s: %s", path, qUtf8Printable(qt_error_string(error)));
+        break;
+    case Health::NotRead:
+        qCInfo(lcPlatform, "cannot read %s: %s", path, qUtf8Printable(qt_error_string(error)));
+        break;
+    case Health::TooLong:
+        qCInfo(lcPlatform, "cannot read %s: it outgrows its buffer", path);
+        break;
+    case Health::Garbled:
+        qCInfo(lcPlatform, "cannot make sense of %s", path);
+        break;
+    }
 }
 
 ssize_t ProcFile::readAt(std::size_t offset, std::size_t wanted) {
@@ -56,15 +88,20 @@ ssize_t ProcFile::readAt(std::size_t offset, std::size_t wanted) {
         if (got >= 0)
             return got;
         if (errno != EINTR) {
+            const int error = errno;
             close();
+            setHealth(Health::NotRead, error);
             return -1;
         }
     }
 }
 
 bool ProcFile::ensureOpen() {
+    if (fd_ >= 0)
+        return true;
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        setHealth(Health::NotOpened, errno);
     return fd_ >= 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace corvalo {
 // One kernel text file kept open and re-read from its start into a buffer allocated once, so
 // that a read many times a second costs system calls only. A file that cannot be opened is
 // tried again at the next read; a read error closes it, so that the next read opens it afresh.
+// Each change between working and failing, and between ways of failing, is logged once to
+// corvalo.platform; a read that goes as the one before costs a comparison.
 class ProcFile {
 public:
     // Says whether the text read so far is all the caller needs.
@@ -33,7 +36,16 @@ public:
     // the file ends. Nothing when it cannot be opened or read, or when the buffer fills first.
     std::optional<std::string_view> readUntil(Enough enough, std::size_t chunk);
 
+    // Tells whether the text of the last successful read made sense, which completes that
+    // read's outcome for the log. Returns `parsed`.
+    bool noteParsed(bool parsed);
+
 private:
+    enum class Health : std::uint8_t { Good, NotOpened, NotRead, TooLong, Garbled };
+
+    // Logs `health` when it differs from the last; `error` is the errno of a failed call.
+    void setHealth(Health health, int error = 0);
+
     // One pread into the buffer at `offset`, tried again when a signal cuts it short; -1
     // after a read error, which closes the file.
     ssize_t readAt(std::size_t offset, std::size_t wanted);
@@ -43,6 +55,7 @@ private:
     std::string path_;
     std::vector<char> buffer_;
     int fd_ = -1;
+    Health health_ = Health::Good;
 };
 
 } // namespace corvalo

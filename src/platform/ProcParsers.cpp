@@ -1,5 +1,7 @@
 #include "platform/ProcParsers.h"
 
+#include "platform/SaturatingMath.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,6 +13,8 @@ namespace corvalo::proc {
 namespace {
 
 constexpr std::string_view kCpuPrefix = "cpu";
+constexpr std::string_view kModelNameKey = "model name";
+constexpr std::string_view kBlanks = " \t";
 constexpr std::uint64_t kHundredNsPerSecond = 10'000'000;
 constexpr std::uint64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
@@ -96,42 +100,42 @@ bool isProcessorName(std::string_view name) {
     return name.starts_with(kCpuPrefix) && isDigits(name.substr(kCpuPrefix.size()));
 }
 
+// Saturated unsigned figures land at the top of the range, above every signed 64-bit one, so
+// this also refuses every figure whose arithmetic ran out of range.
+bool fitsSigned(std::uint64_t value) {
+    return value <= kInt64Max;
+}
+
 // ticks * 10^7 / divisor, dividing last so that nothing is lost, and failing rather than
 // wrapping when the result does not fit.
 bool toHundredNs(std::uint64_t ticks, std::uint64_t divisor, std::int64_t& result) {
-    const std::uint64_t whole = ticks / divisor;
-    const std::uint64_t remainder = ticks % divisor;
-    std::uint64_t wholeUnits = 0;
-    std::uint64_t remainderUnits = 0;
-    std::uint64_t sum = 0;
-    if (__builtin_mul_overflow(whole, kHundredNsPerSecond, &wholeUnits) ||
-        __builtin_mul_overflow(remainder, kHundredNsPerSecond, &remainderUnits) ||
-        __builtin_add_overflow(wholeUnits, remainderUnits / divisor, &sum) || sum > kInt64Max)
+    const std::uint64_t wholeUnits = saturatingMultiply(ticks / divisor, kHundredNsPerSecond);
+    const std::uint64_t remainderUnits = saturatingMultiply(ticks % divisor, kHundredNsPerSecond);
+    if (!fitsSigned(remainderUnits))
+        return false;
+    const std::uint64_t sum = saturatingAdd(wholeUnits, remainderUnits / divisor);
+    if (!fitsSigned(sum))
         return false;
     result = static_cast<std::int64_t>(sum);
     return true;
 }
 
-bool sumFields(const StatFields& fields, std::uint64_t& total) {
-    total = 0;
-    for (const std::uint64_t field : fields) {
-        if (__builtin_add_overflow(total, field, &total))
-            return false;
-    }
-    return true;
+std::uint64_t sumFields(const StatFields& fields) {
+    std::uint64_t total = 0;
+    for (const std::uint64_t field : fields)
+        total = saturatingAdd(total, field);
+    return total;
 }
 
 // Turns the aggregate line's ticks into the counters of `processors` processors.
 bool toCounters(const StatFields& aggregate, unsigned processors, std::uint64_t ticksPerSecond,
                 CpuCounters& counters) {
-    std::uint64_t idleTicks = 0;
-    std::uint64_t totalTicks = 0;
-    std::uint64_t divisor = 0;
+    const std::uint64_t idleTicks = saturatingAdd(aggregate[kIdleField], aggregate[kIowaitField]);
+    const std::uint64_t totalTicks = sumFields(aggregate);
+    const std::uint64_t divisor = saturatingMultiply(ticksPerSecond, std::uint64_t{processors});
     std::int64_t idleTime = 0;
     std::int64_t systemTime = 0;
-    if (__builtin_add_overflow(aggregate[kIdleField], aggregate[kIowaitField], &idleTicks) ||
-        !sumFields(aggregate, totalTicks) ||
-        __builtin_mul_overflow(ticksPerSecond, std::uint64_t{processors}, &divisor) ||
+    if (!fitsSigned(idleTicks) || !fitsSigned(totalTicks) || !fitsSigned(divisor) ||
         !toHundredNs(idleTicks, ticksPerSecond, idleTime) ||
         !toHundredNs(totalTicks, divisor, systemTime))
         return false;
@@ -149,10 +153,12 @@ bool parseKilobytes(std::string_view value, std::int64_t& bytes) {
     value.remove_prefix(start);
     const auto numberEnd = std::min(value.find(' '), value.size());
     std::uint64_t kilobytes = 0;
-    if (!parseUnsigned(value.substr(0, numberEnd), kilobytes) || value.substr(numberEnd) != " kB" ||
-        kilobytes > kInt64Max / 1024)
+    if (!parseUnsigned(value.substr(0, numberEnd), kilobytes) || value.substr(numberEnd) != " kB")
         return false;
-    bytes = static_cast<std::int64_t>(kilobytes * 1024);
+    const std::uint64_t byteCount = saturatingMultiply(kilobytes, std::uint64_t{1024});
+    if (!fitsSigned(byteCount))
+        return false;
+    bytes = static_cast<std::int64_t>(byteCount);
     return true;
 }
 
@@ -164,6 +170,20 @@ bool findKilobytes(std::string_view text, std::string_view key, std::int64_t& by
             return parseKilobytes(line.substr(key.size() + 1), bytes);
     }
     return false;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto start = text.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+}
+
+bool hasControlCharacters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 } // namespace
@@ -224,14 +244,31 @@ bool parseStatmSize(std::string_view text, long pageSize, std::int64_t& bytes) {
     std::string_view line;
     std::uint64_t size = 0;
     std::size_t count = 0;
-    std::uint64_t sizeBytes = 0;
     if (pageSize <= 0 || !nextLine(text, line) || !parseNumbers(line, std::span(&size, 1), count) ||
-        count < kStatmFields ||
-        __builtin_mul_overflow(size, static_cast<std::uint64_t>(pageSize), &sizeBytes) ||
-        sizeBytes > kInt64Max)
+        count < kStatmFields)
+        return false;
+    const std::uint64_t sizeBytes = saturatingMultiply(size, static_cast<std::uint64_t>(pageSize));
+    if (!fitsSigned(sizeBytes))
         return false;
     bytes = static_cast<std::int64_t>(sizeBytes);
     return true;
+}
+
+std::optional<std::string_view> cpuinfoModelName(std::string_view text) {
+    std::string_view line;
+    while (nextLine(text, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != kModelNameKey)
+            continue;
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        return hasControlCharacters(value) ? std::string_view() : value;
+    }
+    return std::nullopt;
+}
+
+std::string_view processorModelName(std::string_view cpuinfo, std::string_view machine) {
+    const std::string_view name = cpuinfoModelName(cpuinfo).value_or(std::string_view());
+    return name.empty() ? machine : name;
 }
 
 std::uint32_t processorTypeFromMachine(std::string_view machine) {

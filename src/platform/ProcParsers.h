@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Pure readers of the kernel's text files and of the few figures derived from them. They do
@@ -33,6 +34,14 @@ bool parseMeminfo(std::string_view text, MemoryCounts& physical);
 // /proc/<pid>/status) in bytes. False when the line is cut off, a field is not a number,
 // fewer than its seven fields are there, or the byte count does not fit.
 bool parseStatmSize(std::string_view text, long pageSize, std::int64_t& bytes);
+
+// The value of the first "model name" line of /proc/cpuinfo, without the blanks around it.
+// Nothing when there is no such line, as on many ARM kernels; empty when its value is empty
+// or holds control characters.
+std::optional<std::string_view> cpuinfoModelName(std::string_view text);
+
+// The processor's model name from /proc/cpuinfo, or the uname `machine` where that has none.
+std::string_view processorModelName(std::string_view cpuinfo, std::string_view machine);
 
 // The processor type code for a uname machine name: 8664, 386, 486, 586, or 0 when unknown.
 std::uint32_t processorTypeFromMachine(std::string_view machine);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SaturatingMath.h"
+
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -32,45 +34,20 @@ public:
     }
 
     friend constexpr FixedPoint operator-(FixedPoint a, FixedPoint b) {
-        constexpr auto lo = std::numeric_limits<std::int64_t>::min();
-        constexpr auto hi = std::numeric_limits<std::int64_t>::max();
-        if (b.count_ > 0 && a.count_ < lo + b.count_)
-            return FixedPoint(lo);
-        if (b.count_ < 0 && a.count_ > hi + b.count_)
-            return FixedPoint(hi);
-        return FixedPoint(a.count_ - b.count_);
+        return FixedPoint(saturatingSubtract(a.count_, b.count_));
     }
 
     friend constexpr FixedPoint operator*(FixedPoint a, std::int64_t factor) {
-        return FixedPoint(saturatingProduct(a.count_, factor));
+        return FixedPoint(saturatingMultiply(a.count_, factor));
     }
-
-    friend constexpr bool operator==(FixedPoint, FixedPoint) = default;
 
 private:
     constexpr explicit FixedPoint(std::int64_t count) : count_(count) {}
 
-    static constexpr std::int64_t saturatingProduct(std::int64_t a, std::int64_t b);
     static constexpr std::uint64_t roundedShift(std::uint64_t n, int shift);
 
     std::int64_t count_ = 0;
 };
-
-constexpr std::int64_t FixedPoint::saturatingProduct(std::int64_t a, std::int64_t b) {
-    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
-    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
-    if (a == 0 || b == 0)
-        return 0;
-    if (a > 0 && b > 0 && a > hi / b)
-        return hi;
-    if (a < 0 && b < 0 && a < hi / b)
-        return hi;
-    if (a > 0 && b < 0 && b < lo / a)
-        return lo;
-    if (a < 0 && b > 0 && a < lo / b)
-        return lo;
-    return a * b;
-}
 
 // n / 2^shift, rounded to nearest with ties to even. Assumes n < 2^63 and shift > 0.
 constexpr std::uint64_t FixedPoint::roundedShift(std::uint64_t n, int shift) {

@@ -1,7 +1,8 @@
 #include "probes/Readouts.h"
 
+#include "platform/SaturatingMath.h"
+
 #include <cmath>
-#include <limits>
 
 namespace corvalo {
 
@@ -37,13 +38,7 @@ QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
 }
 
 std::int64_t memoryInUse(const MemoryCounts& counts) {
-    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
-    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
-    if (counts.available > 0 && counts.total < lo + counts.available)
-        return lo;
-    if (counts.available < 0 && counts.total > hi + counts.available)
-        return hi;
-    return counts.total - counts.available;
+    return saturatingSubtract(counts.total, counts.available);
 }
 
 MemoryReadoutTexts memoryReadoutTexts(const MemoryCounts& counts, const QLocale& locale) {

@@ -2,7 +2,7 @@
 
 namespace corvalo {
 
-clsCPUUsage::clsCPUUsage(Platform& platform) : platform_(platform) {}
+clsCPUUsage::clsCPUUsage(CpuStatistic& statistic) : statistic_(statistic) {}
 
 // Only the low byte of the published figure is kept, so 300 reads as 44. A failed read, or
 // one without a started statistic, leaves the last figure.
@@ -10,13 +10,13 @@ void clsCPUUsage::readStatistic() {
     if (!StatKeyOpen)
         return;
     std::uint32_t value = 0;
-    if (platform_.readCpuStatistic(value))
+    if (statistic_.read(value))
         UsageValue = static_cast<std::uint8_t>(value & 0xFFu);
 }
 
 // The start request itself delivers a first figure; it stands until a later read succeeds.
 void clsCPUUsage::Initialize() {
-    if (!platform_.startCpuStatistic())
+    if (!statistic_.start())
         return;
     StatKeyOpen = true;
     readStatistic();
@@ -30,7 +30,7 @@ std::int32_t clsCPUUsage::Query() {
 // The stop request goes out even when the start failed: stopping is harmless either way.
 void clsCPUUsage::Terminate() {
     StatKeyOpen = false;
-    platform_.stopCpuStatistic();
+    statistic_.stop();
 }
 
 } // namespace corvalo

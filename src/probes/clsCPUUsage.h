@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "platform/CpuStatistic.h"
+#include "probes/AbstractCpuMeter.h"
 
 #include <cstdint>
 
@@ -10,9 +10,10 @@ namespace corvalo {
 // The meter of platforms that compute the CPU usage themselves and publish it as a
 // statistic. It does no arithmetic and never reports kNoReading: a read that fails repeats
 // the last figure, and a statistic that never started reads 0.
-class clsCPUUsage final : public CpuMeter {
+class clsCPUUsage final : public AbstractCpuMeter {
 public:
-    explicit clsCPUUsage(Platform& platform);
+    // Refers to `statistic`, which must outlive the meter.
+    explicit clsCPUUsage(CpuStatistic& statistic);
 
     void Initialize() override;
     std::int32_t Query() override;
@@ -21,7 +22,7 @@ public:
 private:
     void readStatistic();
 
-    Platform& platform_;
+    CpuStatistic& statistic_;
     bool StatKeyOpen = false;
     std::uint8_t UsageValue = 0;
 };

@@ -25,7 +25,7 @@ double busyBeforeRounding(FixedPoint idleDiff, FixedPoint sysDiff, int processor
 
 std::int32_t cpuUsagePercent(std::int64_t idleDiff, std::int64_t sysDiff, int processors) {
     if (processors < 1)
-        return CpuMeter::kNoReading;
+        return AbstractCpuMeter::kNoReading;
     if (sysDiff == 0 && idleDiff != 0)
         return static_cast<std::int32_t>(idleDiff > 0 ? kMinPercent : kMaxPercent);
     const double busy =

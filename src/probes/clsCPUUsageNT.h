@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,7 @@ std::int32_t cpuUsagePercent(std::int64_t idleDiff, std::int64_t sysDiff, int pr
 
 // The meter of platforms that keep idle and elapsed-time counters: each reading covers the
 // time since the previous successful one.
-class clsCPUUsageNT final : public CpuMeter {
+class clsCPUUsageNT final : public AbstractCpuMeter {
 public:
     explicit clsCPUUsageNT(Platform& platform);
 

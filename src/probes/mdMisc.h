@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "probes/CpuMeter.h"
+#include "probes/AbstractCpuMeter.h"
 
 #include <memory>
 
@@ -10,8 +10,10 @@ namespace corvalo {
 // True when the platform keeps the idle and elapsed-time counters of the NT-style meter.
 bool IsWindowsNT(const Platform& platform);
 
-// The meter that suits the platform, not yet initialised. It refers to `platform`, which
+// The meter that suits the platform, not yet initialised: the counter meter where the platform
+// keeps idle counters, else the legacy meter over the statistic the platform publishes, or
+// over one whose every call fails where it publishes none. It refers to `platform`, which
 // must outlive it.
-std::unique_ptr<CpuMeter> createCpuMeter(Platform& platform);
+std::unique_ptr<AbstractCpuMeter> createCpuMeter(Platform& platform);
 
 } // namespace corvalo

@@ -1,12 +1,73 @@
 #include "settings/ColorSwatch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace corvalo {
 
+namespace {
+
+const QString kPressAction = QAccessibleActionInterface::pressAction();
+
+// What a screen reader sees of a swatch: a button named by whoever places it (the trace it
+// colours), telling its colour, that presses as a click does.
+class SwatchAccessible : public QAccessibleWidget {
+public:
+    explicit SwatchAccessible(ColorSwatch* swatch)
+        : QAccessibleWidget(swatch, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const auto* swatch = static_cast<const ColorSwatch*>(widget());
+        if (t == QAccessible::Value ||
+            (t == QAccessible::Description && swatch->accessibleDescription().isEmpty()))
+            return colourDescription(swatch->colour());
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{kPressAction} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        // The dialog is modal: it opens from the event loop, not inside the screen reader's call.
+        if (action == kPressAction)
+            QMetaObject::invokeMethod(static_cast<ColorSwatch*>(widget()), &ColorSwatch::clicked,
+                                      Qt::QueuedConnection);
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* swatchAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(ColorSwatch::staticMetaObject.className()))
+        return new SwatchAccessible(static_cast<ColorSwatch*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QString colourDescription(ColorValue colour) {
+    const QColor c = toQColor(colour);
+    return QStringLiteral("red %1, green %2, blue %3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & ~Qt::KeypadModifier)
+        return false;
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 ColorSwatch::ColorSwatch(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    static const bool factoryInstalled = (QAccessible::installFactory(swatchAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ColorSwatch::setColour(ColorValue colour) {
@@ -14,6 +75,10 @@ void ColorSwatch::setColour(ColorValue colour) {
         return;
     colour_ = colour;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ColorSwatch::paintEvent(QPaintEvent*) {
@@ -21,11 +86,42 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), toQColor(colour_));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        // Inside the border, in the style's own focus mark, on whatever colour the box holds.
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(2, 2, -2, -2);
+        option.backgroundColor = toQColor(colour_);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void ColorSwatch::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && pressesSwatch(event->key(), event->modifiers())) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+WidthSpinner::WidthSpinner(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidthSpinner::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 PreviewLine::PreviewLine(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {

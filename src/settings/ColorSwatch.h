@@ -2,11 +2,14 @@
 
 #include "ui/ColorValue.h"
 
+#include <QScrollBar>
 #include <QWidget>
 
 namespace corvalo {
 
-// A small box filled with a colour. Setting the colour emits nothing; only a click does.
+// A small box filled with a colour. Setting the colour emits nothing; only a click does, or
+// Space, Enter or Return while the box has the keyboard focus, as on a push button. Screen
+// readers see a button that names its colour and can be pressed.
 class ColorSwatch : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +24,29 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ColorValue colour_;
+};
+
+// The colour as a screen reader tells it: "red 255, green 255, blue 0".
+QString colourDescription(ColorValue colour);
+
+// Whether a key press opens a swatch's dialog: Space, Enter or Return without modifiers other
+// than the keypad's.
+bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers);
+
+// A width box's spinner: a vertical scroll bar that the keyboard reaches, Up for the upper arrow
+// and Down for the lower one, and that shows when it has the focus, which a style draws on no
+// scroll bar of its own.
+class WidthSpinner : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit WidthSpinner(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The sample line that shows a trace's colour and width beside its controls.

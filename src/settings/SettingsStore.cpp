@@ -3,117 +3,31 @@
 #include "settings/ValueForms.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLockFile>
-#include <QSettings>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QVariant>
 
-#include <sys/stat.h>
-
-#include <map>
+#include <algorithm>
+#include <utility>
 
 namespace corvalo {
 namespace {
 
-// How long a flush waits for another process that holds the lock file.
-constexpr int kLockWaitMs = 100;
+Q_LOGGING_CATEGORY(lcSettings, "corvalo.settings", QtWarningMsg)
 
-// What every store on one file shares, as Qt shares the parsed file between QSettings.
-struct FileState {
-    // Written but not yet known to be on disk, by "Section/Key".
-    QHash<QString, QString> unwritten;
-    // The file holds lines Qt could not read; Qt's next write would drop them.
-    bool unparsable = false;
-    // Placements as last read. The main window compares its placement with the stored one on
-    // every sampling tick; parsing the same texts a hundred times a second is wasted work.
-    // Any write forgets them.
-    std::map<const SettingKey*, float> placements;
-};
+// Long enough that a window dragged across the screen, whose placement changes at every
+// sampling tick, costs one file write a second; short enough that little is lost to a crash.
+constexpr int kFlushDelayMs = 1000;
 
-// By absolute path. A std::map, because references into it must survive later insertions.
-FileState& fileState(const QString& absolutePath) {
-    static std::map<QString, FileState> states;
-    return states[absolutePath];
-}
-
-bool isPlainName(const QString& name) {
+// A '/' would open a nested group for QSettings and it writes a '\' as '/', so such names
+// would not come back as written; an empty one addresses nothing.
+bool isPlainName(QStringView name) {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
 }
 
-// "Section/Key", as QSettings addresses a key in an INI group. A '/' would open a nested
-// group and Qt writes a '\' as '/', so such names would not come back as written.
-std::optional<QString> qualifiedKey(const QString& section, const QString& key) {
-    if (!isPlainName(section) || !isPlainName(key))
-        return std::nullopt;
-    return section + u'/' + key;
-}
-
-QString qualifiedKey(const SettingKey& key) {
-    return QString::fromLatin1(key.section) + u'/' + QString::fromLatin1(key.key);
-}
-
-// The text of a stored value. Values written here are always strings (Qt escapes the ones
-// that would look special); the other kinds come from a file edited by hand.
-std::optional<QString> textOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QStringList: // an unquoted "1, 2"
-        return value.toStringList().join(u',');
-    case QMetaType::QByteArray: // "@ByteArray(...)"
-        return QString::fromLatin1(value.toByteArray());
-    default: // "@Invalid()", "@Rect(...)", "@Variant(...)": no text at all
-        return std::nullopt;
-    }
-}
-
-// QSettings flushes on its own from the event loop, through a lock file; a lock it cannot take
-// (a folder in its place, a stale lock in a folder it may not write) makes it wait for ever.
-// So Qt's own flush is held back and every write goes through SettingsStore::flush().
-class QtFlushBlocker : public QObject {
-public:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        return event->type() == QEvent::UpdateRequest;
-    }
-};
-
-// False only when the lock file exists and cannot be taken. A lock that cannot even be
-// created (missing folder, no permission) is no obstacle: Qt then writes without it and the
-// write itself reports the real failure.
-bool lockIsFree(const QString& filePath) {
-    QLockFile lock(filePath + QStringLiteral(".lock"));
-    if (lock.tryLock(kLockWaitMs)) {
-        lock.unlock();
-        return true;
-    }
-    return lock.error() != QLockFile::LockFailedError;
-}
-
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return {true, info.st_dev, info.st_ino};
-}
-
-// Qt rewrites a file it could read only in part with just the keys it understood; the rest
-// (a mistyped line, a comment, stray bytes) would be gone. A copy beside it keeps it all.
-void keepCopyOfUnparsable(const QString& filePath) {
-    const QString copy = filePath + QStringLiteral(".bak");
-    QFile::remove(copy);
-    QFile::copy(filePath, copy);
+bool names(const SettingKey& key, QStringView section, QStringView name) {
+    return section == QLatin1String(key.section) && name == QLatin1String(key.key);
 }
 
 } // namespace
@@ -121,15 +35,21 @@ void keepCopyOfUnparsable(const QString& filePath) {
 SettingsStore::SettingsStore() : SettingsStore(userFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : m_filePath(QFileInfo(filePath).absoluteFilePath()),
-      m_guard(std::make_unique<QtFlushBlocker>()),
-      m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat)) {
-    m_settings->installEventFilter(m_guard.get());
-    // Qt parses a group on first use; parse them all now so that an unreadable line is known
-    // before anything is written.
-    m_settings->allKeys();
-    if (m_settings->status() == QSettings::FormatError)
-        fileState(m_filePath).unparsable = true;
+    : m_filePath(QFileInfo(filePath).absoluteFilePath()) {
+    for (const QString& name : ini::removeLeftoverTemporaries(m_filePath))
+        qCInfo(lcSettings) << "removed" << name << "left by an interrupted write";
+    ini::FileRead read = ini::readFile(m_filePath);
+    if (!read.ok) {
+        qCInfo(lcSettings).noquote()
+            << "cannot read" << m_filePath << "(" + read.error + "); reading it as empty";
+        return;
+    }
+    if (read.stamp.exists)
+        qCDebug(lcSettings).noquote() << "read" << m_filePath << read.bytes.size() << "bytes";
+    else
+        qCDebug(lcSettings).noquote() << "no file at" << m_filePath << "yet";
+    m_document = IniDocument(std::move(read.bytes));
+    m_stamp = read.stamp;
 }
 
 SettingsStore::~SettingsStore() {
@@ -143,19 +63,22 @@ QString SettingsStore::userFilePath() {
 
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultText) const {
-    const auto qualified = qualifiedKey(section, key);
-    if (!qualified)
+    if (!isPlainName(section) || !isPlainName(key))
         return defaultText;
-    return storedText(*qualified).value_or(defaultText);
+    return storedText(section, key).value_or(defaultText);
 }
 
 void SettingsStore::WriteSetting(const QString& section, const QString& key, const QString& text) {
-    const auto qualified = qualifiedKey(section, key);
-    if (!qualified)
+    if (!isPlainName(section) || !isPlainName(key))
         return;
-    FileState& state = fileState(m_filePath);
-    state.unwritten.insert(*qualified, text);
-    state.placements.clear();
+    forgetPlacement(section, key);
+    const auto known = std::find_if(m_unwritten.begin(), m_unwritten.end(), [&](const Change& c) {
+        return c.section == section && c.key == key;
+    });
+    if (known != m_unwritten.end())
+        known->text = text;
+    else
+        m_unwritten.push_back({section, key, text});
     scheduleFlush();
 }
 
@@ -180,11 +103,10 @@ int SettingsStore::readPeriod(const SettingKey& key) const {
 
 float SettingsStore::readPlacement(const SettingKey& key) const {
     Q_ASSERT(key.form == ValueForm::Placement);
-    auto& placements = fileState(m_filePath).placements;
-    if (const auto known = placements.find(&key); known != placements.end())
+    if (const auto known = m_placements.find(&key); known != m_placements.end())
         return known->second;
     const float value = placementFromText(validText(key)).value_or(0.0f);
-    placements.emplace(&key, value);
+    m_placements.emplace(&key, value);
     return value;
 }
 
@@ -218,51 +140,83 @@ bool SettingsStore::sync() {
     return flush();
 }
 
-std::optional<QString> SettingsStore::storedText(const QString& qualifiedKey) const {
-    const FileState& state = fileState(m_filePath);
-    const auto pending = state.unwritten.constFind(qualifiedKey);
-    if (pending != state.unwritten.cend())
-        return *pending;
-    return textOf(m_settings->value(qualifiedKey));
+std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
+    for (const Change& change : m_unwritten)
+        if (change.section == section && change.key == key)
+            return change.text;
+    return m_document.value(section, key);
 }
 
 // The stored text when it reads as the key's form, else the key's default.
 QString SettingsStore::validText(const SettingKey& key) const {
-    const auto stored = storedText(qualifiedKey(key));
+    const auto stored = storedText(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
     if (stored && isValidText(key.form, *stored))
         return *stored;
     return key.defaultText ? QString::fromLatin1(key.defaultText) : QString();
 }
 
+void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
+    std::erase_if(m_placements,
+                  [&](const auto& known) { return names(*known.first, section, key); });
+}
+
 void SettingsStore::scheduleFlush() {
-    if (m_flushScheduled || !QCoreApplication::instance())
+    if (!QCoreApplication::instance())
         return;
-    m_flushScheduled = true;
-    QTimer::singleShot(0, m_guard.get(), [this] {
-        m_flushScheduled = false;
-        flush();
-    });
+    if (!m_flushTimer) {
+        m_flushTimer = std::make_unique<QTimer>();
+        m_flushTimer->setSingleShot(true);
+        m_flushTimer->setInterval(kFlushDelayMs);
+        QObject::connect(m_flushTimer.get(), &QTimer::timeout, m_flushTimer.get(),
+                         [this] { flush(); });
+    }
+    // Not restarted by later writes: a steady stream of them must still reach the file.
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
 }
 
 bool SettingsStore::flush() {
-    FileState& state = fileState(m_filePath);
-    if (state.unwritten.isEmpty())
+    if (m_unwritten.empty())
         return true;
-    if (!lockIsFree(m_filePath))
+    if (!readAgainIfChanged())
         return false;
-    if (state.unparsable)
-        keepCopyOfUnparsable(m_filePath);
-    for (auto it = state.unwritten.cbegin(); it != state.unwritten.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    const FileIdentity before = identityOf(m_filePath);
-    m_settings->sync();
-    // Qt writes a new file and renames it over the old one, so a written file is a new file.
-    // Its status() cannot tell: it keeps the first error it ever met.
-    const FileIdentity after = identityOf(m_filePath);
-    if (!after.exists || after == before)
+    IniDocument next = m_document;
+    for (const Change& change : m_unwritten)
+        next.setValue(change.section, change.key, change.text);
+    const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
+    if (!written.ok) {
+        qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"
+                                     << m_unwritten.size() << "values kept in memory";
         return false;
-    state.unwritten.clear();
-    state.unparsable = false;
+    }
+    qCDebug(lcSettings).noquote() << "wrote" << m_unwritten.size() << "values to" << m_filePath;
+    m_document = std::move(next);
+    m_stamp = written.stamp;
+    m_unwritten.clear();
+    if (m_flushTimer)
+        m_flushTimer->stop();
+    return true;
+}
+
+// Before a write: the file as it is now, when it is no longer the version this store read or
+// wrote last. False when it cannot be read, and must then not be written over.
+bool SettingsStore::readAgainIfChanged() {
+    const ini::FileStamp onDisk = ini::stampOf(m_filePath);
+    if (m_stamp && *m_stamp == onDisk)
+        return true;
+    if (m_stamp)
+        qCInfo(lcSettings).noquote()
+            << m_filePath << "changed on disk since it was read; reading it again";
+    ini::FileRead read = ini::readFile(m_filePath);
+    if (!read.ok) {
+        qCInfo(lcSettings).noquote()
+            << "cannot read" << m_filePath << "(" + read.error + ");" << m_unwritten.size()
+            << "values kept in memory rather than written over it";
+        return false;
+    }
+    m_document = IniDocument(std::move(read.bytes));
+    m_stamp = read.stamp;
+    m_placements.clear();
     return true;
 }
 

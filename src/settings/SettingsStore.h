@@ -1,30 +1,45 @@
 #pragma once
 
+#include "settings/IniDocument.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QObject;
-class QSettings;
+class QTimer;
 
 namespace corvalo {
 
 // The per-user store of text values, addressed by section and key under the application title
-// "Corvalo": an INI file (~/.config/Corvalo/Corvalo.conf by default) with one group per section.
+// "Corvalo": an INI file (~/.config/Corvalo/Corvalo.conf by default) with one group per section,
+// in the format QSettings reads and writes.
 //
-// Values are plain texts: whatever text is written reads back character for character.
-// A store that cannot be read reads as empty (every reader gets its default); one that cannot
-// be written keeps the values in memory, where every store on the same file reads them, and
-// tries again at the next flush. Nothing here throws, blocks for long or shows anything.
+// Values are plain texts: whatever text is written reads back character for character. The
+// file is read once, at construction; every line of it that is not one of the keys written
+// stays as it was. A file that cannot be read reads as empty (every reader gets its default).
 //
-// Writes reach the file at the next turn of the event loop, at sync() or when the store is
-// destroyed. Call sync() before ending the process by other means than returning from main.
+// Writes go to memory. They reach the file at sync(), by themselves within a second of the
+// first write after the last flush (when a QCoreApplication runs the event loop), and when the
+// store is destroyed; so a burst of writes costs one file write. Call sync() before ending the
+// process by other means than returning from main.
 //
-// All use is on the user-interface thread.
+// Before it writes, a store whose file was changed behind its back (another copy of the
+// program, a hand edit) reads it again and lays its own changes over it. A write that fails
+// keeps the values in memory, for this store's readers, and is tried again at the next flush.
+// Nothing here throws, blocks or shows anything; failures are logged under "corvalo.settings"
+// (off unless enabled, e.g. QT_LOGGING_RULES="corvalo.*=true").
+//
+// At construction a store removes the temporary files that a write cut short (a killed
+// process) left beside its file. A lock file that older versions kept beside it is no concern.
+//
+// Each store is on its own: two stores on one file share nothing but the file. All use is on
+// the user-interface thread.
 class SettingsStore {
 public:
     // The user's own file.
@@ -69,15 +84,29 @@ public:
     bool sync();
 
 private:
-    std::optional<QString> storedText(const QString& qualifiedKey) const;
+    struct Change {
+        QString section;
+        QString key;
+        QString text;
+    };
+
+    std::optional<QString> storedText(QStringView section, QStringView key) const;
     QString validText(const SettingKey& key) const;
+    void forgetPlacement(QStringView section, QStringView key);
     void scheduleFlush();
     bool flush();
+    bool readAgainIfChanged();
 
     QString m_filePath;
-    std::unique_ptr<QObject> m_guard; // outlives m_settings, which it filters
-    std::unique_ptr<QSettings> m_settings;
-    bool m_flushScheduled = false;
+    IniDocument m_document; // the file as last read or written
+    // Of that version of the file; nothing when it could not be read, so that it is never
+    // written over unseen.
+    std::optional<ini::FileStamp> m_stamp;
+    std::vector<Change> m_unwritten; // in the order of their first write
+    // Placements as last read. The main window compares its placement with the stored one on
+    // every sampling tick, up to a hundred times a second; those reads cost a lookup here.
+    mutable std::map<const SettingKey*, float> m_placements;
+    std::unique_ptr<QTimer> m_flushTimer;
 };
 
 } // namespace corvalo

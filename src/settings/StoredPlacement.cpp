@@ -4,6 +4,7 @@
 #include "settings/ValueForms.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace corvalo {
@@ -47,7 +48,8 @@ TwipRect defaultPlacement(const PlacementKeys& keys) {
 
 void writePlacement(SettingsStore& store, const PlacementKeys& keys, const TwipRect& placement) {
     for (const auto& [key, value] : keyedValues(keys, placement))
-        store.writePlacement(*key, static_cast<float>(value));
+        if (std::isfinite(value))
+            store.writePlacement(*key, static_cast<float>(value));
 }
 
 bool writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
@@ -55,7 +57,7 @@ bool writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
     bool wrote = false;
     for (const auto& [key, value] : keyedValues(keys, placement)) {
         const auto single = static_cast<float>(value);
-        if (store.readPlacement(*key) != single) {
+        if (std::isfinite(value) && store.readPlacement(*key) != single) {
             store.writePlacement(*key, single);
             wrote = true;
         }

@@ -23,10 +23,11 @@ TwipRect readPlacement(const SettingsStore& store, const PlacementKeys& keys);
 // The placement a first run starts with.
 TwipRect defaultPlacement(const PlacementKeys& keys);
 
-// Writes all four values.
+// Writes all four values; a value that is not a number (a position the window system does not
+// tell) is left as it is stored.
 void writePlacement(SettingsStore& store, const PlacementKeys& keys, const TwipRect& placement);
 // Writes only the values that differ from the stored ones, compared as the single-precision
-// numbers the store keeps. True when anything was written.
+// numbers the store keeps, and are numbers. True when anything was written.
 bool writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
                            const TwipRect& placement);
 

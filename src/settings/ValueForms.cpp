@@ -188,6 +188,10 @@ QString periodToText(int milliseconds) {
     return QString::number(milliseconds);
 }
 
+QString periodTipText(int milliseconds) {
+    return QStringLiteral("%1 ms").arg(milliseconds);
+}
+
 QString placementToText(float twips) {
     if (!std::isfinite(twips))
         return {};

@@ -45,6 +45,8 @@ bool isValidText(ValueForm form, QStringView text);
 QString flagToText(bool ticked);            // "1" or "0"
 QString colourToText(std::uint32_t colour); // decimal, as a signed 32-bit number
 QString periodToText(int milliseconds);     // decimal
+// What the refresh-rate slider tells while it moves: "976 ms".
+QString periodTipText(int milliseconds);
 // A whole number as plain digits ("6345", "-120"), otherwise the shortest decimal that reads
 // back as the same float ("12.5"). Empty for infinities and NaN, which are no placement.
 QString placementToText(float twips);

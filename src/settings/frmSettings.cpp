@@ -5,21 +5,30 @@
 #include "graph/PlotModel.h"
 #include "probes/Readouts.h"
 #include "settings/ColorSwatch.h"
+#include "settings/OptionsTarget.h"
 #include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
+
+#include <limits>
+#include <numeric>
+#include <utility>
 
 namespace corvalo {
 
@@ -29,33 +38,26 @@ constexpr ColorValue kReadoutBlue = 0x00FF0000;
 constexpr ColorValue kDesignGreyColour = 0x00404040;
 constexpr int kSpinnerPositions = 10;
 
-// A figure wider than its frame is set smaller, down to the size of the fixed captions, rather
-// than cut off at the frame's edge: the address space of a 64-bit process alone runs to twelve
-// digits of kilobytes. Whatever still does not fit is clipped at the right, so the kilobytes
-// stay readable, and the full figure is at hand as the tooltip.
-void fitToFrame(QLabel* label) {
-    constexpr double kStepPoints = 0.25;
-    QFont font = windowFont();
-    const double smallest = smallFont().pointSizeF();
-    const int room = label->parentWidget()->contentsRect().right() - label->x();
-    const auto advance = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
-    while (font.pointSizeF() - kStepPoints >= smallest && advance() > room)
-        font.setPointSizeF(font.pointSizeF() - kStepPoints);
-    label->setFont(font);
-    label->setToolTip(advance() > room ? label->text() : QString());
-    label->adjustSize();
-}
+// The Series frames' design places, in twips.
+constexpr double kFramesLeft = 120;
+constexpr double kFrameStep = 2040;
+constexpr double kFrameTop = 120;
+constexpr double kFrameWidth = 1900;
+constexpr double kFrameHeight = 2020;
 
 QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
+    // The box holds whatever text the store or the user gives it, as it is: a line edit cuts
+    // anything past 32767 characters otherwise.
+    box->setMaxLength(std::numeric_limits<int>::max());
     placeRect(box, left, top, 200, 285);
     return box;
 }
 
 QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
-    auto* spinner = new QScrollBar(Qt::Vertical, parent);
+    auto* spinner = new WidthSpinner(parent);
     spinner->setRange(0, kSpinnerPositions);
     spinner->setSingleStep(1);
     spinner->setPageStep(1);
@@ -74,23 +76,144 @@ const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)"
                                                "Memory in Use:",    "0 K (0 MB)",
                                                "Available Memory:", "0 K (0 MB)"};
 
+// ---- what keyboard users and screen readers meet ------------------------------------------
+
+// Each figure reads together with its caption, as one line: "Total Memory: 0 K (0 MB)". The
+// name is made when a screen reader asks, so a figure that changes on every tick costs nothing
+// more; a label that changes its text tells a screen reader so by itself.
+const char* const kCaptionProperty = "corvalo.caption";
+
+QString readoutAccessibleName(const QString& caption, const QString& figure) {
+    return caption.simplified() + QLatin1Char(' ') + figure.simplified();
+}
+
+// The line each width row sets, as a name leads ("CPU line") and as it goes on ("... the CPU
+// line").
+struct LineNames {
+    const char* leading;
+    const char* inText;
+};
+constexpr std::array<LineNames, frmSettings::kWidthBoxes> kLineNames{{
+    {"CPU line", "CPU line"},
+    {"Physical memory line", "physical memory line"},
+    {"Virtual memory line", "virtual memory line"},
+    {"Grid line", "grid"},
+}};
+
+class ReadoutAccessible : public QAccessibleWidget {
+public:
+    ReadoutAccessible(QLabel* figure, const QLabel* caption)
+        : QAccessibleWidget(figure, QAccessible::StaticText), caption_(caption) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || caption_ == nullptr)
+            return QAccessibleWidget::text(t);
+        return readoutAccessibleName(caption_->text(), static_cast<QLabel*>(widget())->text());
+    }
+
+private:
+    QPointer<const QLabel> caption_;
+};
+
+QAccessibleInterface* readoutAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("QLabel"))
+        return nullptr;
+    auto* caption = qobject_cast<QLabel*>(object->property(kCaptionProperty).value<QObject*>());
+    return caption ? new ReadoutAccessible(static_cast<QLabel*>(object), caption) : nullptr;
+}
+
+// A figure made to read with its caption. It starts without text: a label given its text
+// already has the interface it will keep.
+QLabel* makeFigure(QWidget* parent, QLabel* caption, const QString& text) {
+    static const bool factoryInstalled = (QAccessible::installFactory(readoutAccessible), true);
+    Q_UNUSED(factoryInstalled);
+    QLabel* figure = makeLabel(parent, QString(), windowFont());
+    figure->setProperty(kCaptionProperty, QVariant::fromValue<QObject*>(caption));
+    caption->setBuddy(figure);
+    figure->setText(text);
+    figure->adjustSize();
+    setTextColour(figure, kReadoutBlue);
+    return figure;
+}
+
+void describe(QWidget* widget, const QString& name, const QString& description = {}) {
+    widget->setAccessibleName(name);
+    if (!description.isEmpty())
+        widget->setAccessibleDescription(description);
+}
+
+// Names, descriptions and the Tab order: per frame its Show box, swatch, width box and spinner,
+// then the grid's frame likewise, the background swatch, "Always on Top" and the slider.
+void describeControls(frmSettings& w) {
+    const std::array<QCheckBox*, frmSettings::kWidthBoxes> shows{
+        w.DisplayData[CpuSeries], w.DisplayData[PmemSeries], w.DisplayData[VmemSeries], w.Check2};
+    const std::array<ColorSwatch*, frmSettings::kWidthBoxes> swatches{w.Swatch1, w.Swatch2,
+                                                                      w.Swatch3, w.Swatch4};
+    const std::array<QLineEdit*, frmSettings::kWidthBoxes> boxes{w.Text1, w.Text2, w.Text3,
+                                                                 w.Text4};
+    const std::array<QScrollBar*, frmSettings::kWidthBoxes> spinners{w.VScroll1, w.VScroll2,
+                                                                     w.VScroll3, w.VScroll4};
+    QList<QWidget*> order;
+    for (int b = 0; b < frmSettings::kWidthBoxes; ++b) {
+        const QString line = QString::fromLatin1(kLineNames[b].leading);
+        const QString inText = QString::fromLatin1(kLineNames[b].inText);
+        describe(shows[b], QStringLiteral("Show %1").arg(inText),
+                 QStringLiteral("Draws the %1 on the graph").arg(inText));
+        describe(swatches[b], QStringLiteral("%1 colour").arg(line),
+                 QStringLiteral("Opens the colour dialog"));
+        describe(boxes[b], QStringLiteral("%1 width").arg(line),
+                 QStringLiteral("In pixels, 1 to 5"));
+        describe(spinners[b], QStringLiteral("%1 width spinner").arg(line),
+                 QStringLiteral("Up for a wider line, down for a thinner one"));
+        order << shows[b] << swatches[b] << boxes[b] << spinners[b];
+    }
+    describe(w.Swatch5, QStringLiteral("Background colour"),
+             QStringLiteral("Opens the colour dialog"));
+    w.lblvmem[7]->setBuddy(w.Swatch5);
+    describe(w.Check1, w.Check1->text(),
+             QStringLiteral("Keeps the main window in front of other windows"));
+    w.Label1->setBuddy(w.Slider1);
+    describe(w.Slider1, QStringLiteral("Refresh rate"), periodTipText(w.Slider1->value()));
+    QObject::connect(w.Slider1, &QSlider::valueChanged, w.Slider1, [slider = w.Slider1](int value) {
+        slider->setAccessibleDescription(periodTipText(value));
+    });
+    order << w.Swatch5 << w.Check1 << w.Slider1;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 } // namespace
 
 frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
                          const Dialogs& dialogs)
-    : QWidget(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-32.png")));
+    // The icon is the main window's, which a child window takes over. An icon of its own,
+    // made anew with every creation of the window, would leave a copy of its picture in Qt's
+    // pixmap cache each time the window shows.
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(windowFont());
     for (int s = 0; s < kSeriesCount; ++s)
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
+    if (!main.canStayOnTop()) {
+        // The box still holds and saves the user's choice for the next X11 session.
+        Check1->setEnabled(false);
+        Check1->setToolTip(QStringLiteral(
+            "Not available here: this window system decides by itself which window is in front"));
+    }
     connectHandlers();
+    describeControls(*this);
+    // Escape closes the window as its close box does, saving what that saves.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     keepOuterSize();
+    // Sized before it is framed, the window keeps its outer size once the frame arrives.
+    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this,
+            &frmSettings::keepOuterSize);
 }
 
 frmSettings::~frmSettings() = default;
@@ -99,7 +222,7 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<const char*, kSeriesCount> titles{"CPU Usage", "Physical Memory",
                                                        "Virtual Memory"};
     auto* frame = new QGroupBox(QString::fromLatin1(titles[series]), this);
-    placeRect(frame, 120 + 2040.0 * series, 120, 1900, 2020);
+    placeRect(frame, kFramesLeft + kFrameStep * series, kFrameTop, kFrameWidth, kFrameHeight);
     Frame[series] = frame;
 
     DisplayData[series] = new QCheckBox(QStringLiteral("Show"), frame);
@@ -120,11 +243,9 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<double, 6> tops{720, 900, 1140, 1320, 1560, 1740};
     std::array<QLabel*, 6> labels{};
     for (int i = 0; i < 6; ++i) {
-        const bool figure = i % 2 == 1;
-        labels[i] =
-            makeLabel(frame, QString::fromLatin1(captions[i]), figure ? windowFont() : smallFont());
-        if (figure)
-            setTextColour(labels[i], kReadoutBlue);
+        const QString text = QString::fromLatin1(captions[i]);
+        labels[i] = i % 2 == 1 ? makeFigure(frame, labels[i - 1], text)
+                               : makeLabel(frame, text, smallFont());
         placeAt(labels[i], 120, tops[i]);
     }
 
@@ -186,7 +307,11 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    setOuterSize(*this, kOuterWidth, kOuterHeight, true);
+    sizeReadouts();
+    const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
+    // The design's outer size lies around a client area of 6225 x 3015.
+    constexpr FrameRoom room{kOuterWidth - 6225, kOuterHeight - 3015};
+    setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 
 void frmSettings::resizeEvent(QResizeEvent* event) {
@@ -195,20 +320,25 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSettings::showEvent(QShowEvent* event) {
+    showPendingReadouts();
+    // Each showing maps the window anew, and the window manager drops the state it kept.
+    if (!event->spontaneous())
+        requestSkipTaskbar(*this);
     QWidget::showEvent(event);
     keepOuterSize();
-    sizeReadouts();
 }
 
 // ---- readouts -------------------------------------------------------------------------
 
-void frmSettings::showReadout(QLabel* label, const QString& text) {
+void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
     label->setText(text);
     // Sizing a label lays its text out; while nobody can see it that waits for the showing.
-    if (isVisible())
-        fitToFrame(label);
-    else
+    if (readoutsShown()) {
+        if (fitReadout(series, label))
+            keepOuterSize();
+    } else {
         readoutsNeedSizing_ = true;
+    }
 }
 
 void frmSettings::sizeReadouts() {
@@ -218,33 +348,102 @@ void frmSettings::sizeReadouts() {
     for (int series = 0; series < kSeriesCount; ++series) {
         const std::array<QLabel*, 6> labels = readoutLabels(series);
         for (int figure : {1, 3, 5})
-            fitToFrame(labels[figure]);
+            fitReadout(series, labels[figure]);
     }
 }
 
+// Every figure is shown whole in the window's own type: the address space of a 64-bit process
+// alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
+// narrow for its figure widens, leaving a little room inside its border, and pushes the frames
+// right of it along; it never narrows again while the window lives, so that the window does
+// not change its size with every tick. True when a frame widened.
+bool frmSettings::fitReadout(int series, QLabel* label) {
+    constexpr int kRoomInsideBorder = 2;
+    label->adjustSize();
+    const QWidget* frame = label->parentWidget();
+    const int border = frame->width() - 1 - frame->contentsRect().right();
+    const int needed = label->x() + label->width() + kRoomInsideBorder + border;
+    const int widening = needed - twips::toPixels(kFrameWidth);
+    auto& current = frameWidening_[static_cast<std::size_t>(series)];
+    if (widening <= current)
+        return false;
+    current = widening;
+    int shift = 0;
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const auto at = static_cast<std::size_t>(s);
+        QRect place =
+            twips::rectToPixels(kFramesLeft + kFrameStep * s, kFrameTop, kFrameWidth, kFrameHeight);
+        place.translate(shift, 0);
+        place.setWidth(place.width() + frameWidening_[at]);
+        Frame[at]->setGeometry(place);
+        shift += frameWidening_[at];
+    }
+    return true;
+}
+
+void frmSettings::setProcessorModel(const QString& name) {
+    lblCPU[1]->setToolTip(name);
+}
+
+void frmSettings::prepareToShow() {
+    preparingToShow_ = true;
+    showPendingReadouts();
+    preparingToShow_ = false;
+    keepOuterSize();
+}
+
+bool frmSettings::readoutsShown() const {
+    return isVisible() || preparingToShow_;
+}
+
+// The readouts are formatted and set only while somebody can see them: the ticks write them up
+// to a hundred times a second, mostly into a hidden window. What came meanwhile is shown as
+// the window is shown, before it reaches the screen.
+void frmSettings::showPendingReadouts() {
+    if (const auto text = std::exchange(pendingCpuText_, std::nullopt))
+        setCpuPercentText(*text);
+    if (const auto info = std::exchange(pendingSystemInfo_, std::nullopt))
+        UpdateProcessorReadouts(*info);
+    for (int series = 0; series < kSeriesCount; ++series)
+        if (const auto counts = std::exchange(pendingMemory_[series], std::nullopt))
+            UpdateMemoryReadouts(series, *counts);
+}
+
 void frmSettings::setCpuPercentText(const QString& text) {
-    showReadout(lblCPU[5], text);
+    if (!readoutsShown()) {
+        pendingCpuText_ = text;
+        return;
+    }
+    showReadout(CpuSeries, lblCPU[5], text);
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
+    if (!readoutsShown()) {
+        pendingSystemInfo_ = info;
+        return;
+    }
     if (shownSystemInfo_ && shownSystemInfo_->processorType == info.processorType &&
         shownSystemInfo_->processorCount == info.processorCount)
         return;
     shownSystemInfo_ = info;
-    showReadout(lblCPU[1], processorTypeText(info.processorType));
-    showReadout(lblCPU[3], QString::number(info.processorCount));
+    showReadout(CpuSeries, lblCPU[1], processorTypeText(info.processorType));
+    showReadout(CpuSeries, lblCPU[3], QString::number(info.processorCount));
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
+    if (!readoutsShown()) {
+        pendingMemory_[series] = counts;
+        return;
+    }
     auto& shown = shownMemory_[series];
     if (shown && shown->total == counts.total && shown->available == counts.available)
         return;
     shown = counts;
     const MemoryReadoutTexts texts = memoryReadoutTexts(counts, locale_);
     const std::array<QLabel*, 6> labels = readoutLabels(series);
-    showReadout(labels[1], texts.total);
-    showReadout(labels[3], texts.inUse);
-    showReadout(labels[5], texts.available);
+    showReadout(series, labels[1], texts.total);
+    showReadout(series, labels[3], texts.inUse);
+    showReadout(series, labels[5], texts.available);
 }
 
 std::array<QLabel*, 6> frmSettings::readoutLabels(int series) const {

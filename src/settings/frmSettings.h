@@ -48,8 +48,12 @@ public:
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();
     void SaveOptions() const;
-    // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize.
+    // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
+    // as much as the frames had to grow to show their figures whole.
     void keepOuterSize();
+    // Brings the readouts up to date and sizes the window for them before it is shown: a window
+    // that changes its size while the window system maps it may not land where it was put.
+    void prepareToShow();
 
     bool IsSeriesShown(int series) const;
     bool IsGridShown() const;
@@ -57,6 +61,9 @@ public:
     void setCpuPercentText(const QString& text);
     void UpdateProcessorReadouts(const SystemInfo& info);
     void UpdateMemoryReadouts(int series, const MemoryCounts& counts);
+
+    // The processor's name, told when the pointer rests on the processor type.
+    void setProcessorModel(const QString& name);
 
     void setPreviewColour(int series, ColorValue colour);
     void setPreviewWidth(int series, int width);
@@ -109,8 +116,12 @@ private:
     void buildGridFrame();
     void buildWindowControls();
     void connectHandlers();
-    void showReadout(QLabel* label, const QString& text);
+    void showReadout(int series, QLabel* label, const QString& text);
+    void showPendingReadouts();
+    bool readoutsShown() const;
+    void showPeriodTip();
     void sizeReadouts();
+    bool fitReadout(int series, QLabel* label);
 
     void loadSeries(int series);
     void setSeriesControls(int series);
@@ -138,10 +149,17 @@ private:
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
     bool readoutsNeedSizing_ = false;
+    bool preparingToShow_ = false;
+    // How much wider than designed each Series frame has grown for its figures, in pixels.
+    std::array<int, kSeriesCount> frameWidening_{};
 
     // What the readouts last showed, so that an unchanged figure is not formatted again.
     std::optional<SystemInfo> shownSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> shownMemory_{};
+    // What came for the readouts while the window was hidden.
+    std::optional<QString> pendingCpuText_;
+    std::optional<SystemInfo> pendingSystemInfo_;
+    std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
 };
 
 } // namespace corvalo

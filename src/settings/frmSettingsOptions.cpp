@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
 
 namespace corvalo {
 
@@ -57,15 +60,49 @@ void frmSettings::connectHandlers() {
 
     connect(Check2, &QCheckBox::toggled, this, [this](bool on) { main_.SetGridVisible(on); });
     connect(Check1, &QCheckBox::toggled, this, [this](bool on) { main_.SetAlwaysOnTop(on); });
-    connect(Slider1, &QSlider::valueChanged, this,
-            [this](int value) { main_.SetSamplingPeriod(value); });
+    connect(Slider1, &QSlider::valueChanged, this, [this](int value) {
+        main_.SetSamplingPeriod(value);
+        showPeriodTip();
+    });
 }
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
-    // A press on the slider, moved or not, applies the value it shows at that moment.
-    if (watched == Slider1 && event->type() == QEvent::MouseButtonPress)
-        main_.SetSamplingPeriod(Slider1->value());
+    if (watched == Slider1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A press on the slider, moved or not, applies the value it shows at that moment.
+            main_.SetSamplingPeriod(Slider1->value());
+            break;
+        case QEvent::FocusIn:
+            showPeriodTip();
+            break;
+        case QEvent::FocusOut:
+            QToolTip::hideText();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// The slider's scale reads in seconds; while it moves or has the focus it tells the exact
+// period it stands at, above its handle.
+void frmSettings::showPeriodTip() {
+    const QString tip = periodTipText(Slider1->value());
+    Slider1->setToolTip(tip);
+    if (!Slider1->isSliderDown() && !Slider1->hasFocus())
+        return;
+    QStyleOptionSlider option;
+    option.initFrom(Slider1);
+    option.orientation = Slider1->orientation();
+    option.minimum = Slider1->minimum();
+    option.maximum = Slider1->maximum();
+    option.sliderPosition = Slider1->sliderPosition();
+    option.sliderValue = Slider1->value();
+    const QRect handle = Slider1->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                          QStyle::SC_SliderHandle, Slider1);
+    QToolTip::showText(Slider1->mapToGlobal(handle.topLeft()), tip, Slider1);
 }
 
 // ---- handlers -------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace corvalo {
@@ -38,21 +40,40 @@ QMargins frameMargins(const QWidget& window) {
     return seen != frames.end() ? seen->second : QMargins();
 }
 
-TwipRect outerTwips(const QWidget& window) {
-    if (!ownFrame(window).isNull())
-        return twips::fromPixels(window.frameGeometry());
-    // Not framed yet: the window system will put the frame's corner where the client's is now,
-    // and the frame will most likely be like the others of its kind.
-    const QMargins frame = frameMargins(window);
-    QRect outer = window.geometry().marginsAdded(frame);
-    outer.moveTopLeft(window.geometry().topLeft());
-    return twips::fromPixels(outer);
+namespace {
+
+int roomInPixels(double twips) {
+    return twips >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                    : twips::toPixels(twips);
 }
 
-void setOuterSize(QWidget& window, double width, double height, bool fixed) {
+QSize roomInPixels(const FrameRoom& room) {
+    return {roomInPixels(room.width), roomInPixels(room.height)};
+}
+
+QSize counted(const QMargins& frame, const QSize& room) {
+    return {std::min(frame.left() + frame.right(), room.width()),
+            std::min(frame.top() + frame.bottom(), room.height())};
+}
+
+} // namespace
+
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room) {
+    return outer - counted(frame, room);
+}
+
+TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     const QMargins frame = frameMargins(window);
-    const QSize client = twips::sizeToPixels(width, height) -
-                         QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect client = window.geometry();
+    // Not framed yet, the window system will put the frame's corner where the client's is now.
+    const QPoint corner =
+        ownFrame(window).isNull() ? client.topLeft() : window.frameGeometry().topLeft();
+    return twips::fromPixels(QRect(corner, client.size() + counted(frame, roomInPixels(room))));
+}
+
+void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
+    const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
+                                          roomInPixels(room));
     if (fixed)
         window.setFixedSize(client);
     else

@@ -4,6 +4,9 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QSize>
+
+#include <limits>
 
 class QWidget;
 
@@ -17,11 +20,26 @@ namespace corvalo {
 // from a main window's), else none.
 QMargins frameMargins(const QWidget& window);
 
-// The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it.
-TwipRect outerTwips(const QWidget& window);
+// How much frame a window's design leaves room for, in twips: its outer size less its client
+// area. A window manager that draws a larger frame (a larger title bar at a high DPI, say) gets
+// the difference added to the outer size, so that the client area keeps room for every control.
+struct FrameRoom {
+    double width = std::numeric_limits<double>::infinity();
+    double height = std::numeric_limits<double>::infinity();
+};
 
-// Gives a window an outer size in twips; `fixed` also keeps the user from resizing it.
-void setOuterSize(QWidget& window, double width, double height, bool fixed);
+// The client size that an outer size leaves inside a frame, with no more taken off for the
+// frame than the room the design leaves for it; all in pixels.
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room);
+
+// The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it
+// and counted only up to `room`.
+TwipRect outerTwips(const QWidget& window, const FrameRoom& room = {});
+
+// Gives a window an outer size in twips, its frame counted only up to `room`; `fixed` also
+// keeps the user from resizing it.
+void setOuterSize(QWidget& window, double width, double height, bool fixed,
+                  const FrameRoom& room = {});
 
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.

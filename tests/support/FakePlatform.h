@@ -7,29 +7,23 @@ namespace corvalo {
 // A platform whose every answer is set by the test that uses it.
 class FakePlatform final : public Platform {
 public:
-    bool ntFamily = true;
+    bool idleCounters = true;
 
     bool cpuQueryOk = true;
     CpuCounters cpu{1, 0, 0};
     int cpuQueries = 0;
 
-    bool physicalOk = true;
-    bool virtualOk = true;
+    bool physicalOk = true; // the address-space half is always read
     MemoryStatus memory{{1024 * 1024 * 1024, 512 * 1024 * 1024},
                         {std::int64_t{1} << 47, (std::int64_t{1} << 47) - (64 << 20)}};
     int memoryReads = 0;
 
     SystemInfo info{8664, 4};
+    std::string modelName = "Test Processor @ 2.00GHz";
 
-    bool statisticStarts = false;
-    bool statisticReads = false;
-    std::uint32_t statisticValue = 0;
-    int statisticStartCalls = 0;
-    int statisticStopCalls = 0;
+    CpuStatistic* statistic = nullptr; // none published
 
-    bool prioritiesRaised = false;
-
-    bool isNtFamily() const override { return ntFamily; }
+    bool keepsIdleCounters() const override { return idleCounters; }
 
     bool queryCpuCounters(CpuCounters& counters) override {
         ++cpuQueries;
@@ -43,29 +37,16 @@ public:
         ++memoryReads;
         if (physicalOk)
             status.physical = memory.physical;
-        if (virtualOk)
-            status.virtualSpace = memory.virtualSpace;
-        return physicalOk && virtualOk;
+        status.virtualSpace = memory.virtualSpace;
+        return physicalOk;
     }
 
     SystemInfo systemInfo() override { return info; }
+    const std::string& processorModelName() override { return modelName; }
 
-    bool startCpuStatistic() override {
-        ++statisticStartCalls;
-        return statisticStarts;
-    }
-    bool readCpuStatistic(std::uint32_t& value) override {
-        if (!statisticReads)
-            return false;
-        value = statisticValue;
-        return true;
-    }
-    bool stopCpuStatistic() override {
-        ++statisticStopCalls;
-        return statisticStarts;
-    }
+    CpuStatistic* cpuStatistic() override { return statistic; }
 
-    void raisePriorities() override { prioritiesRaised = true; }
+    void raisePriorities() override {}
 };
 
 } // namespace corvalo

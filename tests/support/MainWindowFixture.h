@@ -5,6 +5,8 @@
 #include "support/FakePlatform.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,12 +26,16 @@ struct MainWindowFixture {
     std::unique_ptr<frmMain> main;
 
     QStringList messages;
+    // For each message: whether it belonged to a window that was showing at the time.
+    QList<bool> messagesOverShownWindow;
     // Runs while a message box is open, as the box's own event loop would run timers.
     std::function<void()> whileMessageShows;
     std::optional<ColorValue> colourAnswer; // nothing: the user cancels
     int colourDialogs = 0;
     std::optional<ColorValue> colourDialogInitial; // the colour the last dialog opened with
     int processEnds = 0;
+    // What the window system lets the windows do; X11's unless a test says otherwise.
+    WindowSystemTraits windowSystem;
 
     MainWindowFixture() { store = std::make_unique<SettingsStore>(settingsPath); }
 
@@ -41,8 +47,9 @@ struct MainWindowFixture {
 
     frmMain& create() {
         Dialogs dialogs;
-        dialogs.showMessage = [this](QWidget*, const QString& text) {
+        dialogs.showMessage = [this](QWidget* parent, const QString& text) {
             messages << text;
+            messagesOverShownWindow << (parent && parent->isVisible());
             if (whileMessageShows)
                 whileMessageShows();
         };
@@ -52,6 +59,7 @@ struct MainWindowFixture {
             return colourAnswer;
         };
         main = std::make_unique<frmMain>(platform, *store, dialogs);
+        main->setWindowSystem(windowSystem);
         main->setProcessEnder([this] { ++processEnds; });
         return *main;
     }
@@ -68,6 +76,19 @@ struct MainWindowFixture {
             splash->Timer1_Timer();
         }
         return *main;
+    }
+
+    // Start-up and hand-over with the events that showing the window brings (its activation)
+    // delivered, and the windows closed meanwhile gone.
+    frmMain& startShown() {
+        start();
+        QCoreApplication::processEvents();
+        runDeferredDeletes();
+        return *main;
+    }
+
+    static void runDeferredDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void ticks(int count) {

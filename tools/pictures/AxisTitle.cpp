@@ -1,17 +1,26 @@
 // The percent axis title is only 11 pixels across, too small for any outline font to stay
-// legible, so it is set in a pixel font of its own: capitals 7 pixels, small letters 5.
+// legible, so it is set in a pixel font of its own: capitals 7 pixels, small letters 5. At twice
+// the size there is room for real type, which reads better than any pixel font.
 
 #include "Pictures.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QString>
 #include <QTransform>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace corvalo::pictures {
 namespace {
+
+constexpr const char* kTitle = "Percent (%) Used";
+constexpr int kLength = 80; // along the axis, at the picture's own size
+constexpr int kAcross = 11;
 
 constexpr int kGlyphRows = 9; // row 0 and row 8 only for brackets; capitals fill rows 1..7
 constexpr int kLetterGap = 1;
@@ -90,12 +99,34 @@ QImage setLine(const char* text, int width, int height) {
     return strip;
 }
 
+// The type is sized so that the words run as long as the pixel font's, scaled, and sit on the
+// same baseline: the title keeps its place against the percent figures at every size.
+QImage setLineInType(const char* text, int scale) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(9 * scale);
+    const QString words = QString::fromLatin1(text);
+    QImage strip(kLength * scale, kAcross * scale, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double width = QFontMetricsF(font).horizontalAdvance(words);
+    const int baseline = ((kAcross - kGlyphRows) / 2 + 8) * scale;
+    painter.drawText(QPointF(std::round((strip.width() - width) / 2), baseline), words);
+    painter.end();
+    return strip.convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
-QImage drawPercentAxis() {
-    const QImage strip = setLine("Percent (%) Used", 80, 11);
+QImage drawPercentAxis(int scale) {
+    const QImage strip =
+        scale == 1 ? setLine(kTitle, kLength, kAcross) : setLineInType(kTitle, scale);
     // A quarter turn against the clock makes the words read from bottom to top.
     const QImage turned = strip.transformed(QTransform().rotate(-90));
+    if (scale != 1)
+        return turned;
     return turned.convertToFormat(QImage::Format_Indexed8, {qRgba(0, 0, 0, 0), qRgb(0, 0, 0)},
                                   Qt::ThresholdDither);
 }

@@ -47,8 +47,9 @@ inline constexpr int kCalloutColours = 4;
 
 // Draws the pointers and then the boxes over them, pixel-exact in a handful of colours, as
 // annotations drawn by hand on a screen shot look, and returns the result as an indexed
-// picture of 256 colours. A picture of at most 256 - kCalloutColours colours keeps every one
-// of them exactly.
+// picture of 256 colours. Places and widths are in the picture's design pixels: a picture of
+// a higher device pixel ratio gets them drawn at that ratio. A picture of at most 256 -
+// kCalloutColours colours keeps every one of them exactly.
 QImage annotate(QImage picture, const std::vector<Callout>& callouts);
 
 } // namespace corvalo::pictures

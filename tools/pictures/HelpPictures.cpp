@@ -65,25 +65,33 @@ struct Placing {
     }
 };
 
+// In the picture's design pixels, whatever the ratio the shot was taken at.
 Placing placeShot(const WindowShot& shot, QSize picture, int top, int width) {
+    const QSizeF shotSize = shot.image.deviceIndependentSize();
     Placing placing;
-    placing.scale = static_cast<double>(width) / shot.image.width();
-    const int height = static_cast<int>(std::lround(shot.image.height() * placing.scale));
+    placing.scale = static_cast<double>(width) / shotSize.width();
+    const int height = static_cast<int>(std::lround(shotSize.height() * placing.scale));
     placing.window = QRect((picture.width() - width) / 2, top, width, height);
     return placing;
 }
 
 // The shot smoothly scaled onto a white ground, the page's colour, in the colours that the
-// callouts leave free.
+// callouts leave free; at the shot's ratio, so that the callouts are drawn at it too.
 QImage composeWindow(const WindowShot& shot, QSize picture, const Placing& placing) {
-    QImage ground(picture, QImage::Format_RGB32);
+    const qreal ratio = shot.image.devicePixelRatio();
+    QImage ground(picture * ratio, QImage::Format_RGB32);
+    ground.setDevicePixelRatio(ratio);
     ground.fill(Qt::white);
+    QImage window = shot.image.scaled(placing.window.size() * ratio, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+    window.setDevicePixelRatio(ratio);
     QPainter painter(&ground);
-    painter.drawImage(
-        placing.window.topLeft(),
-        shot.image.scaled(placing.window.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(placing.window.topLeft(), window);
     painter.end();
-    return withFewColours(ground, 256 - kCalloutColours).convertToFormat(QImage::Format_RGB32);
+    QImage composed =
+        withFewColours(ground, 256 - kCalloutColours).convertToFormat(QImage::Format_RGB32);
+    composed.setDevicePixelRatio(ratio);
+    return composed;
 }
 
 // A help label's place relative to the picture it lies on, straight from the help page.
@@ -201,8 +209,8 @@ std::vector<Callout> settingsCallouts(const frmHelp& help, const frmSettings& se
 
 } // namespace
 
-QImage drawHelpMainWindow() {
-    HelpScene scene;
+QImage drawHelpMainWindow(int scale) {
+    HelpScene scene(scale);
     frmMain& main = scene.main();
     const WindowShot shot = frameWindow(main, QStringLiteral("Corvalo"), kMainFrame);
     const Placing placing = placeShot(shot, kMainPicture, kMainWindowTop, kMainWindowWidth);
@@ -211,8 +219,8 @@ QImage drawHelpMainWindow() {
     return annotate(composeWindow(shot, kMainPicture, placing), callouts);
 }
 
-QImage drawHelpSettingsWindow() {
-    HelpScene scene;
+QImage drawHelpSettingsWindow(int scale) {
+    HelpScene scene(scale);
     frmSettings& settings = scene.settings();
     const WindowShot shot = frameWindow(settings, QStringLiteral("Settings"), kSettingsFrame);
     const Placing placing =

@@ -64,7 +64,7 @@ MemoryCounts countsFor(std::int64_t total, double used) {
 
 } // namespace
 
-HelpScene::HelpScene() {
+HelpScene::HelpScene(int scale) : scale_(scale) {
     platform_.info = {8664, kProcessors};
     platform_.cpu = {kProcessors, 0, 0};
     store_ = std::make_unique<SettingsStore>(dir_.filePath(QStringLiteral("Corvalo.conf")));
@@ -90,6 +90,7 @@ void HelpScene::start() {
     }
     main_->show();
     QCoreApplication::processEvents();
+    checkRatio(*main_);
 }
 
 // Each tick first takes a CPU reading through the meter, as the reading timer would, then
@@ -113,8 +114,16 @@ frmSettings& HelpScene::settings() {
     if (!window.isVisible()) {
         window.show();
         QCoreApplication::processEvents();
+        checkRatio(window);
     }
     return window;
+}
+
+// A window of another ratio than the scale's would be photographed at the wrong size; the
+// scene fails loudly rather than make such a picture.
+void HelpScene::checkRatio(const QWidget& window) const {
+    if (!qFuzzyCompare(window.devicePixelRatioF(), qreal(scale_)))
+        qFatal("the help pictures at %dx need a screen of that device pixel ratio", scale_);
 }
 
 } // namespace corvalo::pictures

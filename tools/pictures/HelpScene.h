@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace corvalo {
 class frmMain;
 class frmSettings;
@@ -15,11 +17,12 @@ class SettingsStore;
 namespace corvalo::pictures {
 
 // The program's own windows, started on a first run over a made-up machine that has been
-// busy for a while: every trace full, the readouts filled. The windows are shown (offscreen)
-// and their timers stopped, so nothing moves while they are photographed.
+// busy for a while: every trace full, the readouts filled. The windows are shown (offscreen,
+// on a screen whose device pixel ratio is `scale`) and their timers stopped, so nothing moves
+// while they are photographed.
 class HelpScene {
 public:
-    HelpScene();
+    explicit HelpScene(int scale);
     ~HelpScene();
     HelpScene(const HelpScene&) = delete;
     HelpScene& operator=(const HelpScene&) = delete;
@@ -30,7 +33,9 @@ public:
 private:
     void start();
     void feedSamples();
+    void checkRatio(const QWidget& window) const;
 
+    int scale_;
     QTemporaryDir dir_; // the settings of this run stay out of the user's own
     FakePlatform platform_;
     std::unique_ptr<SettingsStore> store_;

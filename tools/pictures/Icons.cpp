@@ -1,6 +1,7 @@
-// The program icon: a desktop computer, monitor on the system unit and keyboard in front, in the
-// sixteen colours of the classic colour display. Drawn pixel by pixel so every edge is crisp at
-// the small sizes where it is shown.
+// The program icon at its small sizes: a desktop computer, monitor on the system unit and
+// keyboard in front, in the sixteen colours of the classic colour display. Drawn pixel by pixel
+// so every edge is crisp where a pixel is all a detail gets; the larger sizes are drawn by
+// DrawnIcon.cpp.
 
 #include "Pictures.h"
 
@@ -98,6 +99,58 @@ constexpr std::array<const char*, 32> kIcon32{
     ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
 };
 
+constexpr std::array<const char*, 24> kIcon24{
+    "...kkkkkkkkkkkkkkkkkk...",
+    "...kwwwwwwwwwwwwwwwwk...",
+    "...kwssssssssssssssgk...",
+    "...kwsggggggggggggsgk...",
+    "...kwsgkkkkkkkkkkwsgk...",
+    "...kwsgkkkkkkyykkwsgk...",
+    "...kwsgkyykkykkykwsgk...",
+    "...kwsgykkyykkkkywsgk...",
+    "...kwsgllkkkkllkkwsgk...",
+    "...kwsgkklllllkllwsgk...",
+    "...kwsgwwwwwwwwwwwsgk...",
+    "...kwsssssssssgslssgk...",
+    "...kggggggggggggggggk...",
+    "...kkkkkkkkkkkkkkkkkk...",
+    ".......kggggggggk.......",
+    ".kkkkkkkkkkkkkkkkkkkkkk.",
+    ".kwwwwwwwwwwwwwwwwwwwwk.",
+    ".kwsggggggsggggggssssgk.",
+    ".kwskkkkkkskkkkkkslrsgk.",
+    ".kggggggggggggggggggggk.",
+    ".kkkkkkkkkkkkkkkkkkkkkk.",
+    "..kkkkkkkkkkkkkkkkkkkk..",
+    ".ksgsgsgswwwwwwsgsgsgsk.",
+    ".kkkkkkkkkkkkkkkkkkkkkk.",
+};
+
+constexpr std::array<const char*, 22> kIcon22{
+    "...kkkkkkkkkkkkkkkk...",
+    "...kwwwwwwwwwwwwwwk...",
+    "...kwssssssssssssgk...",
+    "...kwsggggggggggsgk...",
+    "...kwsgkkkkkyykwsgk...",
+    "...kwsgkyykykkywsgk...",
+    "...kwsgykkykkkkwsgk...",
+    "...kwsgllkkklllwsgk...",
+    "...kwsgkklllkkkwsgk...",
+    "...kwsgwwwwwwwwwsgk...",
+    "...kwsssssssgslssgk...",
+    "...kggggggggggggggk...",
+    "...kkkkkkkkkkkkkkkk...",
+    ".......kggggggk.......",
+    ".kkkkkkkkkkkkkkkkkkkk.",
+    ".kwwwwwwwwwwwwwwwwwwk.",
+    ".kwskkkkkskkkkkslrsgk.",
+    ".kggggggggggggggggggk.",
+    ".kkkkkkkkkkkkkkkkkkkk.",
+    "..kkkkkkkkkkkkkkkkkk..",
+    ".ksgsgsgwwwwwwsgsgsgk.",
+    ".kkkkkkkkkkkkkkkkkkkk.",
+};
+
 constexpr std::array<const char*, 16> kIcon16{
     "..kkkkkkkkkkkk..",
     "..kwwwwwwwwwwk..",
@@ -120,12 +173,19 @@ constexpr std::array<const char*, 16> kIcon16{
 
 } // namespace
 
-QImage drawIcon32() {
-    return paintGrid(kIcon32);
-}
-
-QImage drawIcon16() {
-    return paintGrid(kIcon16);
+QImage drawIcon(int size) {
+    switch (size) {
+    case 16:
+        return paintGrid(kIcon16);
+    case 22:
+        return paintGrid(kIcon22);
+    case 24:
+        return paintGrid(kIcon24);
+    case 32:
+        return paintGrid(kIcon32);
+    default:
+        return drawLargeIcon(size);
+    }
 }
 
 } // namespace corvalo::pictures

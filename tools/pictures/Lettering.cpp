@@ -21,11 +21,12 @@ namespace {
 
 constexpr double kSlant = 0.20;           // forward lean, in x per unit of height
 constexpr double kCondense = 0.8;         // brush scripts run narrow
-constexpr double kDabSpacing = 0.5;       // pixels between dabs of ink
+constexpr double kDabSpacing = 0.5;       // canvas pixels between dabs of ink, at any scale
 constexpr double kSmoothing = 5.0;        // pixels over which the stroke width eases
 constexpr double kLandLength = 8.0;       // pixels over which the brush presses down
 constexpr double kLiftLength = 18.0;      // pixels over which it lifts off
 constexpr double kDryStrokeLength = 60.0; // shorter strokes never run dry
+constexpr double kThinnestStreak = 0.4;   // pixels
 
 double distance(QPointF a, QPointF b) {
     return QLineF(a, b).length();
@@ -51,7 +52,7 @@ double smoothStep(double edge, double x) {
     return u * u * (3.0 - 2.0 * u);
 }
 
-// Slow wobble of the hand's pressure along a stroke, between -1 and 1.
+// Slow wobble of the hand's pressure along a stroke, between -1 and 1, over design pixels.
 struct Wobble {
     double phase[3];
     explicit Wobble(Seeded& rng) {
@@ -75,7 +76,8 @@ std::vector<double> arcLengths(const std::vector<QPointF>& path) {
 
 // Ink width at each point: from the direction of travel (down is thick), eased so that a
 // sharp turn does not snap the width.
-std::vector<double> directionWidths(const std::vector<QPointF>& path, double thick, double thin) {
+std::vector<double> directionWidths(const std::vector<QPointF>& path, double thick, double thin,
+                                    double pixelScale) {
     std::vector<double> widths(path.size(), thin);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const QPointF from = path[i == 0 ? 0 : i - 1];
@@ -84,7 +86,7 @@ std::vector<double> directionWidths(const std::vector<QPointF>& path, double thi
         const double down = length > 0.0 ? (to.y() - from.y()) / length : 0.0;
         widths[i] = thin + (thick - thin) * std::pow((down + 1.0) / 2.0, 1.3);
     }
-    const auto reach = static_cast<std::ptrdiff_t>(kSmoothing / kDabSpacing);
+    const auto reach = static_cast<std::ptrdiff_t>(kSmoothing * pixelScale / kDabSpacing);
     std::vector<double> eased(widths.size());
     const auto count = static_cast<std::ptrdiff_t>(widths.size());
     for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -100,16 +102,16 @@ std::vector<double> directionWidths(const std::vector<QPointF>& path, double thi
 }
 
 std::vector<double> brushWidths(const std::vector<QPointF>& path, const BrushStroke& stroke,
-                                Seeded& rng) {
-    std::vector<double> widths = directionWidths(path, stroke.thick, stroke.thin);
+                                double pixelScale, Seeded& rng) {
+    std::vector<double> widths = directionWidths(path, stroke.thick, stroke.thin, pixelScale);
     const std::vector<double> lengths = arcLengths(path);
     const double total = lengths.empty() ? 0.0 : lengths.back();
     const Wobble wobble(rng);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const double s = lengths[i];
-        const double land = 0.45 + 0.55 * smoothStep(kLandLength, s);
-        const double lift = 0.15 + 0.85 * smoothStep(kLiftLength, total - s);
-        widths[i] *= land * lift * (1.0 + 0.09 * wobble.at(s));
+        const double land = 0.45 + 0.55 * smoothStep(kLandLength * pixelScale, s);
+        const double lift = 0.15 + 0.85 * smoothStep(kLiftLength * pixelScale, total - s);
+        widths[i] *= land * lift * (1.0 + 0.09 * wobble.at(s / pixelScale));
     }
     return widths;
 }
@@ -187,10 +189,10 @@ QPointF normalAt(const std::vector<QPointF>& path, std::size_t i) {
 // Where the brush runs dry towards the lift, single bristles stop leaving ink: thin pale
 // streaks along the stroke that open up towards its end.
 void paintDryBristles(QPainter& painter, const std::vector<QPointF>& path,
-                      const std::vector<double>& widths, Seeded& rng) {
+                      const std::vector<double>& widths, double pixelScale, Seeded& rng) {
     const std::vector<double> lengths = arcLengths(path);
     const double total = lengths.empty() ? 0.0 : lengths.back();
-    if (total < kDryStrokeLength || !rng.chance(0.7)) {
+    if (total < kDryStrokeLength * pixelScale || !rng.chance(0.7)) {
         return;
     }
     painter.save();
@@ -210,7 +212,8 @@ void paintDryBristles(QPainter& painter, const std::vector<QPointF>& path,
             QColor gap(0, 0, 0);
             gap.setAlphaF(static_cast<float>(std::min(1.0, 3.0 * dryness)));
             const double opening = widths[i] * spread * std::sqrt(dryness);
-            painter.setPen(QPen(gap, std::max(0.4, opening), Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(gap, std::max(kThinnestStreak * pixelScale, opening), Qt::SolidLine,
+                                Qt::FlatCap));
             painter.drawLine(path[i - 1] + shiftA, path[i] + shiftB);
         }
     }
@@ -239,7 +242,7 @@ std::vector<QPointF> curveThrough(const std::vector<QPointF>& knots, double spac
 }
 
 QImage brushInk(const std::vector<BrushStroke>& strokes, QSize canvas, const QRectF& box,
-                std::uint64_t seed) {
+                std::uint64_t seed, double pixelScale) {
     Seeded rng(seed);
     const std::vector<BrushStroke> uneven = unevenStrokes(strokes, rng);
     const QTransform toBox = fitInto(uneven, box);
@@ -255,10 +258,10 @@ QImage brushInk(const std::vector<BrushStroke>& strokes, QSize canvas, const QRe
         stroke.thick *= scale;
         stroke.thin *= scale;
         const std::vector<QPointF> path = curveThrough(stroke.knots, kDabSpacing);
-        const std::vector<double> widths = brushWidths(path, stroke, rng);
+        const std::vector<double> widths = brushWidths(path, stroke, pixelScale, rng);
         paintDabs(painter, path, widths);
         if (stroke.endsInTheOpen) {
-            paintDryBristles(painter, path, widths, rng);
+            paintDryBristles(painter, path, widths, pixelScale, rng);
         }
     }
     return ink;

@@ -30,9 +30,12 @@ std::vector<BrushStroke> corvaloStrokes();
 std::vector<QPointF> curveThrough(const std::vector<QPointF>& knots, double spacing);
 
 // The strokes in black ink on a transparent picture of `canvas` size, after the hand's
-// unevenness (seeded, so repeatable), slanted and scaled so that they fill `box`.
+// unevenness (seeded, so repeatable), slanted and scaled so that they fill `box`. The brush's
+// own lengths (how far it eases, presses down, lifts off) are `pixelScale` canvas pixels to
+// each pixel of the picture's design size, so that a larger canvas letters the same word
+// more finely, not a different one.
 QImage brushInk(const std::vector<BrushStroke>& strokes, QSize canvas, const QRectF& box,
-                std::uint64_t seed);
+                std::uint64_t seed, double pixelScale = 1);
 
 // The smallest rectangle holding every pixel that carries ink.
 QRect inkBounds(const QImage& ink);

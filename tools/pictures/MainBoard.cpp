@@ -165,12 +165,14 @@ void paintLabels(QPainter& painter) {
 
 } // namespace
 
-QImage drawMainBoard(QSize size, std::uint64_t seed) {
+QImage drawMainBoard(QSize size, std::uint64_t seed, int scale) {
     Seeded rng(seed);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size * scale, QImage::Format_RGB32);
     image.fill(kSolderMask);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1)
+        painter.scale(scale, scale);
     paintWandering(painter, size, rng);
     paintBuses(painter);
     Occupied occupied;

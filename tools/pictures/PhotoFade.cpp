@@ -13,7 +13,8 @@ namespace {
 const QColor kPaper{0xfb, 0xf9, 0xf2};
 constexpr double kColourKept = 0.5; // the rest of the colour goes grey
 
-QImage softened(const QImage& image) {
+// Each pixel the mean of the square `reach` pixels round it.
+QImage softened(const QImage& image, int reach) {
     QImage soft = image.copy();
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -21,8 +22,8 @@ QImage softened(const QImage& image) {
             int g = 0;
             int b = 0;
             int n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
                     const int sx = std::clamp(x + dx, 0, image.width() - 1);
                     const int sy = std::clamp(y + dy, 0, image.height() - 1);
                     const QRgb p = image.pixel(sx, sy);
@@ -54,9 +55,9 @@ QRgb faded(QRgb pixel, double strength, double grain) {
 
 } // namespace
 
-void fadeLikeOldPhoto(QImage& image, double strength, std::uint64_t seed) {
+void fadeLikeOldPhoto(QImage& image, double strength, std::uint64_t seed, int scale) {
     Seeded rng(seed);
-    image = softened(image.convertToFormat(QImage::Format_RGB32));
+    image = softened(image.convertToFormat(QImage::Format_RGB32), scale);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             image.setPixel(x, y, faded(image.pixel(x, y), strength, rng.uniform(-2.0, 2.0)));

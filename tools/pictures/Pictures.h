@@ -3,17 +3,21 @@
 #include <QImage>
 
 // One function per picture the program carries; each returns the finished picture at its
-// final size, drawn only by the code here.
+// final size, drawn only by the code here. Those that take a scale are drawn at `scale` times
+// their size, each at its own resolution, for screens of that device pixel ratio.
 namespace corvalo::pictures {
 
-QImage drawSplash();      // 400 x 275, name over a faded main board
-QImage drawPercentAxis(); // 11 x 80, title of the percent axis, transparent ground
-QImage drawIcon32();      // 32 x 32 program icon
-QImage drawIcon16();      // 16 x 16 program icon
+QImage drawSplash(int scale);      // 400 x 275, name over a faded main board
+QImage drawPercentAxis(int scale); // 11 x 80, title of the percent axis, transparent ground
+// The program icon, size x size: pixel by pixel at 16, 22, 24 and 32, drawn with more detail
+// at any larger size.
+QImage drawIcon(int size);
+QImage drawLargeIcon(int size);
 
 // Help pictures: the program's own windows rendered, with the callout boxes drawn on where
-// the help page lays its texts. They build real windows, so they need a QApplication.
-QImage drawHelpMainWindow();     // 362 x 274, the main window with its graph
-QImage drawHelpSettingsWindow(); // 364 x 284, the settings window
+// the help page lays its texts. They build real windows, so they need a QApplication, and a
+// screen of the scale's device pixel ratio to show them on.
+QImage drawHelpMainWindow(int scale);     // 362 x 274, the main window with its graph
+QImage drawHelpSettingsWindow(int scale); // 364 x 284, the settings window
 
 } // namespace corvalo::pictures

@@ -6,6 +6,7 @@
 #include "Lettering.h"
 #include "MainBoard.h"
 #include "Quantize.h"
+#include "Version.h"
 
 #include <QFont>
 #include <QPainter>
@@ -25,44 +26,50 @@ constexpr int kVersionHeight = 18; // pixel size of the version's type
 
 const QRectF kNameBox(16, 10, 368, 210);
 
-QFont versionFont() {
+QFont versionFont(int scale) {
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(kVersionHeight - 3);
+    font.setPixelSize((kVersionHeight - 3) * scale);
     font.setBold(true);
     return font;
 }
 
 // Name and version together sit in the middle of the picture, the version centred under the
-// name's ink rather than under its box, since the ink is what the eye sees.
-void paintNameAndVersion(QPainter& painter) {
-    const QImage ink = brushInk(corvaloStrokes(), {kWidth, kHeight}, kNameBox, kHandSeed);
+// name's ink rather than under its box, since the ink is what the eye sees. Everything here is
+// in the picture's own pixels, `scale` to each pixel of its design size.
+void paintNameAndVersion(QPainter& painter, int scale) {
+    const QSize canvas(kWidth * scale, kHeight * scale);
+    const QRectF box(kNameBox.topLeft() * scale, kNameBox.size() * scale);
+    const QImage ink = brushInk(corvaloStrokes(), canvas, box, kHandSeed, scale);
     const QRect bounds = inkBounds(ink);
-    const int groupHeight = bounds.height() + kVersionGap + kVersionHeight;
-    const int shift = (kHeight - groupHeight) / 2 - bounds.top();
+    const int groupHeight = bounds.height() + (kVersionGap + kVersionHeight) * scale;
+    const int shift = (canvas.height() - groupHeight) / 2 - bounds.top();
     painter.drawImage(0, shift, ink);
-    painter.setFont(versionFont());
+    painter.setFont(versionFont(scale));
     painter.setPen(Qt::black);
-    const QRectF line(bounds.left(), bounds.bottom() + shift + kVersionGap, bounds.width(),
-                      kVersionHeight);
-    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("2.0"));
+    const QRectF line(bounds.left(), bounds.bottom() + shift + kVersionGap * scale, bounds.width(),
+                      kVersionHeight * scale);
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromLatin1(kVersion));
 }
 
-void paintFrame(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(0, 0, kWidth - 1, kHeight - 1);
+// One design pixel wide: `scale` pixels of the picture.
+void paintFrame(QPainter& painter, QSize size, int scale) {
+    const int width = size.width();
+    const int height = size.height();
+    painter.fillRect(0, 0, width, scale, Qt::black);
+    painter.fillRect(0, height - scale, width, scale, Qt::black);
+    painter.fillRect(0, 0, scale, height, Qt::black);
+    painter.fillRect(width - scale, 0, scale, height, Qt::black);
 }
 
 } // namespace
 
-QImage drawSplash() {
-    QImage image = drawMainBoard({kWidth, kHeight}, kBoardSeed);
-    fadeLikeOldPhoto(image, kBoardContrast, kFadeSeed);
+QImage drawSplash(int scale) {
+    QImage image = drawMainBoard({kWidth, kHeight}, kBoardSeed, scale);
+    fadeLikeOldPhoto(image, kBoardContrast, kFadeSeed, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintNameAndVersion(painter);
-    paintFrame(painter);
+    paintNameAndVersion(painter, scale);
+    paintFrame(painter, image.size(), scale);
     painter.end();
     // The picture keeps to 256 colours, like the splash pictures of its day.
     return withFewColours(image, 256);

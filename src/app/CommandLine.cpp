@@ -1,0 +1,148 @@
+#include "app/CommandLine.h"
+
+#include "Version.h"
+
+#include <QCommandLineParser>
+
+#include <array>
+
+namespace corvalo {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+const QString kProgram = QStringLiteral("corvalo");
+
+// The options QGuiApplication, QApplication and the xcb platform take for themselves. They are
+// declared so that the parser lets them through; QApplication removes them from argv later.
+constexpr std::array kQtOptionsWithValue{
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "title",
+    "icon",
+    "name",
+    "visual",
+    "style",
+    "stylesheet",
+    "qmljsdebugger",
+};
+constexpr std::array kQtFlags{"reverse", "widgetcount", "nograb", "dograb"};
+
+void addQtOptions(QCommandLineParser& parser) {
+    for (const char* name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// The option as the user typed it ("--bogus", "-bogus"), without any "=value".
+QString asTyped(const QStringList& arguments, const QString& name) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        const QString option = argument.section(QLatin1Char('='), 0, 0);
+        qsizetype dashes = 0;
+        while (dashes < option.size() && option.at(dashes) == QLatin1Char('-'))
+            ++dashes;
+        if (dashes > 0 && option.mid(dashes) == name)
+            return option;
+    }
+    return QStringLiteral("--") + name;
+}
+
+CommandLine mistake(const QString& what) {
+    CommandLine result;
+    result.action = CommandLine::Action::Fail;
+    result.exitCode = kUsageError;
+    result.output = kProgram + QStringLiteral(": ") + what + QStringLiteral("; see '") + kProgram +
+                    QStringLiteral(" --help'\n");
+    return result;
+}
+
+// Qt's parse error ("Missing value after '-platform'.") in the program's own lower-case style.
+QString plainError(QString text) {
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+QString helpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    // Without an application object the parser cannot know the program's name.
+    text.replace(QStringLiteral("<executable_name>"), kProgram);
+    text += QStringLiteral("\nQt's own options, such as -platform, -display and -style, are passed "
+                           "on to Qt.\n");
+    return text;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    // Qt's options are single-dash words (-platform, -style), and so may ours be.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows CPU, physical-memory and virtual-memory use in one scrolling graph."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption newInstance(
+        QStringLiteral("new-instance"),
+        QStringLiteral("Starts another copy even if one runs already; otherwise the running "
+                       "copy comes to the front and this one exits."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(newInstance);
+    addQtOptions(parser);
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return mistake(QStringLiteral("unknown option '%1'")
+                               .arg(asTyped(arguments, unknown.constFirst())));
+        return mistake(plainError(parser.errorText()));
+    }
+    if (parser.isSet(help)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowHelp;
+        result.output = helpText(parser);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowVersion;
+        result.output = QStringLiteral("Corvalo %1\n").arg(QLatin1String(kVersion));
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return mistake(QStringLiteral("unexpected argument '%1'")
+                           .arg(parser.positionalArguments().constFirst()));
+
+    CommandLine result;
+    result.platform = parser.value(QStringLiteral("platform"));
+    result.display = parser.value(QStringLiteral("display"));
+    result.style = parser.value(QStringLiteral("style"));
+    result.newInstance = parser.isSet(newInstance);
+    return result;
+}
+
+} // namespace corvalo

@@ -1,0 +1,260 @@
+#include "app/DisplayStartup.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QPalette>
+#include <QPixmapCache>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvalo {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("corvalo: ");
+
+// Qt names the plugin it gave up on in one of these two forms.
+const QRegularExpression kPluginMessage(
+    QStringLiteral(R"re(^Could not (?:find|load) the Qt platform plugin "([^"]*)")re"));
+const QRegularExpression
+    kAvailablePlugins(QStringLiteral(R"(Available platform plugins are:\s*(.*?)\.?\s*$)"),
+                      QRegularExpression::DotMatchesEverythingOption);
+
+QString firstLine(const QString& text) {
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QString lowerFirst(QString text) {
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+} // namespace
+
+DisplayNames DisplayNames::fromEnvironment(const QString& platformOption,
+                                           const QString& displayOption) {
+    DisplayNames names;
+    names.display = displayOption.isEmpty() ? qEnvironmentVariable("DISPLAY") : displayOption;
+    names.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    names.platform =
+        platformOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformOption;
+    return names;
+}
+
+bool DisplayNames::namesAny() const {
+    return !display.isEmpty() || !waylandDisplay.isEmpty() || !platform.isEmpty();
+}
+
+QString preferredPlatform(const DisplayNames& names) {
+    if (names.platform.isEmpty() && !names.display.isEmpty())
+        return QStringLiteral("xcb");
+    return {};
+}
+
+QPalette lightPalette() {
+    const QColor background(0xef, 0xef, 0xef);
+    const QColor mid = background.darker(130);
+    const QColor dark = background.darker(150);
+    const QColor text = Qt::black;
+    const QColor highlight(48, 140, 198);
+    const QColor disabledText(190, 190, 190);
+    const QColor shadow = dark.darker(135);
+    QColor placeholder = text;
+    placeholder.setAlpha(128);
+
+    QPalette palette(text, background, background.lighter(150), dark, mid, text, Qt::white);
+    palette.setBrush(QPalette::Midlight, mid.lighter(110));
+    palette.setBrush(QPalette::Button, background);
+    palette.setBrush(QPalette::Shadow, shadow);
+    palette.setBrush(QPalette::HighlightedText, Qt::white);
+    palette.setBrush(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::WindowText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::Base, background);
+    palette.setBrush(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    palette.setBrush(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    palette.setBrush(QPalette::Active, QPalette::Highlight, highlight);
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, highlight);
+    palette.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setBrush(QPalette::PlaceholderText, placeholder);
+    // Every role counts as set, so that none is taken from the desktop's palette beneath.
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r != QPalette::NoRole)
+                palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return palette;
+}
+
+bool readsAsLight(const QPalette& palette) {
+    constexpr int kMiddle = 128;
+    return palette.color(QPalette::Window).lightness() >= kMiddle &&
+           palette.color(QPalette::WindowText).lightness() < kMiddle &&
+           palette.color(QPalette::Base).lightness() >= kMiddle &&
+           palette.color(QPalette::Text).lightness() < kMiddle;
+}
+
+namespace {
+
+// A platform theme gives these classes palettes of their own, which outrank the application's;
+// the tool tips keep theirs apart from every widget's.
+constexpr std::array kThemedClasses{"QToolButton",      "QAbstractButton", "QCheckBox",
+                                    "QRadioButton",     "QHeaderView",     "QAbstractItemView",
+                                    "QMessageBoxLabel", "QTabBar",         "QLabel",
+                                    "QGroupBox",        "QMenu",           "QMenuBar",
+                                    "QTextEdit",        "QTextControl",    "QLineEdit",
+                                    "QComboBox",        "QTipLabel"};
+
+bool desktopReadsAsLight() {
+    if (!readsAsLight(QApplication::palette()) || !readsAsLight(QToolTip::palette()))
+        return false;
+    return std::all_of(kThemedClasses.begin(), kThemedClasses.end(), [](const char* className) {
+        return readsAsLight(QApplication::palette(className));
+    });
+}
+
+} // namespace
+
+void useLightLook(bool userNamedStyle) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    if (!userNamedStyle) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
+    // A palette set on the application gives every widget a palette of its own, and the style
+    // keeps its pictures of controls by palette: each settings window made anew would add its
+    // own to Qt's pixmap cache. So the palette is set only where the desktop's is dark, and the
+    // cache is kept small there.
+    if (desktopReadsAsLight())
+        return;
+    constexpr int kPixmapCacheKilobytes = 1024;
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
+    const QPalette light = lightPalette();
+    QApplication::setPalette(light);
+    for (const char* className : kThemedClasses)
+        QApplication::setPalette(light, className);
+    QToolTip::setPalette(light);
+}
+
+bool isPlatformChatter(QtMsgType type, const char* category) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || category == nullptr)
+        return false;
+    const QByteArray name(category);
+    return name == "qt.qpa" || name.startsWith("qt.qpa.");
+}
+
+QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
+                                const QString& fatalMessage) {
+    if (!names.namesAny())
+        return {kPrefix + QStringLiteral("cannot open a display; start it from a desktop session "
+                                         "(DISPLAY or WAYLAND_DISPLAY must name a running "
+                                         "display server)")};
+
+    QString plugin;
+    QString reason;
+    for (const QString& message : qtMessages) {
+        const QRegularExpressionMatch match = kPluginMessage.match(message);
+        if (match.hasMatch())
+            plugin = match.captured(1);
+        else if (reason.isEmpty() && !firstLine(message).isEmpty())
+            reason = firstLine(message);
+    }
+    if (plugin.isEmpty()) {
+        QStringList lines{kPrefix + firstLine(fatalMessage)};
+        if (!reason.isEmpty())
+            lines << kPrefix + reason;
+        return lines;
+    }
+
+    const QString failed =
+        QStringLiteral("could not load the Qt platform plugin \"%1\"").arg(plugin);
+    if (!reason.isEmpty())
+        return {kPrefix + failed + QStringLiteral(": ") + lowerFirst(reason)};
+    QStringList lines{kPrefix + failed};
+    const QRegularExpressionMatch available = kAvailablePlugins.match(fatalMessage);
+    if (available.hasMatch() && !available.captured(1).isEmpty())
+        lines << kPrefix + QStringLiteral("available platform plugins: ") + available.captured(1);
+    return lines;
+}
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+struct FilterState {
+    QtMessageHandler qtHandler = nullptr;
+    DisplayNames names;
+    bool starting = true;
+    QList<HeldMessage> held;
+};
+
+FilterState& filterState() {
+    static FilterState state;
+    return state;
+}
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!isPlatformChatter(type, context.category))
+        filterState().qtHandler(type, context, text);
+}
+
+[[noreturn]] void failStartup(const QString& fatalMessage) {
+    QStringList messages;
+    for (const HeldMessage& message : filterState().held)
+        if (message.type != QtDebugMsg)
+            messages << message.text;
+    for (const QString& line : startupFailureLines(filterState().names, messages, fatalMessage))
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    // Qt is half constructed; nothing of it may run again.
+    std::_Exit(1);
+}
+
+void filterMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    FilterState& state = filterState();
+    if (!state.starting) {
+        passOn(type, context, text);
+        return;
+    }
+    if (type == QtFatalMsg)
+        failStartup(text);
+    state.held.append({type, QByteArray(context.category), text});
+}
+
+} // namespace
+
+void installMessageFilter(const DisplayNames& names) {
+    FilterState& state = filterState();
+    state.names = names;
+    state.starting = true;
+    state.held.clear();
+    state.qtHandler = qInstallMessageHandler(filterMessage);
+}
+
+void startupFinished() {
+    FilterState& state = filterState();
+    state.starting = false;
+    const QList<HeldMessage> held = std::move(state.held);
+    state.held.clear();
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        passOn(message.type, context, message.text);
+    }
+}
+
+} // namespace corvalo

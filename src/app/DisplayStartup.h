@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace corvalo {
+
+// Where the user pointed the program at a window system: the environment, or Qt's -platform
+// and -display options.
+struct DisplayNames {
+    QString display;        // DISPLAY or -display
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString platform;       // QT_QPA_PLATFORM or -platform
+
+    static DisplayNames fromEnvironment(const QString& platformOption,
+                                        const QString& displayOption);
+    bool namesAny() const;
+};
+
+// The platform to ask Qt for when the user named none: xcb wherever an X display is at hand,
+// XWayland included, since placing windows and keeping one on top need it. Empty: leave the
+// choice to Qt.
+QString preferredPlatform(const DisplayNames& names);
+
+// Whether a message is the window-system layer's running commentary (its categories begin with
+// "qt.qpa"), which a user of the program has no use for; its errors are not chatter.
+bool isPlatformChatter(QtMsgType type, const char* category);
+
+// The one or two lines (without the trailing newline) that explain why Qt could not start:
+// from what Qt said while it tried (qtMessages, in order) and its final fatal message. With no
+// display named at all, the plain advice to start from a desktop session.
+QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
+                                const QString& fatalMessage);
+
+// The light palette Qt gives an application on a desktop without a theme of its own.
+QPalette lightPalette();
+
+// Whether a palette shows dark text on light ground, in its windows and its text boxes.
+bool readsAsLight(const QPalette& palette);
+
+// Gives the whole application, dialogs and tool tips included, the Fusion style (unless the user
+// named a style of their own) and, where the desktop's palette is dark, that light palette: the
+// windows' fixed colours (blue figures, the plot, the help page's callouts) are chosen for light
+// controls and stay readable only on them. The colour dialog is Qt's own for the same reason.
+// Needs the QApplication.
+void useLightLook(bool userNamedStyle = false);
+
+// Installs the program's message handler for the whole run. Until startupFinished(), messages
+// are held back; a fatal one then prints startupFailureLines() and ends the process with
+// status 1. After that, chatter is dropped and everything else goes to Qt's handler.
+void installMessageFilter(const DisplayNames& names);
+void startupFinished();
+
+} // namespace corvalo

@@ -1,0 +1,211 @@
+#include "app/SingleInstance.h"
+
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include <QFile>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace corvalo {
+
+namespace {
+
+const QByteArray kRequest = QByteArrayLiteral("activate\n");
+const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+constexpr qint64 kLongestRequest = 64;
+// A copy that connects and says nothing is let go after this long.
+constexpr int kRequestWithinMs = 5000;
+// A local socket's path fits in sockaddr_un's sun_path, its terminating zero included.
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path);
+
+// The X display without its screen: ":0", ":0.0" and "unix:0" are one display.
+QString xDesktop(const QString& display) {
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {};
+    QString host = display.left(colon);
+    if (host == QLatin1String("unix"))
+        host.clear();
+    const QString number = display.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
+    if (number.isEmpty())
+        return {};
+    return QStringLiteral("x11-") + (host.isEmpty() ? QString() : host + QLatin1Char('-')) + number;
+}
+
+QString waylandDesktop(const QString& waylandDisplay) {
+    // A name ("wayland-1") or a path to the compositor's socket; libwayland's default otherwise.
+    const QString name = waylandDisplay.section(QLatin1Char('/'), -1);
+    return name.isEmpty() ? QStringLiteral("wayland-0") : name;
+}
+
+// Only letters, digits, '.', '_' and '-' reach the file name; nothing can climb out of the
+// folder or hide in it.
+QString fileWord(const QString& text) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    QString word = text;
+    word.replace(unsafe, QStringLiteral("_"));
+    if (word.startsWith(QLatin1Char('.')))
+        word[0] = QLatin1Char('_');
+    return word;
+}
+
+bool peerIsThisUser(const QLocalSocket& socket) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+} // namespace
+
+QString instanceDesktop(const DisplayNames& names) {
+    const QString platform =
+        names.platform.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return waylandDesktop(names.waylandDisplay);
+    if (platform == QLatin1String("xcb"))
+        return xDesktop(names.display);
+    if (!platform.isEmpty())
+        return {};
+    // Qt chooses: X where a display is named, else the Wayland compositor.
+    if (!names.display.isEmpty())
+        return xDesktop(names.display);
+    if (!names.waylandDisplay.isEmpty())
+        return waylandDesktop(names.waylandDisplay);
+    return {};
+}
+
+QString instanceSocketName(unsigned int userId, const QString& desktop) {
+    if (desktop.isEmpty())
+        return {};
+    return QStringLiteral("corvalo-%1-%2").arg(userId).arg(fileWord(desktop));
+}
+
+QString instanceSocketPath(const QString& runtimeFolder, const QString& tempFolder,
+                           const QString& socketName) {
+    const QString inRuntime = runtimeFolder + QLatin1Char('/') + socketName;
+    if (!runtimeFolder.isEmpty() && QFile::encodeName(inRuntime).size() < kLongestSocketPath)
+        return inRuntime;
+    return tempFolder + QLatin1Char('/') + socketName;
+}
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), path_(std::move(socketPath)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds answerWithin) {
+    // Two copies started at once must not both find nobody and both serve: the second waits
+    // here until the first serves. A lock left by a copy that died counts for nothing.
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    lock.tryLock(static_cast<int>(answerWithin.count()) + 1000);
+    switch (askRunningCopy(answerWithin)) {
+    case Answer::Answered:
+        return Outcome::Forwarded;
+    case Answer::Stranger:
+        return Outcome::Alone;
+    case Answer::Silent:
+        break;
+    }
+    return serve() ? Outcome::Serving : Outcome::Alone;
+}
+
+SingleInstance::Answer SingleInstance::askRunningCopy(std::chrono::milliseconds answerWithin) {
+    QLocalSocket socket;
+    QEventLoop loop;
+    bool done = false;
+    Answer answer = Answer::Silent;
+    QByteArray reply;
+    const auto finish = [&](Answer result) {
+        answer = result;
+        done = true;
+        loop.quit();
+    };
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        if (!peerIsThisUser(socket)) {
+            finish(Answer::Stranger);
+            return;
+        }
+        socket.write(kRequest);
+    });
+    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+        reply += socket.readAll();
+        if (reply.contains('\n') || reply.size() > kLongestRequest)
+            finish(reply == kAnswer ? Answer::Answered : Answer::Silent);
+    });
+    // Nobody there (no file, or a file nobody listens on), or a copy that hung up.
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&] { finish(answer); });
+    connect(&socket, &QLocalSocket::disconnected, &loop, [&] { finish(answer); });
+    QTimer::singleShot(answerWithin, &loop, [&] { finish(Answer::Silent); });
+
+    socket.connectToServer(path_);
+    if (!done)
+        loop.exec();
+    socket.abort();
+    return answer;
+}
+
+bool SingleInstance::serve() {
+    // No copy answered on this socket: whatever file is left there is a dead copy's.
+    QLocalServer::removeServer(path_);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path_)) {
+        delete server;
+        return false;
+    }
+    server_ = server;
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        QTimer::singleShot(kRequestWithinMs, socket, [socket] { socket->abort(); });
+        readRequest(socket);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kLongestRequest)
+            socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine(kLongestRequest + 1);
+    if (request != kRequest) {
+        socket->abort();
+        return;
+    }
+    // The other copy is told first, so that it does not wait while this one comes forward.
+    socket->write(kAnswer);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit activationRequested();
+}
+
+void bringToFront(QWidget& window) {
+    if (!window.isVisible())
+        return;
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace corvalo

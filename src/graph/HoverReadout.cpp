@@ -1,0 +1,60 @@
+#include "graph/HoverReadout.h"
+
+#include "graph/PlotLayout.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvalo {
+
+namespace {
+
+// Where the trace puts sample i: X = (5000 - 50 i) * XScale.
+constexpr double kNewestX = 5000;
+constexpr double kSampleStep = 50;
+
+QString colourName(ColorValue colour) {
+    return toQColor(colour).name();
+}
+
+QString line(const QString& text, ColorValue colour) {
+    return QStringLiteral("<tr><td style=\"color:%1\">%2</td></tr>")
+        .arg(colourName(colour), text.toHtmlEscaped());
+}
+
+} // namespace
+
+std::optional<int> sampleUnderPointer(double x, const PlotScale& scale) {
+    if (!(scale.xScale > 0) || !std::isfinite(x))
+        return std::nullopt;
+    const double index = (kNewestX - x / scale.xScale) / kSampleStep;
+    return static_cast<int>(std::clamp(std::round(index), 0.0, double(kHistoryLength - 1)));
+}
+
+QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
+                         const QLocale& locale) {
+    static const std::array<QString, kSeriesCount> names{
+        QStringLiteral("CPU"), QStringLiteral("Pmem"), QStringLiteral("Vmem")};
+    // The elapsed time in a grey that reads on the plot's background, light or dark.
+    const ColorValue caption =
+        toQColor(model.background).lightness() < 128 ? ColorValue{0x00C0C0C0} : 0x00404040;
+    const bool taken = readout.index < readout.sampleCount;
+    QString text = QStringLiteral("<table style=\"background-color:%1\" cellpadding=\"2\">")
+                       .arg(colourName(model.background));
+    text += line(elapsedCaption(readout.periodMs, readout.index, locale) + QStringLiteral(" s ago"),
+                 caption);
+    for (int s = 0; s < kSeriesCount; ++s) {
+        if (!readout.shown[s])
+            continue;
+        const double free = model.histories[s][readout.index];
+        const QString value =
+            taken ? locale.toString(std::lround(100.0 * (1.0 - free))) + QStringLiteral(" %")
+                  : QStringLiteral("\u2014");
+        text += line(names[s] + u' ' + value, model.traces[s].colour);
+    }
+    return text + QStringLiteral("</table>");
+}
+
+} // namespace corvalo

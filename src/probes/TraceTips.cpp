@@ -1,0 +1,56 @@
+#include "probes/TraceTips.h"
+
+#include "probes/Readouts.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace corvalo {
+
+namespace {
+
+std::int64_t wholeMegabytes(std::int64_t bytes) {
+    return std::llround(static_cast<double>(bytes) / 1024.0 / 1024.0);
+}
+
+// Nothing known yet reads as nothing in use, as the trace shows it.
+std::int64_t percentInUse(const MemoryCounts& counts) {
+    if (counts.total <= 0)
+        return 0;
+    return std::llround(100.0 * static_cast<double>(memoryInUse(counts)) /
+                        static_cast<double>(counts.total));
+}
+
+} // namespace
+
+QString cpuTip(std::int32_t percent) {
+    return QStringLiteral("CPU %1 %").arg(percent);
+}
+
+QString memoryTip(const QString& name, const MemoryCounts& counts) {
+    return QStringLiteral("%1 %2 %\n%3 MB in use of %4 MB")
+        .arg(name)
+        .arg(percentInUse(counts))
+        .arg(wholeMegabytes(memoryInUse(counts)))
+        .arg(wholeMegabytes(counts.total));
+}
+
+QString usageDescription(std::int32_t cpuPercent, const MemoryStatus& memory) {
+    return QStringLiteral("CPU %1 %, physical memory %2 %, virtual memory %3 %")
+        .arg(cpuPercent)
+        .arg(percentInUse(memory.physical))
+        .arg(percentInUse(memory.virtualSpace));
+}
+
+void describeUsage(QWidget& graph, std::int32_t cpuPercent, const MemoryStatus& memory,
+                   bool listening) {
+    if (!listening)
+        return;
+    const QString description = usageDescription(cpuPercent, memory);
+    // An unchanged text would only make the screen reader say it again.
+    if (description != graph.accessibleDescription())
+        graph.setAccessibleDescription(description);
+}
+
+} // namespace corvalo

@@ -1,0 +1,258 @@
+#include "settings/IniDocument.h"
+
+#include "settings/IniEscaping.h"
+
+#include <QByteArrayView>
+
+#include <utility>
+
+namespace corvalo {
+namespace {
+
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+bool isSpecial(char c) {
+    return isLineEnd(c) || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+struct Span {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype equals = -1;
+    bool open = false;
+};
+
+// The next entry at or after `pos`, split off exactly where Qt's INI reader splits it; blank
+// space and comments before it are skipped. Advances `pos` past it.
+std::optional<Span> nextEntry(QByteArrayView data, qsizetype& pos) {
+    const qsizetype size = data.size();
+    Span span;
+    span.start = pos;
+    while (span.start < size && isSpace(data[span.start]))
+        ++span.start;
+    bool inQuotes = false;
+    bool continued = false; // a backslash took the last bytes: whatever follows would join
+    bool ended = false;
+    qsizetype i = span.start;
+    while (i < size && !ended) {
+        const char c = data[i++];
+        if (!isSpecial(c))
+            continue;
+        switch (c) {
+        case '=':
+            if (!inQuotes && span.equals < 0)
+                span.equals = i - 1;
+            break;
+        case '\n':
+        case '\r':
+            if (i == span.start + 1) {
+                ++span.start;
+            } else if (!inQuotes) {
+                --i;
+                ended = true;
+            }
+            break;
+        case '\\':
+            if (i < size) {
+                const char escaped = data[i++];
+                if (i < size && isLineEnd(escaped) && isLineEnd(data[i]) && data[i] != escaped)
+                    ++i;
+                continued = i == size && isLineEnd(escaped);
+            } else {
+                continued = true;
+            }
+            break;
+        case '"':
+            inQuotes = !inQuotes;
+            break;
+        case ';':
+            if (i == span.start + 1) { // a comment line, and the space after it
+                while (i < size && !isLineEnd(data[i]))
+                    ++i;
+                while (i < size && isSpace(data[i]))
+                    ++i;
+                span.start = i;
+            } else if (!inQuotes) {
+                --i;
+                ended = true;
+            }
+            break;
+        }
+    }
+    pos = i;
+    span.end = i;
+    span.open = !ended && (inQuotes || continued);
+    if (span.end <= span.start)
+        return std::nullopt;
+    return span;
+}
+
+QByteArray headerFor(QStringView section) {
+    const QByteArray name = ini::encodeName(section);
+    if (name.isEmpty())
+        return QByteArrayLiteral("[General]");
+    if (name.compare("general", Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("[%General]"); // "[General]" holds the keys outside sections
+    return '[' + name + ']';
+}
+
+} // namespace
+
+IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
+    parse();
+}
+
+std::optional<QString> IniDocument::value(QStringView section, QStringView key) const {
+    const Entry* entry = findEntry(section, key);
+    if (!entry)
+        return std::nullopt;
+    const qsizetype valueStart = entry->equals + 1;
+    return ini::decodeValue(QByteArrayView(m_bytes).sliced(valueStart, entry->end - valueStart));
+}
+
+void IniDocument::setValue(QStringView section, QStringView key, const QString& text) {
+    Q_ASSERT(!section.isEmpty() && !key.isEmpty());
+    const QByteArray line = ini::encodeName(key) + '=' + ini::encodeValue(text);
+    if (const Entry* entry = findEntry(section, key)) {
+        // Blanks before a trailing comment are no part of the value; they stay with the comment.
+        qsizetype end = entry->end;
+        while (end > entry->equals + 1 && (m_bytes[end - 1] == ' ' || m_bytes[end - 1] == '\t'))
+            --end;
+        splice(entry->start, end - entry->start, line);
+        return;
+    }
+    if (const int index = findSection(section); index >= 0)
+        insertEntry(index, line);
+    else
+        appendSection(section, line);
+}
+
+void IniDocument::parse() {
+    m_entries.clear();
+    m_sections.clear();
+    const QByteArrayView data(m_bytes);
+    qsizetype pos = data.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    int section = -1;
+    while (const auto span = nextEntry(data, pos)) {
+        Entry entry;
+        entry.start = span->start;
+        entry.end = span->end;
+        entry.open = span->open;
+        const QByteArrayView text = data.sliced(entry.start, entry.end - entry.start);
+        if (text.startsWith('[')) {
+            entry.header = true;
+            qsizetype close = text.indexOf(']');
+            if (close < 0)
+                close = text.size(); // Qt takes the rest of the line as the name
+            const QByteArrayView raw = text.sliced(1, close - 1).trimmed();
+            if (raw.compare("general", Qt::CaseInsensitive) == 0) {
+                section = -1;
+            } else {
+                const QString name = raw.compare("%general", Qt::CaseInsensitive) == 0
+                                         ? QString::fromLatin1(raw.sliced(1))
+                                         : ini::decodeName(raw);
+                section = findSection(name);
+                if (section < 0) {
+                    section = static_cast<int>(m_sections.size());
+                    m_sections.push_back(name);
+                }
+            }
+        } else if (span->equals >= 0) {
+            entry.equals = span->equals;
+            entry.key =
+                ini::decodeName(data.sliced(entry.start, entry.equals - entry.start).trimmed());
+        }
+        entry.section = section;
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+int IniDocument::findSection(QStringView name) const {
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const IniDocument::Entry* IniDocument::findEntry(QStringView section, QStringView key) const {
+    const int index = findSection(section);
+    if (index < 0)
+        return nullptr;
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        if (it->section == index && it->equals >= 0 && it->key == key)
+            return &*it;
+    return nullptr;
+}
+
+// Where the line holding `pos` ends, past its line break (the size when it has none).
+qsizetype IniDocument::endOfLine(qsizetype pos) const {
+    while (pos < m_bytes.size() && !isLineEnd(m_bytes[pos]))
+        ++pos;
+    if (pos < m_bytes.size())
+        pos += QByteArrayView(m_bytes).sliced(pos).startsWith("\r\n") ? 2 : 1;
+    return pos;
+}
+
+// Where the line holding `pos` starts (after a byte-order mark, which must stay first).
+qsizetype IniDocument::startOfLine(qsizetype pos) const {
+    const qsizetype first = m_bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    while (pos > first && !isLineEnd(m_bytes[pos - 1]))
+        --pos;
+    return pos;
+}
+
+void IniDocument::insertEntry(int section, const QByteArray& line) {
+    const Entry* last = nullptr;
+    for (const Entry& entry : m_entries)
+        if (entry.section == section)
+            last = &entry;
+    Q_ASSERT(last);
+    if (last->open) {
+        // The last entry runs on to the end of the file; anything after it would become part
+        // of it. Go in before it.
+        const qsizetype pos = startOfLine(last->start);
+        const QByteArray block =
+            last->header ? headerFor(m_sections[static_cast<std::size_t>(section)]) + '\n' + line
+                         : line;
+        splice(pos, 0, block + '\n');
+        return;
+    }
+    const qsizetype pos = endOfLine(last->end);
+    const bool broken = pos == m_bytes.size() && !m_bytes.isEmpty() && !isLineEnd(m_bytes.back());
+    splice(pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + line + '\n');
+}
+
+void IniDocument::appendSection(QStringView section, const QByteArray& line) {
+    const QByteArray block = headerFor(section) + '\n' + line + '\n';
+    if (!m_entries.empty() && m_entries.back().open) {
+        // As above; and the open entry stays in its own section.
+        const Entry& tail = m_entries.back();
+        const qsizetype pos = startOfLine(tail.start);
+        QByteArray reopen;
+        if (!tail.header)
+            reopen = tail.section < 0
+                         ? QByteArrayLiteral("[General]\n")
+                         : headerFor(m_sections[static_cast<std::size_t>(tail.section)]) + '\n';
+        splice(pos, 0, block + reopen);
+        return;
+    }
+    QByteArray separator;
+    if (!m_bytes.isEmpty() && !m_bytes.endsWith("\n\n") && !m_bytes.endsWith("\r\n\r\n"))
+        separator = isLineEnd(m_bytes.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
+    splice(m_bytes.size(), 0, separator + block);
+}
+
+void IniDocument::splice(qsizetype pos, qsizetype length, const QByteArray& bytes) {
+    m_bytes.replace(pos, length, bytes);
+    parse();
+}
+
+} // namespace corvalo

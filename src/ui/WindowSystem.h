@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringView>
+
+namespace corvalo {
+
+// What the window system lets a program do with its windows.
+struct WindowSystemTraits {
+    // X11 tells and takes window positions; a Wayland compositor places windows itself and
+    // tells nobody where.
+    bool knowsPositions = true;
+    // Whether a window can ask to stay in front of all others.
+    bool keepsWindowsOnTop = true;
+
+    friend bool operator==(const WindowSystemTraits&, const WindowSystemTraits&) = default;
+};
+
+// The traits of a Qt platform, by its name ("xcb", "wayland", "wayland-egl", "offscreen", ...).
+WindowSystemTraits windowSystemTraits(QStringView platformName);
+
+// The traits of the platform this program runs on.
+WindowSystemTraits currentWindowSystem();
+
+} // namespace corvalo

@@ -1,0 +1,1059 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Corvalo on a private X server.
+
+Each case starts its own Xvfb (96 dpi unless the case asks for a denser screen, display number
+from -displayfd), openbox unless the case runs without a window manager, and the real program
+with XDG_CONFIG_HOME in a fresh folder. It drives the program with xdotool and reads what the
+user would see with xwininfo, xprop and ImageMagick's import.
+
+Run alone, from the top of the checkout, after building the ci preset:
+
+    python3 tests/e2e/e2e.py                      # every case, against build-ci/corvalo
+    python3 tests/e2e/e2e.py --program build/corvalo -k help -j 1
+
+The program can also be given in CORVALO_PROGRAM. A screenshot of the whole screen and the
+program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
+--screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo,
+xprop, xrdb, import and convert; without any X server it skips with one message. The dark-theme
+case also needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston; a case whose
+tools are missing is reported as skipped.
+"""
+
+import argparse
+import concurrent.futures
+import configparser
+import dataclasses
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+CHECKOUT = Path(__file__).resolve().parents[2]
+TWIPS_PER_PIXEL = 15  # at 96 dpi
+MAIN_TITLE = "Corvalo"
+SAVED_MACHINE = CHECKOUT / "tests" / "fixtures" / "proc" / "multi"  # a /proc tree
+
+# The main window's buttons, laid out from its outer size in twips: left edge this far from the
+# outer right edge, top 800 above the outer bottom edge, all 1095 × 255, in client coordinates.
+BUTTON_FROM_RIGHT = {"Settings": 3705, "Help": 2505, "Close": 1305}
+BUTTON_FROM_BOTTOM = 800
+BUTTON_SIZE = (1095, 255)
+BUTTON_FOR_WINDOW = {"Settings": "Settings", "Corvalo Help": "Help"}
+
+# Points inside windows, in twips of the client area.
+CPU_SHOW_BOX = (240 + 105, 360 + 127)  # the tick of the first "Show" box of the settings window
+HELP_PAGE = (120, 120, 5655, 4335)  # the help page's viewport: left, top, width, height
+HELP_DOWN_ARROW = (5760 + 127, 120 + 4335 - 120)  # the lowest arrow of the page's scroll bar
+
+
+class Failure(Exception):
+    """What the user would see go wrong."""
+
+
+class Skip(Exception):
+    """What this machine lacks for a case; the case is reported as skipped, not failed."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def px(twips):
+    return round(twips / TWIPS_PER_PIXEL)
+
+
+def wait_until(what, probe, timeout=10.0, interval=0.05):
+    """Returns the first true value of probe(); fails naming `what` when none comes in time."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting after {timeout:g} s: {what}")
+        time.sleep(interval)
+
+
+def stop(process, sig=signal.SIGTERM):
+    if process and process.poll() is None:
+        process.send_signal(sig)
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+@dataclasses.dataclass(frozen=True)
+class Window:
+    id: int
+    title: str
+    client: tuple  # x, y, width, height in screen pixels
+    frame: tuple  # left, right, top, bottom: what the window manager adds around the client
+    kind: tuple  # _NET_WM_WINDOW_TYPE without its prefix, e.g. ("DIALOG",)
+    mapped: bool
+
+    @property
+    def splash(self):
+        return "SPLASH" in self.kind or not self.title
+
+    @property
+    def outer(self):
+        x, y, w, h = self.client
+        left, right, top, bottom = self.frame
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def at(self, twips):
+        """Screen pixel of a point given in twips of the client area."""
+        return (self.client[0] + px(twips[0]), self.client[1] + px(twips[1]))
+
+
+@dataclasses.dataclass
+class Image:
+    width: int
+    height: int
+    pixels: bytes  # RGB rows
+
+    def row(self, y):
+        return self.pixels[y * self.width * 3 : (y + 1) * self.width * 3]
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at : at + 3])
+
+
+def vertical_shift(before, after, largest=80):
+    """How many pixel rows the content of `before` moved up to give `after`, or None."""
+    for shift in range(1, min(largest, before.height // 2)):
+        rows = before.height - shift
+        same = sum(before.row(y + shift) == after.row(y) for y in range(rows))
+        if same >= 0.95 * rows:
+            return shift
+    return None
+
+
+class Session:
+    """One case's X server, window manager, program and settings folder."""
+
+    def __init__(self, case, options):
+        self.case = case
+        self.program = options.program
+        self.dir = Path(tempfile.mkdtemp(prefix=f"{case.name}-", dir=options.workdir))
+        self.config = self.dir / "config"
+        self.settings_file = self.config / "Corvalo" / "Corvalo.conf"
+        # Short, as a runtime folder is: a local socket's path must fit in 107 bytes.
+        runtime = Path(tempfile.mkdtemp(prefix="run-", dir=options.workdir))
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.dir),
+            "LC_ALL": "C.UTF-8",
+            "XDG_CONFIG_HOME": str(self.config),
+            "XDG_CACHE_HOME": str(options.workdir / "cache"),
+            "XDG_RUNTIME_DIR": str(runtime),
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        self.xvfb = self.wm = self.process = None
+        self.logs = []
+
+    # --- start and stop -------------------------------------------------------------------
+
+    def start_display(self):
+        width, height = self.case.screen
+        self.xvfb, number = start_xvfb(width, height, self.log("xvfb"), self.case.dpi)
+        self.env["DISPLAY"] = f":{number}"
+        if self.case.xft_dpi:
+            if not shutil.which("xrdb"):
+                raise Skip("xrdb is not installed (x11-xserver-utils)")
+            # As a desktop sets it for its programs, before any of them starts.
+            done = subprocess.run(
+                ["xrdb", "-merge"], input=f"Xft.dpi: {self.case.xft_dpi}\n", env=self.env,
+                capture_output=True, text=True, timeout=20,
+            )
+            check(done.returncode == 0, f"xrdb -merge failed: {done.stderr.strip()}")
+        if self.case.wm:
+            self.wm = subprocess.Popen(
+                ["openbox"], env=self.env, stdout=self.log("openbox"), stderr=subprocess.STDOUT
+            )
+            wait_until(
+                "openbox to manage the screen",
+                lambda: "not found" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+            )
+
+    def start(self, extra_env=None, address_space=None):
+        check(self.process is None or self.process.poll() is not None, "program already running")
+        env = dict(self.env, **(extra_env or {}))
+        limit = ["prlimit", f"--as={address_space}", "--"] if address_space else []
+        self.process = subprocess.Popen(
+            limit + [str(self.program)], env=env, stdout=self.log("corvalo"),
+            stderr=subprocess.STDOUT,
+        )
+
+    def close(self):
+        stop(self.process, signal.SIGKILL)
+        stop(self.wm)
+        stop(self.xvfb)
+        for log in self.logs:
+            log.close()
+
+    def log(self, name):
+        log = open(self.dir / f"{name}.log", "ab")
+        self.logs.append(log)
+        return log
+
+    def expect_exit(self, status, after):
+        try:
+            code = self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running 10 s {after}") from None
+        check(code == status, f"the program ended with status {code} {after}, not {status}")
+
+    def running(self):
+        return self.process.poll() is None
+
+    # --- settings file ----------------------------------------------------------------------
+
+    def seed(self, values):
+        self.settings_file.parent.mkdir(parents=True, exist_ok=True)
+        with open(self.settings_file, "w") as out:
+            for section, keys in values.items():
+                out.write(f"[{section}]\n")
+                out.writelines(f"{key}={value}\n" for key, value in keys.items())
+
+    def stored(self):
+        parser = configparser.ConfigParser(interpolation=None, strict=False)
+        parser.optionxform = str
+        if self.settings_file.exists():
+            parser.read(self.settings_file)
+        return parser
+
+    def placement(self, section):
+        """Stored Left, Top, Width, Height in twips; None for a key not written."""
+        stored = self.stored()
+        return tuple(
+            float(stored[section][key]) if stored.has_option(section, key) else None
+            for key in ("Left", "Top", "Width", "Height")
+        )
+
+    # --- the X server ---------------------------------------------------------------------
+
+    def x(self, *command, check_status=False):
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
+        if check_status and done.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def props(self, wid, *names):
+        """The named properties of a window that it has, each as the text after its '='."""
+        found, name = {}, None
+        for line in self.x("xprop", "-id", str(wid), *names).splitlines():
+            match = re.match(r"(\w+)(?:\([\w ]+\))?(?: = |:)(.*)", line)
+            if match and not line[0].isspace():
+                name = match.group(1)
+                if "not found" not in line and "no such atom" not in line:
+                    found[name] = match.group(2).strip()
+            elif name in found:
+                found[name] += "\n" + line.strip()
+        return found
+
+    def window(self, wid, mapped=True):
+        """The window as it is now; None once it is gone, or unmapped when `mapped` is asked."""
+        info = self.x("xwininfo", "-id", str(wid))
+        numbers = [
+            re.search(rf"{label}:\s+(-?\d+)", info)
+            for label in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        ]
+        if not all(numbers) or (mapped and "IsViewable" not in info):
+            return None
+        p = self.props(wid, "WM_NAME", "_NET_WM_NAME", "_NET_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE")
+        title = p.get("WM_NAME", p.get("_NET_WM_NAME", '""')).strip('"')
+        extents = p.get("_NET_FRAME_EXTENTS")
+        frame = tuple(int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+        kind = tuple(re.findall(r"_NET_WM_WINDOW_TYPE_(\w+)", p.get("_NET_WM_WINDOW_TYPE", "")))
+        client = tuple(int(m.group(1)) for m in numbers)
+        return Window(wid, title, client, frame, kind, "IsViewable" in info)
+
+    def windows(self, mapped=True):
+        """The program's top-level windows, by default only those on the screen. While a window
+        is being destroyed, xdotool's search may miss others: wait for what should be there."""
+        search = ["xdotool", "search"] + (["--onlyvisible"] if mapped else [])
+        ids = self.x(*search, "--class", "^Corvalo$").split()
+        return [w for w in (self.window(int(i), mapped) for i in ids) if w]
+
+    def find(self, title):
+        found = [w for w in self.windows() if w.title == title and not w.splash]
+        return found[0] if found else None
+
+    def main_window(self, windows=None):
+        # A message box shares the main window's title; the main window is the larger one.
+        windows = self.windows() if windows is None else windows
+        titled = [w for w in windows if w.title == MAIN_TITLE and not w.splash]
+        return max(titled, key=lambda w: w.client[2] * w.client[3], default=None)
+
+    def settle(self, window):
+        """The window once its frame and geometry have stopped changing."""
+        history = [window]
+
+        def steady():
+            now = self.window(window.id)
+            check(now is not None, f'the window "{window.title}" vanished')
+            history.append(now)
+            return now if history[-3:] == [now] * 3 else None
+
+        return wait_until(f'the window "{window.title}" to keep still', steady, 5, 0.15)
+
+    def wait_started(self):
+        """The main window, shown and settled, once the splash window has gone."""
+
+        def shown():
+            check(self.running(), f"the program ended with status {self.process.returncode}")
+            windows = self.windows()
+            main = self.main_window(windows)
+            return main if main and not any(w.splash for w in windows) else None
+
+        try:
+            main = wait_until("the main window, with the splash window gone", shown)
+        except Failure as failure:
+            raise Failure(f"{failure}; the program's windows: {self.describe()}") from None
+        return self.settle(main)
+
+    def describe(self):
+        """Every window of the program, mapped or not, for a failure message."""
+        found = [
+            f'"{w.title}" {w.outer} {"mapped" if w.mapped else "unmapped"}'
+            for w in self.windows(mapped=False)
+        ]
+        return "; ".join(found) or "none"
+
+    def active(self):
+        match = re.search(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(match.group(0), 16) if match else None
+
+    def stacking(self):
+        """Managed windows from bottom to top."""
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", out)]
+
+    def click(self, point, button=1):
+        self.x("xdotool", "mousemove", *map(str, point), "click", str(button))
+
+    def key(self, name):
+        self.x("xdotool", "key", name, check_status=True)
+
+    def click_button(self, main, name):
+        width, height = (v * TWIPS_PER_PIXEL for v in main.outer[2:])
+        left = width - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2
+        top = height - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2
+        self.click(main.at((left, top)))
+
+    def open_window(self, main, title):
+        """Opens the settings or help window with its button on the main window."""
+        self.click_button(main, BUTTON_FOR_WINDOW[title])
+        return self.settle(wait_until(f'the window "{title}"', lambda: self.find(title)))
+
+    def focus(self, window):
+        """Waits for the window to take the keyboard focus, asking for it if it does not."""
+        try:
+            wait_until("focus", lambda: self.active() == window.id, 2)
+        except Failure:
+            self.x("xdotool", "windowactivate", str(window.id))
+            wait_until(f'"{window.title}" to take the focus', lambda: self.active() == window.id, 5)
+
+    def grab(self, x, y, width, height):
+        data = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
+             "ppm:-"],
+            env=self.env, capture_output=True, timeout=20, check=True,
+        ).stdout
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        check(match is not None, "import gave no picture")
+        w, h = int(match.group(1)), int(match.group(2))
+        return Image(w, h, data[match.end() : match.end() + w * h * 3])
+
+    def changed(self, area, before):
+        """The picture of the area when it differs from `before`, else None."""
+        now = self.grab(*area)
+        return now if now != before else None
+
+    def steady_grab(self, area):
+        """The picture of the area once two grabs in a row agree."""
+        last = [self.grab(*area)]
+
+        def same():
+            now = self.grab(*area)
+            steady, last[0] = now == last[0], now
+            return now if steady else None
+
+        return wait_until("the picture to keep still", same, 5, 0.1)
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", str(path))
+
+
+def start_xvfb(width, height, log, dpi=96):
+    """Starts Xvfb on a free display; returns the process and the display number."""
+    read_end, write_end = os.pipe()
+    try:
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-dpi", str(dpi), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
+        )
+    finally:
+        os.close(write_end)
+    number = b""
+    try:
+        while not number.endswith(b"\n"):
+            if not select.select([read_end], [], [], 10)[0]:
+                break
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    finally:
+        os.close(read_end)
+    if not number.strip().isdigit():
+        stop(xvfb)
+        raise Failure("Xvfb did not start")
+    return xvfb, int(number)
+
+
+# --- the cases --------------------------------------------------------------------------------
+
+
+def same_placement(stored, outer):
+    """Whether stored twips describe the outer frame in pixels, within a pixel."""
+    return None not in stored and all(
+        abs(twips - pixels * TWIPS_PER_PIXEL) <= TWIPS_PER_PIXEL
+        for twips, pixels in zip(stored, outer)
+    )
+
+
+def restarts(s, rate):
+    s.seed({"Graph": {"RefreshRate": rate}})
+    seen, stored = [], []
+    for _ in range(5):
+        s.start()
+        main = s.wait_started()
+        seen.append(main.outer)
+        s.click_button(main, "Close")
+        try:
+            s.expect_exit(0, "after a click on Close")
+        except Failure as failure:
+            raise Failure(f"{failure}; outer frames (x, y, width, height px): {seen}") from None
+        stored.append(s.placement("Form"))
+    check(len(set(seen)) == 1, f"the outer frame (x, y, width, height px) moved: {seen}")
+    check(len(set(stored)) == 1, f"the stored [Form] Left, Top, Width, Height differ: {stored}")
+    check(
+        same_placement(stored[0], seen[0]),
+        f"stored [Form] {stored[0]} twips is not the outer frame {seen[0]} px",
+    )
+
+
+def tiny_stored_size(s):
+    s.seed({"Form": {"Height": 12, "Width": 12}})
+    s.start()
+    outer = s.wait_started().outer
+    # The smallest outer size for which the main window lays out its plot: 1275 × 1000 twips.
+    check(
+        outer[2] >= px(1275) and outer[3] >= px(1000),
+        f"the main window's outer frame is {outer[2]} × {outer[3]} px",
+    )
+
+
+def cpu_reading_fails(s):
+    proc = s.dir / "proc"
+    shutil.copytree(SAVED_MACHINE, proc)
+    (proc / "stat").write_text("this is not a processor statistics file\n")
+    s.start({"CORVALO_PROC_ROOT": str(proc)})
+
+    def box_and_main():
+        windows = s.windows()
+        main = s.main_window(windows)
+        boxes = [w for w in windows if w.title == MAIN_TITLE and main and w.id != main.id]
+        return (boxes[0], main) if boxes else None
+
+    box, main = wait_until('the message box "Error while retrieving CPU usage"', box_and_main)
+    order = s.stacking()
+    check(
+        box.id in order and main.id in order and order.index(box.id) > order.index(main.id),
+        f"the message box {box.id:#x} is not above the main window {main.id:#x}; "
+        f"stacking from the bottom: {[hex(w) for w in order]}",
+    )
+    wait_until("the message box to take the keyboard focus", lambda: s.active() == box.id, 5)
+    s.key("Return")
+    wait_until("Return to close the message box", lambda: s.window(box.id) is None, 5)
+    time.sleep(1)  # a crash after the box closes would show by now
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+    check(s.window(main.id) is not None, "the main window is gone")
+
+
+def signal_saves(s, sig):
+    s.start()
+    main = s.wait_started()
+    settings = s.open_window(main, "Settings")
+    box = settings.at(CPU_SHOW_BOX)
+    area = (box[0] - 8, box[1] - 8, 16, 16)
+    ticked = s.grab(*area)
+    s.click(box)
+    wait_until('the first "Show" box to clear', lambda: s.changed(area, ticked), 5)
+    s.process.send_signal(sig)
+    s.expect_exit(0, f"after {sig.name}")
+    stored = s.stored()
+    check(
+        stored.get("Graph", "Enable1", fallback=None) == "0",
+        f"[Graph] Enable1 is {stored.get('Graph', 'Enable1', fallback='not written')}, not 0",
+    )
+    for section, window in (("Form", main), ("Settings", settings)):
+        check(
+            same_placement(s.placement(section), window.outer),
+            f"stored [{section}] {s.placement(section)} twips is not the outer frame "
+            f"{window.outer} px",
+        )
+
+
+HELP_STEPS = {"wheel": "one wheel step", "arrow": "one click on the down arrow"}
+
+
+def help_page_moves(s, how):
+    s.start()
+    help_window = s.open_window(s.wait_started(), "Corvalo Help")
+    left, top, width, height = HELP_PAGE
+    x, y = help_window.at((left, top))
+    area = (x + 3, y + 3, px(width) - 6, px(height) - 6)
+    before = s.grab(*area)
+    if how == "wheel":
+        s.click(help_window.at((left + width / 2, top + height / 2)), button=5)
+    else:
+        s.click(help_window.at(HELP_DOWN_ARROW))
+    try:
+        wait_until("the page to move", lambda: s.changed(area, before), 5)
+    except Failure:
+        raise Failure(f"the help page did not move on {HELP_STEPS[how]}") from None
+    shift = vertical_shift(before, s.steady_grab(area))
+    check(shift and shift >= 3, f"the help page moved by {shift} px on {HELP_STEPS[how]}")
+
+
+def escape_closes(s, title):
+    s.start()
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    s.focus(window)
+    s.key("Escape")
+    wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+    check(s.running(), f"the program ended with status {s.process.returncode} on Escape")
+    check(s.window(main.id), "Escape closed the main window too")
+
+
+def first_size(s, title, twips):
+    # The readouts widen the settings window for figures too wide for it, such as the 128 TiB
+    # address space of x86-64: a small machine keeps them to the widths it was designed for.
+    proc = s.dir / "proc"
+    shutil.copytree(SAVED_MACHINE, proc)
+    (proc / "meminfo").write_text("MemTotal: 2097152 kB\nMemAvailable: 1048576 kB\n")
+    s.start({"CORVALO_PROC_ROOT": str(proc)}, address_space=4 << 30)
+    outer = s.open_window(s.wait_started(), title).outer
+    want = tuple(px(v) for v in twips)
+    check(
+        all(abs(a - b) <= 1 for a, b in zip(outer[2:], want)),
+        f'"{title}" opened with an outer size of {outer[2]} × {outer[3]} px, '
+        f"not {want[0]} × {want[1]}",
+    )
+
+
+def no_minimise_or_maximise(s, title):
+    s.start()
+    window = s.open_window(s.wait_started(), title)
+    p = s.props(window.id, "_NET_WM_ALLOWED_ACTIONS", "WM_NORMAL_HINTS")
+    actions = p.get("_NET_WM_ALLOWED_ACTIONS", "")
+    offered = re.findall(r"_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_\w+)", actions)
+    hints = p.get("WM_NORMAL_HINTS", "")
+    minimum = re.search(r"minimum size: (\d+) by (\d+)", hints)
+    maximum = re.search(r"maximum size: (\d+) by (\d+)", hints)
+    fixed = bool(minimum and maximum and minimum.groups() == maximum.groups())
+    dialog = window.kind[:1] == ("DIALOG",)
+    check(
+        not offered or (fixed and dialog),
+        f'"{title}" offers {", ".join(offered)}; fixed size: {fixed}; window type: {window.kind}',
+    )
+
+
+def on_small_screen(s, title):
+    # The main window's outer frame ends 10 px from the right and bottom edges of 640 × 480.
+    s.seed({"Form": {"Left": 9600 - 6345 - 150, "Top": 7200 - 3075 - 150}})
+    s.start()
+    outer = s.open_window(s.wait_started(), title).outer
+    x, y, w, h = outer
+    width, height = s.case.screen
+    check(
+        x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+        f'"{title}" lies at {outer} (x, y, width, height px), off the {width} × {height} screen',
+    )
+
+
+def dark(pixel):
+    return sum(pixel) < 3 * 96
+
+
+def black_box(image):
+    """The rectangle (left, top, right, bottom) where the picture is mostly black: on the main
+    window, the plot with the label strip beside it. Black type elsewhere is too thin to
+    count."""
+    black = b"\0\0\0"
+    rows = [
+        y for y in range(image.height)
+        if sum(image.row(y)[i : i + 3] == black for i in range(0, 3 * image.width, 3))
+        >= image.width // 2
+    ]
+    if not rows:
+        return None
+    columns = [
+        x for x in range(image.width)
+        if sum(image.pixel(x, y) == (0, 0, 0) for y in rows) >= len(rows) // 2
+    ]
+    return (min(columns), rows[0], max(columns), rows[-1])
+
+
+def picture_file(path, ground, scale=1):
+    """A picture of the tree as the screen shows it over a ground of one colour, each pixel
+    repeated `scale` times each way."""
+    data = subprocess.run(
+        ["convert", str(path), "-background", "rgb({},{},{})".format(*ground), "-flatten",
+         "-scale", f"{100 * scale}%", "-depth", "8", "ppm:-"],
+        capture_output=True, timeout=20, check=True,
+    ).stdout
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    w, h = int(match.group(1)), int(match.group(2))
+    return Image(w, h, data[match.end() : match.end() + w * h * 3])
+
+
+def ink_box(image, left, top, right, bottom):
+    """The smallest rectangle (left, top) .. (right, bottom) round the dark pixels of an area."""
+    inked = [
+        (x, y) for y in range(top, bottom) for x in range(left, right) if dark(image.pixel(x, y))
+    ]
+    if not inked:
+        return None
+    return (min(x for x, _ in inked), min(y for _, y in inked),
+            max(x for x, _ in inked), max(y for _, y in inked))
+
+
+def likeness(image, picture, at):
+    """The mean difference of the channels of `picture` and the part of `image` at `at`."""
+    total = 0
+    for y in range(picture.height):
+        a = image.row(at[1] + y)[3 * at[0] : 3 * (at[0] + picture.width)]
+        total += sum(abs(p - q) for p, q in zip(a, picture.row(y)))
+    return total / (3 * picture.width * picture.height)
+
+
+def best_likeness(image, picture, area):
+    """How closely the picture, laid where its ink meets the ink of `area`, give or take two
+    pixels, matches what the screen shows there."""
+    shown = ink_box(image, *area)
+    drawn = ink_box(picture, 0, 0, picture.width, picture.height)
+    if not shown or not drawn:
+        return float("inf")
+    left, top = shown[0] - drawn[0], shown[1] - drawn[1]
+    return min(
+        likeness(image, picture, (left + dx, top + dy))
+        for dx in range(-2, 3) for dy in range(-2, 3)
+        if 0 <= left + dx and left + dx + picture.width <= image.width
+        and 0 <= top + dy and top + dy + picture.height <= image.height
+    )
+
+
+def button_outlines(image, below, width):
+    """The row of push buttons below row `below`, left to right, each as (left, top, right,
+    bottom) of its outline: the first and last rows that hold nothing but runs of grey about
+    `width` long (less their rounded corners), one for each button."""
+    def runs(y):
+        found, start = [], None
+        for x in range(image.width + 1):
+            grey = x < image.width and sum(image.pixel(x, y)) < 3 * 200
+            if grey and start is None:
+                start = x
+            elif not grey and start is not None:
+                found.append((start, x - 1))
+                start = None
+        return [(a, b) for a, b in found if b - a + 1 >= 8]
+
+    outlined = []
+    for y in range(below, image.height):
+        found = runs(y)
+        if found and all(0.8 * width <= b - a + 1 <= 1.05 * width for a, b in found):
+            outlined.append((y, found))
+    if len(outlined) < 2:
+        return []
+    (top, tops), (bottom, _) = outlined[0], outlined[-1]
+    return [(left, top, right, bottom) for left, right in tops]
+
+
+def plot_inside(shot, scale):
+    """The plot with its label strip, checked to lie inside the window as at 1x."""
+    box = black_box(shot)
+    check(box is not None, "no plot to be seen on the main window")
+    left, top, right, bottom = box
+    check(
+        left > 0 and top > 0 and right < shot.width - 1 and bottom < shot.height - 1,
+        f"the plot (x {left}..{right}, y {top}..{bottom}) reaches the edge of the "
+        f"{shot.width} × {shot.height} px window",
+    )
+    share = (right - left + 1) / shot.width
+    check(0.85 <= share <= 0.97, f"the plot takes {share:.0%} of the window's width")
+    return box
+
+
+def axis_title_drawn_at_2x(shot, plot):
+    """The axis title shows the picture drawn at 2x, not the 1x one blown up."""
+    # It lies left of the percent figures, below the top one, on the window's ground.
+    scale = 2
+    area = (0, plot[1] + 16 * scale, 17 * scale, plot[3])
+    ground = shot.pixel(0, area[1])
+    pictures = CHECKOUT / "src" / "resources" / "pictures"
+    drawn = best_likeness(shot, picture_file(pictures / "percent-axis@2x.png", ground), area)
+    blown_up = best_likeness(shot, picture_file(pictures / "percent-axis.png", ground, 2), area)
+    check(
+        drawn < 4 and drawn < blown_up,
+        f"the axis title is not the one drawn at 2x: it differs from that by {drawn:.1f}, "
+        f"from the 1x one blown up by {blown_up:.1f} (mean of the channels)",
+    )
+
+
+def buttons_inside(shot, plot, scale):
+    """Settings, Help and Close below the plot, each whole inside the window."""
+    buttons = button_outlines(shot, plot[3] + 1, px(BUTTON_SIZE[0]) * scale)
+    check(
+        len(buttons) == 3,
+        f"below the plot, {len(buttons)} whole buttons can be seen, not Settings, Help and Close",
+    )
+    for (left, top, right, bottom), name in zip(buttons, ("Settings", "Help", "Close")):
+        check(
+            abs((bottom - top + 1) - px(BUTTON_SIZE[1]) * scale) <= 2 * scale
+            and right < shot.width - 1,
+            f'the "{name}" button is cut: x {left}..{right}, y {top}..{bottom} in the '
+            f"{shot.width} × {shot.height} px window",
+        )
+    return buttons
+
+
+def dense_screen(s, scale, env=None):
+    """The main window on a screen of `scale` device pixels to each pixel of the design: laid
+    out at that scale, plot and buttons inside the window, the buttons where a user clicks
+    them, and at 2x the axis title drawn at 2x."""
+    s.start(env)
+    main = s.wait_started()
+    x, y, width, _ = main.client
+    check(405 <= width / scale <= 430, f"the main window is {width} px wide: not at {scale}x")
+    shot = s.steady_grab(main.client)
+    plot = plot_inside(shot, scale)
+    if scale == 2:
+        axis_title_drawn_at_2x(shot, plot)
+    buttons = buttons_inside(shot, plot, scale)
+    # A user clicks a button near its foot: all of it is there to be clicked. Each window is
+    # closed again, so that the next click cannot land on it.
+    for (left, _, right, bottom), title in zip(buttons, ("Settings", "Corvalo Help")):
+        point = (x + (left + right) // 2, y + bottom - 2 * round(scale))
+        s.click(point)
+        try:
+            window = s.settle(wait_until(f'the window "{title}"', lambda: s.find(title), 5))
+        except Failure:
+            raise Failure(f'a click at {point} near the foot of a button opened no "{title}"')
+        s.focus(window)
+        s.key("Escape")
+        wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+    return (f"client {main.client[2]} × {main.client[3]} px, frame (left, right, top, bottom) "
+            f"{main.frame} px")
+
+
+# --- the desktop: a dark theme, the keyboard, one copy, Wayland -----------------------------------
+
+GTK3_THEME_PLUGIN = Path("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so")
+DARK_GTK_THEME = Path("/usr/share/themes/Adwaita-dark")
+# The first figure of the CPU frame ("Processor Type"), in twips of the settings window's client
+# area: wide enough for the longest processor name, inside the frame's border.
+CPU_FIRST_FIGURE = (240, 1000, 1500, 220)
+COLOUR_DIALOG_TITLE = "Select Color"
+
+
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def text_contrast(image):
+    """Background (the most common colour) and text (the colour that stands out most from it,
+    among those of a few pixels at least) of a picture of one line of text, and their contrast."""
+    counts = {}
+    for i in range(0, len(image.pixels), 3):
+        rgb = tuple(image.pixels[i : i + 3])
+        counts[rgb] = counts.get(rgb, 0) + 1
+    background = max(counts, key=counts.get)
+    strokes = [rgb for rgb, n in counts.items() if n >= 3 and rgb != background]
+    check(strokes, f"no text in the picture, only {background}")
+    text = max(strokes, key=lambda rgb: contrast(rgb, background))
+    return background, text, contrast(text, background)
+
+
+def dark_theme_readouts(s):
+    if not GTK3_THEME_PLUGIN.exists() or not DARK_GTK_THEME.exists():
+        raise Skip("needs qt6-gtk-platformtheme and gnome-themes-extra (Adwaita-dark)")
+    s.start({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"})
+    settings = s.open_window(s.wait_started(), "Settings")
+    left, top, width, height = CPU_FIRST_FIGURE
+    x, y = settings.at((left, top))
+    background, text, ratio = text_contrast(s.steady_grab((x, y, px(width), px(height))))
+    check(
+        ratio > 4.5,
+        f"the processor type reads {text} on {background}: contrast {ratio:.2f}:1, not above 4.5:1",
+    )
+    return f"readout {text} on {background}, contrast {ratio:.2f}:1"
+
+
+def keyboard_opens_colour_dialog(s):
+    s.start()
+    settings = s.open_window(s.wait_started(), "Settings")
+    s.focus(settings)
+    # The first Show box holds the focus as the window opens; the CPU swatch comes next.
+    s.key("Tab")
+    s.key("space")
+    dialog = wait_until(
+        f'a window titled "{COLOUR_DIALOG_TITLE}" after Tab and Space',
+        lambda: s.find(COLOUR_DIALOG_TITLE),
+    )
+    s.focus(dialog)
+    s.key("Escape")
+    wait_until("Escape to close the colour dialog", lambda: s.window(dialog.id) is None, 5)
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+
+
+def start_another(s, *arguments):
+    return subprocess.Popen(
+        [str(s.program), *arguments], env=s.env, stdout=s.log("second"),
+        stderr=subprocess.STDOUT,
+    )
+
+
+def second_start_raises_first(s):
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowminimize", str(main.id), check_status=True)
+    wait_until("the main window to be minimised", lambda: s.window(main.id) is None, 5)
+    second = start_another(s)
+    try:
+        code = second.wait(10)
+    except subprocess.TimeoutExpired:
+        stop(second, signal.SIGKILL)
+        raise Failure("the second start was still running 10 s later") from None
+    check(code == 0, f"the second start ended with status {code}, not 0")
+    wait_until("the first copy's main window to come back", lambda: s.window(main.id), 5)
+    wait_until("the first copy's main window to take the focus", lambda: s.active() == main.id, 5)
+    check(s.running(), f"the first copy ended with status {s.process.returncode}")
+    titled = [w for w in s.windows() if w.title == MAIN_TITLE and not w.splash]
+    check(len(titled) == 1, f"{len(titled)} main windows show after the second start")
+
+
+def killed_copy_does_not_block(s):
+    s.start()
+    s.wait_started()
+    s.process.send_signal(signal.SIGKILL)
+    s.process.wait(5)
+    left = list(Path(s.env["XDG_RUNTIME_DIR"]).glob("corvalo-*"))
+    check(left, "the killed copy left no socket behind; nothing is tested")
+    s.start()
+    s.wait_started()
+
+
+def weston_sizes_only(s):
+    if not shutil.which("weston"):
+        raise Skip("weston is not installed")
+    socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+    weston = subprocess.Popen(
+        ["weston", "--backend=headless-backend.so", f"--socket={socket}", "--idle-time=0"],
+        env=s.env, stdout=s.log("weston"), stderr=subprocess.STDOUT,
+    )
+    try:
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until("weston's socket", lambda: (runtime / socket).exists(), 10)
+        except Failure:
+            raise Skip("weston does not start headless here; see weston.log") from None
+        env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
+        stored = []
+        for _ in range(5):
+            s.start(env)
+            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
+            check(s.running(), f"the program ended with status {s.process.returncode} on weston")
+            s.process.send_signal(signal.SIGTERM)
+            s.expect_exit(0, "after SIGTERM on weston")
+            form = s.stored()
+            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
+        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
+        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
+        check(len(sizes) == 1 and None not in next(iter(sizes)),
+              f"the stored size changed or is missing; [Form] each time: {stored}")
+        check(not placed, f"a position was stored on Wayland; [Form] each time: {stored}")
+        return f"[Form] each time: {stored}"
+    finally:
+        stop(weston)
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    run: object
+    args: dict = dataclasses.field(default_factory=dict)
+    wm: bool = True
+    screen: tuple = (1280, 1024)
+    dpi: int = 96  # of the X server
+    xft_dpi: int = None  # the Xft.dpi resource, when the desktop sets one
+
+
+CASES = [
+    Case("restarts at 10 ms, openbox", restarts, {"rate": 10}),
+    Case("restarts at 1000 ms, openbox", restarts, {"rate": 1000}),
+    Case("restarts at 10 ms, no window manager", restarts, {"rate": 10}, wm=False),
+    Case("restarts at 1000 ms, no window manager", restarts, {"rate": 1000}, wm=False),
+    Case("stored size of a few twips", tiny_stored_size),
+    Case("first CPU reading fails", cpu_reading_fails),
+    Case("SIGTERM saves", signal_saves, {"sig": signal.SIGTERM}),
+    Case("SIGINT saves", signal_saves, {"sig": signal.SIGINT}),
+    Case("help page moves on a wheel step", help_page_moves, {"how": "wheel"}),
+    Case("help page moves on the down arrow", help_page_moves, {"how": "arrow"}),
+    Case("Escape closes settings", escape_closes, {"title": "Settings"}),
+    Case("Escape closes help", escape_closes, {"title": "Corvalo Help"}),
+    Case("settings outer size", first_size, {"title": "Settings", "twips": (6350, 3350)}),
+    Case("help outer size", first_size, {"title": "Corvalo Help", "twips": (6210, 5025)}),
+    Case("settings has no minimise or maximise", no_minimise_or_maximise, {"title": "Settings"}),
+    Case("help has no minimise or maximise", no_minimise_or_maximise, {"title": "Corvalo Help"}),
+    Case("settings on a small screen", on_small_screen, {"title": "Settings"}, screen=(640, 480)),
+    Case("help on a small screen", on_small_screen, {"title": "Corvalo Help"}, screen=(640, 480)),
+    Case("192 dpi with Xft.dpi 192", dense_screen, {"scale": 2}, screen=(2560, 1600), dpi=192,
+         xft_dpi=192),
+    Case("QT_SCALE_FACTOR=2", dense_screen, {"scale": 2, "env": {"QT_SCALE_FACTOR": "2"}},
+         screen=(2560, 1600)),
+    Case("QT_SCALE_FACTOR=1.5", dense_screen, {"scale": 1.5, "env": {"QT_SCALE_FACTOR": "1.5"}},
+         screen=(1920, 1200)),
+    # Qt takes its scale from Xft.dpi alone; the window manager's title bar grows regardless.
+    Case("192 dpi without Xft.dpi", dense_screen, {"scale": 1}, dpi=192),
+    Case("dark desktop theme keeps the readouts readable", dark_theme_readouts),
+    Case("Tab reaches a swatch and Space opens the colour dialog", keyboard_opens_colour_dialog),
+    Case("a second start raises the first and exits 0", second_start_raises_first),
+    Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
+    Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+]
+
+
+# --- running ------------------------------------------------------------------------------------
+
+
+def run_case(case, options):
+    started = time.monotonic()
+    session = Session(case, options)
+    problem = note = skipped = None
+    try:
+        session.start_display()
+        note = case.run(session, **case.args)
+    except Skip as reason:
+        skipped = str(reason)
+    except Failure as failure:
+        problem = str(failure)
+    except Exception:  # a fault of the suite or the tools: report it like a failure
+        problem = traceback.format_exc().strip()
+    stem = options.screenshots / re.sub(r"\W+", "-", case.name).strip("-")
+    if problem and "DISPLAY" in session.env:
+        try:
+            session.screenshot(stem.with_suffix(".png"))
+            problem += f"\n    screenshot: {stem.with_suffix('.png')}"
+        except Exception as error:
+            problem += f"\n    no screenshot: {error}"
+    session.close()
+    if problem and (session.dir / "corvalo.log").exists():
+        shutil.copy(session.dir / "corvalo.log", stem.with_suffix(".log"))
+    return problem, skipped, note, time.monotonic() - started
+
+
+def x_server_available(workdir):
+    if not shutil.which("Xvfb"):
+        return "Xvfb is not installed"
+    with open(workdir / "probe-xvfb.log", "ab") as log:
+        try:
+            xvfb, _ = start_xvfb(320, 240, log)
+        except Failure as failure:
+            return str(failure)
+    stop(xvfb)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Corvalo's end-to-end tests on a private Xvfb.")
+    parser.add_argument(
+        "--program", type=Path,
+        default=Path(os.environ.get("CORVALO_PROGRAM", CHECKOUT / "build-ci" / "corvalo")),
+    )
+    parser.add_argument("--screenshots", type=Path, help="folder for screenshots of failures")
+    parser.add_argument("-k", dest="pattern", default="", help="run the cases whose name has this")
+    parser.add_argument("-j", dest="jobs", type=int, default=min(4, os.cpu_count() or 1))
+    options = parser.parse_args()
+    options.program = options.program.resolve()
+    if not os.access(options.program, os.X_OK):
+        sys.exit(f"e2e: no program at {options.program}; build it first or pass --program")
+    shots = options.screenshots or options.program.parent / "e2e-screenshots"
+    options.screenshots = shots.resolve()
+
+    with tempfile.TemporaryDirectory(prefix="corvalo-e2e-") as workdir:
+        options.workdir = Path(workdir)
+        missing = x_server_available(options.workdir)
+        if missing:
+            print(f"e2e: skipped, no X server can be started ({missing})")
+            return 0
+        shutil.rmtree(options.screenshots, ignore_errors=True)
+        options.screenshots.mkdir(parents=True)
+
+        cases = [c for c in CASES if options.pattern.lower() in c.name.lower()]
+        started = time.monotonic()
+        failed = []
+        with concurrent.futures.ThreadPoolExecutor(max(1, options.jobs)) as pool:
+            futures = {pool.submit(run_case, case, options): case for case in cases}
+            for future in concurrent.futures.as_completed(futures):
+                case = futures[future]
+                problem, skipped, note, seconds = future.result()
+                if problem:
+                    failed.append(case.name)
+                    print(f"FAIL {case.name} ({seconds:.1f} s)\n    {problem}", flush=True)
+                elif skipped:
+                    print(f"skip {case.name}: {skipped}", flush=True)
+                else:
+                    print(f"ok   {case.name} ({seconds:.1f} s)", flush=True)
+                    if note:
+                        print(f"     {note}", flush=True)
+
+    took = time.monotonic() - started
+    if failed:
+        print(f"e2e: {len(failed)} of {len(cases)} cases failed in {took:.0f} s; "
+              f"screenshots in {options.screenshots}")
+        return 1
+    print(f"e2e: all {len(cases)} cases passed in {took:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, checks its fields and its file list,
+# extracts it and runs the program it holds.
+#   check-package.sh BUILD_DIR EXPECTED_LIST VERSION
+set -euo pipefail
+build=$1
+expected=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    exit 1
+}
+package=$(find "$work" -maxdepth 1 -name "corvalo_${version}_*.deb")
+if [ -z "$package" ]; then
+    echo "error: no corvalo_${version}_*.deb was made" >&2
+    exit 1
+fi
+
+fail() {
+    echo "error: $*" >&2
+    exit 1
+}
+[ "$(dpkg-deb -f "$package" Package)" = corvalo ] || fail "package name"
+[ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "version"
+[ "$(dpkg-deb -f "$package" Section)" = utils ] || fail "section"
+depends=$(dpkg-deb -f "$package" Depends)
+for needed in fonts-liberation libqt6widgets6 libc6; do
+    grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+
+# The contents, files only, as the install lays them out.
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort \
+    >"$work/contents"
+diff -u "$expected" "$work/contents"
+
+dpkg-deb -x "$package" "$work/root"
+shown=$("$work/root/usr/bin/corvalo" --version)
+[ "$shown" = "Corvalo $version" ] || fail "the packaged program says '$shown'"

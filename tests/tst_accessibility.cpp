@@ -1,0 +1,365 @@
+#include "support/MainWindowFixture.h"
+
+#include "app/DisplayStartup.h"
+#include "probes/TraceTips.h"
+#include "settings/ColorSwatch.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace corvalo;
+using corvalo::test::MainWindowFixture;
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString accessibleText(QObject* object, QAccessible::Text text) {
+    QAccessibleInterface* interface = accessible(object);
+    return interface ? interface->text(text) : QStringLiteral("<no interface>");
+}
+
+// A palette as a desktop's dark theme gives it.
+QPalette darkPalette() {
+    QPalette dark(QColor(0xf0, 0xf0, 0xf0), QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
+    return dark;
+}
+
+} // namespace
+
+class tst_accessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void lightPaletteIsQtsOwn();
+    void whichPalettesReadAsLight_data();
+    void whichPalettesReadAsLight();
+    void lightLookOutranksDarkDesktop();
+    void userStyleStays();
+
+    void swatchKeys_data();
+    void swatchKeys();
+    void swatchKeyOpensColourDialog();
+    void swatchIsPressableButton();
+    void tabVisitsEveryControlInOrder();
+    void keyboardFocusShows();
+    void settingsNames_data();
+    void settingsNames();
+    void figureReadsWithItsCaption();
+    void sliderTellsPeriod();
+    void graphDescribedOnlyWhileAccessibilityActive();
+};
+
+// On a desktop without a theme the look must stay what it always was.
+void tst_accessibility::lightPaletteIsQtsOwn() {
+    const QPalette own = QGuiApplication::palette();
+    const QPalette light = lightPalette();
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            if (role == QPalette::NoRole)
+                continue;
+            QVERIFY2(light.color(group, role) == own.color(group, role),
+                     qPrintable(QStringLiteral("group %1 role %2: %3, Qt's %4")
+                                    .arg(g)
+                                    .arg(r)
+                                    .arg(light.color(group, role).name(QColor::HexArgb),
+                                         own.color(group, role).name(QColor::HexArgb))));
+        }
+    }
+}
+
+void tst_accessibility::whichPalettesReadAsLight_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("Qt's own") << lightPalette() << true;
+    QTest::newRow("a dark theme") << darkPalette() << false;
+    QPalette darkBoxes = lightPalette();
+    darkBoxes.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    darkBoxes.setColor(QPalette::Text, Qt::white);
+    QTest::newRow("light windows, dark text boxes") << darkBoxes << false;
+    QPalette paleText = lightPalette();
+    paleText.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    QTest::newRow("pale text on light windows") << paleText << false;
+}
+
+// Only a dark desktop gets the light palette: set on the application, a palette gives every
+// widget a palette of its own, and the style's pictures of the controls pile up per palette.
+void tst_accessibility::whichPalettesReadAsLight() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, light);
+    QCOMPARE(readsAsLight(palette), light);
+}
+
+void tst_accessibility::lightLookOutranksDarkDesktop() {
+    const QPalette dark = darkPalette();
+    QApplication::setPalette(dark);
+    for (const char* className : {"QLabel", "QLineEdit", "QAbstractButton", "QTipLabel"})
+        QApplication::setPalette(dark, className);
+    QToolTip::setPalette(dark);
+
+    useLightLook();
+
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+    const QColor window(0xef, 0xef, 0xef);
+    QWidget plain;
+    QLabel label;
+    QCheckBox box;
+    QLineEdit edit;
+    for (QWidget* widget : {&plain, static_cast<QWidget*>(&label), static_cast<QWidget*>(&box)}) {
+        QCOMPARE(widget->palette().color(QPalette::Window), window);
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    QCOMPARE(edit.palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(edit.palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0xff, 0xff, 0xdc));
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
+}
+
+// A style the user named is kept; the colours still are the light ones.
+void tst_accessibility::userStyleStays() {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setPalette(darkPalette());
+    useLightLook(true);
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    QWidget plain;
+    QCOMPARE(plain.palette().color(QPalette::Window), QColor(0xef, 0xef, 0xef));
+    useLightLook();
+}
+
+void tst_accessibility::swatchKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opens");
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << false;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << none << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << false;
+}
+
+void tst_accessibility::swatchKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opens);
+    ColorSwatch swatch(0x0000FFFF);
+    QSignalSpy clicks(&swatch, &ColorSwatch::clicked);
+    QCOMPARE(swatch.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&swatch, static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(clicks.count(), opens ? 1 : 0);
+    swatch.setColour(0x00102030);
+    QCOMPARE(clicks.count(), opens ? 1 : 0);
+}
+
+void tst_accessibility::swatchKeyOpensColourDialog() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.Swatch1->setFocus(Qt::TabFocusReason);
+    f.colourAnswer = 0x000080FF;
+    QTest::keyClick(s.Swatch1, Qt::Key_Space);
+    QCOMPARE(f.colourDialogs, 1);
+    QCOMPARE(s.Swatch1->colour(), ColorValue{0x000080FF});
+    QCOMPARE(main.plot().traces[CpuSeries].colour, ColorValue{0x000080FF});
+}
+
+void tst_accessibility::swatchIsPressableButton() {
+    ColorSwatch swatch(0x0000FFFF);
+    QSignalSpy clicks(&swatch, &ColorSwatch::clicked);
+    QAccessibleInterface* interface = accessible(&swatch);
+    QVERIFY(interface);
+    QCOMPARE(interface->role(), QAccessible::Button);
+    QCOMPARE(interface->text(QAccessible::Description),
+             QStringLiteral("red 255, green 255, blue 0"));
+    QAccessibleActionInterface* actions = interface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(clicks.wait(1000));
+    QCOMPARE(clicks.count(), 1);
+}
+
+void tst_accessibility::tabVisitsEveryControlInOrder() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    const QList<QWidget*> order{s.DisplayData[CpuSeries],
+                                s.Swatch1,
+                                s.Text1,
+                                s.VScroll1,
+                                s.DisplayData[PmemSeries],
+                                s.Swatch2,
+                                s.Text2,
+                                s.VScroll2,
+                                s.DisplayData[VmemSeries],
+                                s.Swatch3,
+                                s.Text3,
+                                s.VScroll3,
+                                s.Check2,
+                                s.Swatch4,
+                                s.Text4,
+                                s.VScroll4,
+                                s.Swatch5,
+                                s.Check1,
+                                s.Slider1,
+                                s.DisplayData[CpuSeries]};
+    order.first()->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(
+            QApplication::focusWidget() == order[i],
+            qPrintable(QStringLiteral("Tab %1 reached %2")
+                           .arg(i)
+                           .arg(accessibleText(QApplication::focusWidget(), QAccessible::Name))));
+    }
+}
+
+// Reached with Tab, a swatch, a spinner and the slider each look otherwise than without the focus.
+void tst_accessibility::keyboardFocusShows() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    const QList<QPair<QWidget*, QWidget*>> steps{
+        {s.DisplayData[PmemSeries], s.Swatch2}, {s.Text2, s.VScroll2}, {s.Check1, s.Slider1}};
+    for (const auto& [before, control] : steps) {
+        before->setFocus();
+        const QImage unfocused = control->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(control->hasFocus());
+        QVERIFY2(control->grab().toImage() != unfocused,
+                 qPrintable(accessibleText(control, QAccessible::Name)));
+    }
+}
+
+void tst_accessibility::settingsNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CPU Show box") << "DisplayData0"
+                                  << "Show CPU line";
+    QTest::newRow("physical memory Show box") << "DisplayData1"
+                                              << "Show physical memory line";
+    QTest::newRow("grid Show box") << "Check2"
+                                   << "Show grid";
+    QTest::newRow("CPU swatch") << "Swatch1"
+                                << "CPU line colour";
+    QTest::newRow("physical memory swatch") << "Swatch2"
+                                            << "Physical memory line colour";
+    QTest::newRow("virtual memory swatch") << "Swatch3"
+                                           << "Virtual memory line colour";
+    QTest::newRow("grid swatch") << "Swatch4"
+                                 << "Grid line colour";
+    QTest::newRow("background swatch") << "Swatch5"
+                                       << "Background colour";
+    QTest::newRow("CPU width box") << "Text1"
+                                   << "CPU line width";
+    QTest::newRow("virtual memory width box") << "Text3"
+                                              << "Virtual memory line width";
+    QTest::newRow("grid width box") << "Text4"
+                                    << "Grid line width";
+    QTest::newRow("CPU spinner") << "VScroll1"
+                                 << "CPU line width spinner";
+    QTest::newRow("grid spinner") << "VScroll4"
+                                  << "Grid line width spinner";
+    QTest::newRow("always on top") << "Check1"
+                                   << "Always on Top";
+    QTest::newRow("slider") << "Slider1"
+                            << "Refresh rate";
+}
+
+void tst_accessibility::settingsNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    const QMap<QString, QWidget*> controls{
+        {"DisplayData0", s.DisplayData[CpuSeries]},
+        {"DisplayData1", s.DisplayData[PmemSeries]},
+        {"Check1", s.Check1},
+        {"Check2", s.Check2},
+        {"Swatch1", s.Swatch1},
+        {"Swatch2", s.Swatch2},
+        {"Swatch3", s.Swatch3},
+        {"Swatch4", s.Swatch4},
+        {"Swatch5", s.Swatch5},
+        {"Text1", s.Text1},
+        {"Text3", s.Text3},
+        {"Text4", s.Text4},
+        {"VScroll1", s.VScroll1},
+        {"VScroll4", s.VScroll4},
+        {"Slider1", s.Slider1},
+    };
+    QCOMPARE(accessibleText(controls.value(control), QAccessible::Name), name);
+    QVERIFY(!accessibleText(controls.value(control), QAccessible::Description).isEmpty());
+}
+
+void tst_accessibility::figureReadsWithItsCaption() {
+    MainWindowFixture f;
+    f.platform.memory.physical = {24102LL << 20, 23135LL << 20};
+    f.start();
+    f.ticks(1);
+    frmSettings& s = f.showSettings();
+    QCOMPARE(accessibleText(s.lblPmem[1], QAccessible::Name),
+             QStringLiteral("Total Memory: 24,680,448 K (24102 MB)"));
+    QCOMPARE(accessibleText(s.lblPmem[5], QAccessible::Name),
+             QStringLiteral("Available Memory: 23,690,240 K (23135 MB)"));
+    QCOMPARE(accessibleText(s.lblCPU[3], QAccessible::Name),
+             QStringLiteral("Number of Processors: 4"));
+    QCOMPARE(s.lblvmem[0]->buddy(), s.lblvmem[1]);
+    // A caption alone still reads as what it says.
+    QCOMPARE(accessibleText(s.lblPmem[0], QAccessible::Name), QStringLiteral("Total Memory:"));
+}
+
+void tst_accessibility::sliderTellsPeriod() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    s.Slider1->setValue(250);
+    QCOMPARE(accessibleText(s.Slider1, QAccessible::Description), QStringLiteral("250 ms"));
+    QAccessibleValueInterface* value = accessible(s.Slider1)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 250);
+}
+
+void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
+    MainWindowFixture f;
+    f.platform.memory.physical = {1000LL << 20, 940LL << 20};
+    f.platform.memory.virtualSpace = {1000LL << 20, 1000LL << 20};
+    frmMain& main = f.start();
+    QCOMPARE(accessibleText(main.PlotArea, QAccessible::Name), QStringLiteral("Usage graph"));
+    QVERIFY(!QAccessible::isActive());
+    f.ticks(1);
+    QVERIFY(main.PlotArea->accessibleDescription().isEmpty());
+
+    describeUsage(*main.PlotArea, 9, f.platform.memory, true);
+    QCOMPARE(accessibleText(main.PlotArea, QAccessible::Description),
+             QStringLiteral("CPU 9 %, physical memory 6 %, virtual memory 0 %"));
+}
+
+QTEST_MAIN(tst_accessibility)
+#include "tst_accessibility.moc"
