@@ -20,6 +20,9 @@ public:
             setAttribute(Qt::WA_DontCreateNativeAncestors);
             setAttribute(Qt::WA_NativeWindow);
         }
+        // Pointer moves reach the view, as they would without a window of the surface's own:
+        // taken here only to be passed on.
+        setMouseTracking(true);
     }
 
 protected:
