@@ -155,6 +155,8 @@ void PlotView::surfaceWindowChanged() {
     x11_.reset();
     x11Tried_ = false;
     presented_ = QImage();
+    if (surface_->testAttribute(Qt::WA_NativeWindow))
+        keepOutOfWindowSearches(surface_->internalWinId());
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {

@@ -211,4 +211,13 @@ void X11Presenter::fail(const char* why) {
         onFailure_();
 }
 
+void keepOutOfWindowSearches(WId window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window || xcb_connection_has_error(c))
+        return;
+    PipeSignalHeld held;
+    xcb_delete_property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS);
+    xcb_flush(c);
+}
+
 } // namespace corvalo

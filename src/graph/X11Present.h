@@ -60,4 +60,9 @@ private:
     std::function<void()> onFailure_;
 };
 
+// Takes the window class off a native child window that only draws: Qt gives every native
+// window one, and tools that look for the program's windows by their class would take the
+// plot's surface for a window of its own.
+void keepOutOfWindowSearches(WId window);
+
 } // namespace corvalo
