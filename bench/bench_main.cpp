@@ -1,21 +1,95 @@
 // Measures the program's own work on the paths that run many times a second: the sampling
-// tick, the plot's repaint, and the two /proc reads. Run: build/bench/corvalo_bench
-// (QT_QPA_PLATFORM=offscreen when there is no display).
+// tick, the plot's frame on both paths, and the two /proc reads. Run: build/bench/corvalo_bench
+// (QT_QPA_PLATFORM=offscreen when there is no display; on an X display the tick includes
+// putting the frame on the screen).
+//
+// A program that samples once a second meets cold caches and figures that moved, not the
+// warm loop that QBENCHMARK repeats; the tick is therefore timed one call at a time, after
+// the caches were flushed by a walk over a large buffer, with new figures every time, and the
+// median of their CPU time is reported.
 
 #include "app/frmMain.h"
+#include "graph/CompactFrame.h"
+#include "graph/PlotRender.h"
+#include "graph/SampleValues.h"
 #include "platform/LinuxPlatform.h"
 #include "probes/clsCPUUsageNT.h"
 #include "settings/SettingsStore.h"
 #include "ui/Twips.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace corvalo;
+
+namespace {
+
+// Larger than the last-level cache of any machine this runs on.
+std::vector<std::uint64_t>& evictionBuffer() {
+    static std::vector<std::uint64_t> buffer(64u << 17, 1); // 64 MiB
+    return buffer;
+}
+
+volatile std::uint64_t evictionSum = 0;
+
+void evictCaches() {
+    std::uint64_t sum = 0;
+    auto& buffer = evictionBuffer();
+    for (std::size_t i = 0; i < buffer.size(); i += 8) // one read a cache line
+        sum += buffer[i]++;
+    evictionSum = sum;
+}
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The median of the calls' CPU time (not wall time: what the X server does meanwhile is
+// process-cpu.sh's to measure).
+template <typename Work> qreal coldMedianNanoseconds(int rounds, Work work) {
+    std::vector<qint64> times;
+    for (int i = 0; i < rounds; ++i) {
+        evictCaches();
+        const qint64 start = threadCpuNanoseconds();
+        work(i);
+        times.push_back(threadCpuNanoseconds() - start);
+    }
+    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
+    return static_cast<qreal>(times[rounds / 2]);
+}
+
+// A CPU figure that wanders as a working machine's does: a slow swell with some jitter.
+std::int32_t wanderingPercent(int i) {
+    return static_cast<std::int32_t>(30 + 15 * std::sin(i * 0.21) + 5 * std::sin(i * 1.7));
+}
+
+PlotModel fullModel(QSize logical, int widths) {
+    PlotModel model;
+    const PlotScale scale{logical.height() * twips::perPixel(),
+                          static_cast<float>(logical.width() * twips::perPixel() / 5055),
+                          static_cast<float>(logical.height() * twips::perPixel() / 2055), 0, 0};
+    LayOutGrid(
+        model,
+        {scale.plotHeight, scale.xScale, scale.yScale, 200 * scale.xScale, 200 * scale.yScale},
+        logical.width() * twips::perPixel(), logical.height() * twips::perPixel());
+    for (Trace& trace : model.traces)
+        trace.width = widths;
+    for (int i = 0; i < kHistoryLength; ++i)
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s, s == 0 ? cpuFreeFraction(wanderingPercent(i)) : 0.4 + 0.01 * s,
+                          scale);
+    return model;
+}
+
+} // namespace
 
 class bench_corvalo : public QObject {
     Q_OBJECT
@@ -23,9 +97,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void samplingTick();
-    void repaint_data();
-    void repaint();
-    void renderOnly();
+    void frame_data();
+    void frame();
+    void presentOnScreen();
     void cpuReading();
     void memoryRead();
 
@@ -45,9 +119,13 @@ void bench_corvalo::initTestCase() {
     main_->Timer1.stop();
     main_->tmrRefresh.stop();
     main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     // A full graph: every segment of all three traces visible.
     for (int i = 0; i < 120; ++i)
         main_->Timer1_Timer();
+    QCoreApplication::processEvents();
+    qInfo("plot frames go %s", main_->PlotArea->presentsDirectly() ? "straight to the X server"
+                                                                   : "through Qt's paint path");
 }
 
 void bench_corvalo::cleanupTestCase() {
@@ -56,41 +134,73 @@ void bench_corvalo::cleanupTestCase() {
 }
 
 void bench_corvalo::samplingTick() {
-    QBENCHMARK {
+    // Cold, at the default period, with the event loop run between ticks as the program does.
+    const qreal median = coldMedianNanoseconds(200, [this](int i) {
+        main_->LastCpuUsage = wanderingPercent(i);
         main_->Timer1_Timer();
-    }
+        QCoreApplication::processEvents();
+    });
+    QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }
 
-void bench_corvalo::repaint_data() {
+void bench_corvalo::frame_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("default window") << QSize();
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::addColumn<bool>("compact");
+    for (const QSize size : {QSize(338, 138), QSize(1835, 1012), QSize(7595, 4252)}) {
+        const QByteArray name =
+            QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        QTest::newRow(name + " ordinary: whole frame in 32 bits") << size << false;
+        QTest::newRow(name + " direct: compact frame, changed bands, pixels") << size << true;
+    }
 }
 
-void bench_corvalo::repaint() {
+void bench_corvalo::frame() {
+    // What one frame costs the program after one more sample, without the X server's part.
     QFETCH(QSize, size);
-    PlotArea& plot = *main_->PlotArea;
-    const QSize original = plot.size();
-    if (size.isValid())
-        main_->setPlacement({0, 0, static_cast<float>(twips::fromPixels(size.width())),
-                             static_cast<float>(twips::fromPixels(size.height()))});
-    main_->Timer1_Timer(); // lay the traces out at the new scale
-    QImage target(plot.size(), QImage::Format_RGB32);
-    QBENCHMARK {
-        plot.renderFrame();
-        QPainter painter(&target);
-        plot.paintPlot(painter);
-    }
-    if (size.isValid())
-        main_->setPlacement({100, 50, 6345, 3075});
-    Q_UNUSED(original);
+    QFETCH(bool, compact);
+    PlotModel model = fullModel(size, 1);
+    const PlotScale scale{size.height() * twips::perPixel(),
+                          static_cast<float>(size.width() * twips::perPixel() / 5055), 0, 0, 0};
+    const FrameGeometry g = plotFrameGeometry(size, 1.0);
+    CompactFrame frame;
+    frame.update(model, g);
+    QImage presented = frame.image().copy();
+    QImage rgb;
+    std::vector<std::uint32_t> pixels;
+    const ColourTable table = compactColourTable(model, 0xFFA0A0A0);
+    int i = 0;
+    const qreal median = coldMedianNanoseconds(60, [&](int) {
+        ++i;
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s,
+                          s == 0 ? cpuFreeFraction(wanderingPercent(i)) : 0.4 + 0.002 * (i % 7),
+                          scale);
+        if (!compact) {
+            renderPlot(model, g, 0xFFA0A0A0, rgb);
+            return;
+        }
+        const DirtyTiles& tiles = frame.update(model, g);
+        for (const QRect& r : changedBands(presented, frame.image(), tiles)) {
+            pixels.resize(static_cast<std::size_t>(r.width()) * r.height());
+            compactToRgb(frame.image(), table, r, pixels.data());
+            copyRect(frame.image(), presented, r);
+        }
+    });
+    QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }
 
-void bench_corvalo::renderOnly() {
-    PlotArea& plot = *main_->PlotArea;
-    QBENCHMARK {
-        plot.renderFrame();
-    }
+void bench_corvalo::presentOnScreen() {
+    // The plot's own part of a tick on an X display: the frame drawn and its changed bands
+    // sent, cold, after one more sample. The X server's part is process-cpu.sh's to measure.
+    PlotView& plot = *main_->PlotArea;
+    if (!plot.presentsDirectly())
+        QSKIP("frames go straight to the screen only on an X display");
+    const PlotScale scale = main_->scale();
+    const qreal median = coldMedianNanoseconds(200, [&](int i) {
+        AdvanceSeries(plot.model(), CpuSeries, cpuFreeFraction(wanderingPercent(i)), scale);
+        plot.presentOnTick(1000);
+    });
+    QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }
 
 void bench_corvalo::cpuReading() {

@@ -3,8 +3,9 @@
 # With --test, also those that the whole test suite needs.
 set -euo pipefail
 
-# qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland.
-packages=(cmake g++ qt6-base-dev qt6-wayland libgl-dev fonts-liberation)
+# qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland. libxcb1-dev (found
+# through pkg-config): the plot puts its frames on an X display itself.
+packages=(cmake g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation)
 test_packages=(
     clang-format
     appstream

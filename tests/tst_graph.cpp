@@ -1,5 +1,8 @@
+#include "graph/CompactFrame.h"
 #include "graph/PlotModel.h"
+#include "graph/PlotRender.h"
 #include "graph/SampleValues.h"
+#include "ui/Twips.h"
 
 #include <QtTest>
 
@@ -19,6 +22,8 @@ private slots:
     void gridLayoutFollowsScale();
     void sampleValues_data();
     void sampleValues();
+    void plotMergesShownTracesOverTheGrid_data();
+    void plotMergesShownTracesOverTheGrid();
 };
 
 void tst_graph::advanceShiftsHistoryAndStoresNewest() {
@@ -160,6 +165,50 @@ void tst_graph::sampleValues() {
     QCOMPARE(memoryFreeFraction({total, available}), freeFraction);
     QCOMPARE(cpuFreeFraction(100), 0.0);
     QCOMPARE(cpuFreeFraction(0), 1.0);
+}
+
+void tst_graph::plotMergesShownTracesOverTheGrid_data() {
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("ordinary path") << false;
+    QTest::newRow("compact frame through its colours") << true;
+}
+
+void tst_graph::plotMergesShownTracesOverTheGrid() {
+    // Two shown segments cross on a grid line; a third lies hidden across both.
+    QFETCH(bool, compact);
+    const auto at = [](int pixels) { return static_cast<float>(pixels * twips::perPixel()); };
+    PlotModel model;
+    HideAllTraces(model);
+    for (GridLine& line : model.gridV)
+        line = {at(-50), 0, at(-50), 0}; // out of sight
+    for (GridLine& line : model.gridH)
+        line = {at(-50), 0, at(-50), 0};
+    model.gridV[0] = {at(20), at(0), at(20), at(40)};
+    model.gridColour = 0x00000040;                // dark red
+    model.traces[CpuSeries].colour = 0x0000FF00;  // green
+    model.traces[PmemSeries].colour = 0x00FF0000; // blue
+    model.traces[CpuSeries].segments[0] = {at(0), at(0), at(40), at(40), true};
+    model.traces[PmemSeries].segments[0] = {at(0), at(40), at(40), at(0), true};
+    model.traces[VmemSeries].segments[0] = {at(0), at(30), at(40), at(30), false};
+
+    const FrameGeometry g = plotFrameGeometry(QSize(44, 44), 1.0);
+    QImage image;
+    if (compact) {
+        CompactFrame frame;
+        frame.update(model, g);
+        image = compactToRgb(frame.image(), compactColourTable(model, 0xFF808080),
+                             frame.image().rect());
+    } else {
+        renderPlot(model, g, 0xFF808080, image);
+    }
+    const int o = g.border;
+    QCOMPARE(image.pixel(o + 20, o + 20), 0xFF40FFFFu); // green | blue | the grid's red
+    QCOMPARE(image.pixel(o + 10, o + 10), 0xFF00FF00u); // green over the background
+    QCOMPARE(image.pixel(o + 30, o + 10), 0xFF0000FFu);
+    QCOMPARE(image.pixel(o + 20, o + 35), 0xFF400000u); // the grid alone: it replaces the black
+    for (int x = 0; x <= 40; ++x) // the hidden segment left nothing of its own
+        if (x != 10 && x != 30 && x != 20)
+            QCOMPARE(image.pixel(o + x, o + 30), 0xFF000000u);
 }
 
 QTEST_GUILESS_MAIN(tst_graph)

@@ -29,6 +29,7 @@ private slots:
     void lineIncludesBothEnds();
     void thickLineCoversItsWidth_data();
     void thickLineCoversItsWidth();
+    void linesOutsideOrFarOffAreClipped_data();
     void linesOutsideOrFarOffAreClipped();
 };
 
@@ -93,15 +94,40 @@ void tst_pixelcanvas::thickLineCoversItsWidth() {
     }
 }
 
+void tst_pixelcanvas::linesOutsideOrFarOffAreClipped_data() {
+    QTest::addColumn<QLineF>("line");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QPoint>("offset"); // where the small image lies in the large one
+    QTest::addColumn<bool>("reachesInside");
+    QTest::newRow("wholly outside") << QLineF(-50, -50, -20, -5) << 3 << QPoint(60, 60) << false;
+    QTest::newRow("across a corner") << QLineF(-5, -3, 6, 8) << 3 << QPoint(10, 10) << true;
+    QTest::newRow("diagonal through") << QLineF(-20, 30, 30, -20) << 2 << QPoint(25, 25) << true;
+    QTest::newRow("steep, through top and bottom")
+        << QLineF(3, -40, 7, 50) << 5 << QPoint(0, 45) << true;
+    // Coordinates far beyond any screen: the other image moves along the line's short axis
+    // only, where nothing is clamped.
+    QTest::newRow("far off, flat") << QLineF(-1e12, 5, 1e12, 5) << 4 << QPoint(0, 15) << true;
+    QTest::newRow("far off, steep") << QLineF(5, -1e9, 6, 1e9) << 20 << QPoint(15, 0) << true;
+}
+
 void tst_pixelcanvas::linesOutsideOrFarOffAreClipped() {
-    QImage image(10, 10, QImage::Format_RGB32);
-    PixelCanvas canvas(image);
-    canvas.fill(kBlack);
-    canvas.drawLine(-50, -50, -20, -5, 3, kYellow, PixelCanvas::Mode::Merge);
-    canvas.drawLine(-1e12, 5, 1e12, 5, 4, kCyan, PixelCanvas::Mode::Copy);
-    canvas.drawLine(5, -1e9, 6, 1e9, 20, kCyan, PixelCanvas::Mode::Merge);
-    QCOMPARE(countPixels(image, kYellow), 0);
-    QVERIFY(countPixels(image, kCyan) > 10);
+    // A line clipped at the edges of a small image draws there what the same line draws in a
+    // larger image that holds all of it, or at least all that reaches the small one.
+    QFETCH(QLineF, line);
+    QFETCH(int, width);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, reachesInside);
+    QImage small(10, 10, QImage::Format_RGB32);
+    QImage large(10 + 2 * offset.x(), 10 + 2 * offset.y(), QImage::Format_RGB32);
+    for (QImage* image : {&small, &large}) {
+        PixelCanvas canvas(*image);
+        canvas.fill(kBlack);
+        const QPointF shift = image == &large ? QPointF(offset) : QPointF();
+        const QLineF l = line.translated(shift);
+        canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), width, kYellow, PixelCanvas::Mode::Merge);
+    }
+    QCOMPARE(small, large.copy(QRect(offset, small.size())));
+    QCOMPARE(countPixels(small, kBlack) < 100, reachesInside);
 }
 
 QTEST_GUILESS_MAIN(tst_pixelcanvas)

@@ -88,9 +88,10 @@ void frmMain::buildControls() {
         LineLabel[s]->installEventFilter(this);
     }
 
-    PlotArea = new corvalo::PlotArea(this);
+    PlotArea = new corvalo::PlotView(this);
     PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
+    connect(PlotArea, &PlotView::presented, this, &frmMain::FollowTraceLabels);
     // The read-out of the sample under the pointer.
     PlotArea->setMouseTracking(true);
     PlotArea->installEventFilter(this);
@@ -180,7 +181,7 @@ bool frmMain::plotEvent(QEvent* event) {
 void frmMain::showHoverReadout() {
     if (!hoverAt_)
         return;
-    const double x = (hoverAt_->x() - corvalo::PlotArea::kBorderPixels) * twips::perPixel();
+    const double x = (hoverAt_->x() - corvalo::PlotView::kBorderPixels) * twips::perPixel();
     const auto index = sampleUnderPointer(x, scale_);
     if (!index)
         return;
@@ -310,6 +311,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 
 void frmMain::SetSamplingPeriod(int milliseconds) {
     Timer1.setInterval(milliseconds);
+    PlotArea->presentPending();
 }
 
 } // namespace corvalo

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/frmSplash.h"
-#include "graph/PlotArea.h"
 #include "graph/PlotLayout.h"
+#include "graph/PlotView.h"
 #include "help/frmHelp.h"
 #include "platform/Platform.h"
 #include "probes/AbstractCpuMeter.h"
@@ -93,7 +93,7 @@ public:
     QPushButton* Command3 = nullptr; // Settings
     QWidget* Picture1 = nullptr;     // label strip
     std::array<QLabel*, kSeriesCount> LineLabel{};
-    corvalo::PlotArea* PlotArea = nullptr;
+    corvalo::PlotView* PlotArea = nullptr;
     std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
     std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
     QLabel* Image1 = nullptr;

@@ -54,11 +54,12 @@ void frmMain::Timer1_Timer() {
     advanceShownSeries(shown);
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
-    FollowTraceLabels();
+    // The trace labels follow each frame the plot presents (FollowTraceLabels), so that
+    // ticks that the plot holds back at short periods move nothing on the screen either.
+    PlotArea->presentOnTick(Timer1.interval());
     showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
     describeUsage(*PlotArea, LastCpuUsage, memory_);
-    PlotArea->scheduleRepaint();
     SavePlacementIfChanged();
 }
 

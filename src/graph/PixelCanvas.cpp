@@ -16,49 +16,85 @@ int toPixel(double coordinate) {
     return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
 }
 
-template <PixelCanvas::Mode M> inline void put(std::uint32_t* p, std::uint32_t pixel) {
-    if constexpr (M == PixelCanvas::Mode::Merge)
-        *p |= pixel;
-    else
-        *p = pixel;
+struct PixelEnds {
+    int x1, y1, x2, y2, before, after;
+};
+
+PixelEnds pixelEnds(double x1, double y1, double x2, double y2, int width) {
+    return {toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), (width - 1) / 2, width / 2};
 }
 
 } // namespace
 
-PixelCanvas::PixelCanvas(QImage& image) : image_(image) {
+QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
+    const PixelEnds e = pixelEnds(x1, y1, x2, y2, std::max(width, 1));
+    return QRect(QPoint(std::min(e.x1, e.x2) - e.before, std::min(e.y1, e.y2) - e.before),
+                 QPoint(std::max(e.x1, e.x2) + e.after, std::max(e.y1, e.y2) + e.after))
+        .intersected(clip);
+}
+
+template <typename Pixel> BasicPixelCanvas<Pixel>::BasicPixelCanvas(QImage& image) {
     // An image that could not be allocated, or of another depth, takes no drawing.
-    if (image.isNull() || image.depth() != 32)
+    if (image.isNull() || image.depth() != 8 * static_cast<int>(sizeof(Pixel)))
         return;
-    bits_ = reinterpret_cast<std::uint32_t*>(image.bits());
+    bits_ = reinterpret_cast<Pixel*>(image.bits());
     width_ = image.width();
     height_ = image.height();
-    stride_ = image.bytesPerLine() / 4;
+    stride_ = image.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel));
+    clip_ = image.rect();
 }
 
-void PixelCanvas::fill(std::uint32_t pixel) {
-    if (bits_)
-        image_.fill(pixel);
+template <typename Pixel> void BasicPixelCanvas<Pixel>::setClip(const QRect& clip) {
+    clip_ = clip.intersected(QRect(0, 0, width_, height_));
 }
 
-void PixelCanvas::fillRect(int left, int top, int right, int bottom, std::uint32_t pixel,
-                           Mode mode) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_ - 1);
-    bottom = std::min(bottom, height_ - 1);
-    std::uint32_t* row = bits_ + top * stride_;
+template <typename Pixel> void BasicPixelCanvas<Pixel>::setSource(const QImage& source) {
+    const bool fits = source.width() == width_ && source.height() == height_ &&
+                      source.bytesPerLine() == stride_ * static_cast<qsizetype>(sizeof(Pixel)) &&
+                      source.depth() == 8 * static_cast<int>(sizeof(Pixel));
+    source_ = fits ? reinterpret_cast<const Pixel*>(source.constBits()) : nullptr;
+}
+
+template <typename Pixel>
+template <typename BasicPixelCanvas<Pixel>::Mode M>
+inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel) const {
+    if constexpr (M == Mode::Merge)
+        *p |= pixel;
+    else if constexpr (M == Mode::Restore)
+        *p = source_[p - bits_];
+    else
+        *p = pixel;
+}
+
+template <typename Pixel> void BasicPixelCanvas<Pixel>::fill(Pixel pixel) {
+    fillRect(clip_.left(), clip_.top(), clip_.right(), clip_.bottom(), pixel, Mode::Copy);
+}
+
+template <typename Pixel>
+void BasicPixelCanvas<Pixel>::fillRect(int left, int top, int right, int bottom, Pixel pixel,
+                                       Mode mode) {
+    left = std::max(left, clip_.left());
+    top = std::max(top, clip_.top());
+    right = std::min(right, clip_.right());
+    bottom = std::min(bottom, clip_.bottom());
+    if (left > right || top > bottom || (mode == Mode::Restore && !source_))
+        return;
+    Pixel* row = bits_ + top * stride_;
     for (int y = top; y <= bottom; ++y, row += stride_) {
         if (mode == Mode::Merge)
             for (int x = left; x <= right; ++x)
                 row[x] |= pixel;
+        else if (mode == Mode::Restore)
+            std::copy(source_ + (row - bits_) + left, source_ + (row - bits_) + right + 1,
+                      row + left);
         else
-            for (int x = left; x <= right; ++x)
-                row[x] = pixel;
+            std::fill(row + left, row + right + 1, pixel);
     }
 }
 
-template <PixelCanvas::Mode M>
-void PixelCanvas::walk(int x, int y, int xEnd, int yEnd, int width, std::uint32_t pixel) {
+template <typename Pixel>
+template <typename BasicPixelCanvas<Pixel>::Mode M>
+void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel) {
     const int dx = std::abs(xEnd - x), dy = std::abs(yEnd - y);
     const int stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -69,10 +105,10 @@ void PixelCanvas::walk(int x, int y, int xEnd, int yEnd, int width, std::uint32_
     const qsizetype spanStep = xMajor ? stride_ : 1;
     const qsizetype majorStep = xMajor ? stepX : stepY * stride_;
     const qsizetype minorStep = xMajor ? stepY * stride_ : stepX;
-    std::uint32_t* p = bits_ + (y + (xMajor ? across : 0)) * stride_ + x + (xMajor ? 0 : across);
+    Pixel* p = bits_ + (y + (xMajor ? across : 0)) * stride_ + x + (xMajor ? 0 : across);
     int error = steps / 2;
     for (int i = 0; i <= steps; ++i) {
-        std::uint32_t* q = p;
+        Pixel* q = p;
         for (int k = 0; k < width; ++k, q += spanStep)
             put<M>(q, pixel);
         error -= minor;
@@ -84,14 +120,17 @@ void PixelCanvas::walk(int x, int y, int xEnd, int yEnd, int width, std::uint32_
     }
 }
 
-void PixelCanvas::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
-                           std::uint32_t pixel, Mode mode) {
+template <typename Pixel>
+void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
+                                       Pixel pixel, Mode mode) {
+    if (!bits_ || (mode == Mode::Restore && !source_))
+        return;
     width = std::max(width, 1);
-    const int x1 = toPixel(fx1), y1 = toPixel(fy1), x2 = toPixel(fx2), y2 = toPixel(fy2);
-    const int before = (width - 1) / 2, after = width / 2;
+    const auto [x1, y1, x2, y2, before, after] = pixelEnds(fx1, fy1, fx2, fy2, width);
     const int left = std::min(x1, x2) - before, right = std::max(x1, x2) + after;
     const int top = std::min(y1, y2) - before, bottom = std::max(y1, y2) + after;
-    if (right < 0 || left >= width_ || bottom < 0 || top >= height_)
+    if (right < clip_.left() || left > clip_.right() || bottom < clip_.top() ||
+        top > clip_.bottom())
         return;
 
     // Grid lines and flat stretches of a trace are rectangles.
@@ -99,9 +138,12 @@ void PixelCanvas::drawLine(double fx1, double fy1, double fx2, double fy2, int w
         fillRect(left, top, right, bottom, pixel, mode);
         return;
     }
-    if (left >= 0 && right < width_ && top >= 0 && bottom < height_) {
+    if (left >= clip_.left() && right <= clip_.right() && top >= clip_.top() &&
+        bottom <= clip_.bottom()) {
         if (mode == Mode::Merge)
             walk<Mode::Merge>(x1, y1, x2, y2, width, pixel);
+        else if (mode == Mode::Restore)
+            walk<Mode::Restore>(x1, y1, x2, y2, width, pixel);
         else
             walk<Mode::Copy>(x1, y1, x2, y2, width, pixel);
     } else {
@@ -114,8 +156,9 @@ void PixelCanvas::drawLine(double fx1, double fy1, double fx2, double fy2, int w
     }
 }
 
-void PixelCanvas::walkClipped(int x, int y, int xEnd, int yEnd, int width, std::uint32_t pixel,
-                              Mode mode) {
+template <typename Pixel>
+void BasicPixelCanvas<Pixel>::walkClipped(int x, int y, int xEnd, int yEnd, int width, Pixel pixel,
+                                          Mode mode) {
     const int dx = std::abs(xEnd - x), dy = std::abs(yEnd - y);
     const int stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -136,11 +179,15 @@ void PixelCanvas::walkClipped(int x, int y, int xEnd, int yEnd, int width, std::
     }
 }
 
-void PixelCanvas::drawFrame(std::uint32_t pixel) {
-    fillRect(0, 0, width_ - 1, 0, pixel, Mode::Copy);
-    fillRect(0, height_ - 1, width_ - 1, height_ - 1, pixel, Mode::Copy);
-    fillRect(0, 0, 0, height_ - 1, pixel, Mode::Copy);
-    fillRect(width_ - 1, 0, width_ - 1, height_ - 1, pixel, Mode::Copy);
+template <typename Pixel> void BasicPixelCanvas<Pixel>::drawFrame(Pixel pixel, int thickness) {
+    const int t = std::max(thickness, 1) - 1;
+    fillRect(0, 0, width_ - 1, t, pixel, Mode::Copy);
+    fillRect(0, height_ - 1 - t, width_ - 1, height_ - 1, pixel, Mode::Copy);
+    fillRect(0, 0, t, height_ - 1, pixel, Mode::Copy);
+    fillRect(width_ - 1 - t, 0, width_ - 1, height_ - 1, pixel, Mode::Copy);
 }
+
+template class BasicPixelCanvas<std::uint32_t>;
+template class BasicPixelCanvas<std::uint8_t>;
 
 } // namespace corvalo

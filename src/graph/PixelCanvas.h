@@ -1,39 +1,59 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 
 namespace corvalo {
 
-// Draws the plot's straight lines straight into a 32-bit image. Qt's raster engine strokes a
-// wide pen as a polygon, which costs milliseconds for a few hundred short segments; the plot
-// needs neither antialiasing nor joins, so a plain line walker does the same in microseconds.
-class PixelCanvas {
+// Draws the plot's straight lines straight into an image of 32-bit pixels, or of one byte a
+// pixel for the compact frame. Qt's raster engine strokes a wide pen as a polygon, which costs
+// milliseconds for a few hundred short segments; the plot needs neither antialiasing nor
+// joins, so a plain line walker does the same in microseconds.
+template <typename Pixel> class BasicPixelCanvas {
 public:
-    enum class Mode { Copy, Merge }; // Merge: each pixel the bitwise OR of pen and pixel
+    enum class Mode {
+        Copy,    // the pen replaces the pixel
+        Merge,   // each pixel the bitwise OR of pen and pixel
+        Restore, // each pixel taken back from the source image (setSource)
+    };
 
-    explicit PixelCanvas(QImage& image);
+    explicit BasicPixelCanvas(QImage& image);
 
-    void fill(std::uint32_t pixel);
+    // Drawing stays inside `clip` (the whole image unless set).
+    void setClip(const QRect& clip);
+    // The image that Restore takes pixels from: of the same size and format.
+    void setSource(const QImage& source);
+
+    void fill(Pixel pixel);
     // A line between two pixel positions, `width` pixels thick, end points included.
-    void drawLine(double x1, double y1, double x2, double y2, int width, std::uint32_t pixel,
-                  Mode mode);
-    void drawFrame(std::uint32_t pixel);
+    void drawLine(double x1, double y1, double x2, double y2, int width, Pixel pixel, Mode mode);
+    // A frame `thickness` pixels wide along the image's edges.
+    void drawFrame(Pixel pixel, int thickness = 1);
 
-    // The pixels from (left, top) to (right, bottom) inclusive, clipped to the image.
-    void fillRect(int left, int top, int right, int bottom, std::uint32_t pixel, Mode mode);
+    // The pixels from (left, top) to (right, bottom) inclusive, clipped.
+    void fillRect(int left, int top, int right, int bottom, Pixel pixel, Mode mode);
 
 private:
-    // Steps along a line that lies wholly inside the image: no clipping per pixel.
-    template <Mode M> void walk(int x, int y, int xEnd, int yEnd, int width, std::uint32_t pixel);
-    void walkClipped(int x, int y, int xEnd, int yEnd, int width, std::uint32_t pixel, Mode mode);
+    // Steps along a line that lies wholly inside the clip: no clipping per pixel.
+    template <Mode M> void walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel);
+    void walkClipped(int x, int y, int xEnd, int yEnd, int width, Pixel pixel, Mode mode);
+    template <Mode M> void put(Pixel* p, Pixel pixel) const;
 
-    QImage& image_;
-    std::uint32_t* bits_ = nullptr;
+    Pixel* bits_ = nullptr;
+    const Pixel* source_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     qsizetype stride_ = 0; // in pixels
+    QRect clip_;
 };
+
+using PixelCanvas = BasicPixelCanvas<std::uint32_t>;
+using CompactCanvas = BasicPixelCanvas<std::uint8_t>;
+
+// The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
+// line that lies wholly outside it.
+QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip);
 
 } // namespace corvalo

@@ -24,6 +24,7 @@ struct Trace {
 
 struct GridLine {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const GridLine&) const = default;
 };
 
 // The scale values every layout derives from the plot area's size; all 0 before the first.

@@ -136,7 +136,7 @@ std::optional<QPointF> tracePoint(const frmMain& main, const Locator& locate, in
                                   double x) {
     const QRectF plot = locate.at(main.PlotArea);
     const double scale = locate.placing().scale;
-    const double border = PlotArea::kBorderPixels;
+    const double border = PlotView::kBorderPixels;
     const double twipsX = ((x - plot.left()) / scale - border) * twips::perPixel();
     for (const LineSegment& segment : main.plot().traces[series].segments) {
         if (!segment.visible || twipsX > segment.x1 || twipsX < segment.x2 ||

@@ -1,0 +1,276 @@
+#include "graph/CompactFrame.h"
+
+#include "graph/PixelCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+namespace corvalo {
+
+namespace {
+
+QRgb toPixel(ColorValue colour) {
+    return toQColor(colour).rgb();
+}
+
+} // namespace
+
+ColourTable compactColourTable(const PlotModel& model, QRgb border) {
+    ColourTable table{};
+    for (int i = 0; i < compact::kColours; ++i) {
+        if (i & compact::kBorder) {
+            table[i] = border;
+            continue;
+        }
+        QRgb pixel = toPixel(i & compact::kGrid ? model.gridColour : model.background);
+        for (int s = 0; s < kSeriesCount; ++s)
+            if (i & compact::traceBit(s))
+                pixel |= toPixel(model.traces[s].colour);
+        table[i] = pixel;
+    }
+    return table;
+}
+
+void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g) {
+    grid_ = QImage(g.size, QImage::Format_Grayscale8);
+    CompactCanvas canvas(grid_);
+    canvas.fill(0);
+    if (model.gridVisible) {
+        auto draw = [&](const GridLine& l) {
+            canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), model.gridWidth,
+                            compact::kGrid, CompactCanvas::Mode::Copy);
+        };
+        std::for_each(model.gridV.begin(), model.gridV.end(), draw);
+        std::for_each(model.gridH.begin(), model.gridH.end(), draw);
+    }
+    canvas.drawFrame(compact::kBorder, g.border);
+}
+
+void DirtyTiles::reset(QSize frameSize, bool everything) {
+    blocks_ = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
+    rows_ = frameSize.height();
+    now_ = 2;
+    stamps_.assign(static_cast<std::size_t>(blocks_) * rows_, everything ? now_ : 0);
+    const std::pair<int, int> none{rows_, -1};
+    rowsNow_.assign(blocks_, everything ? std::pair<int, int>{0, rows_ - 1} : none);
+    rowsBefore_.assign(blocks_, none);
+}
+
+void DirtyTiles::nextFrame() {
+    const std::uint16_t last = now_;
+    if (++now_ == 0) {
+        // Wrapped: number afresh, keeping what the last frame marked.
+        for (std::uint16_t& stamp : stamps_)
+            stamp = stamp == last ? 1 : 0;
+        now_ = 2;
+    }
+    rowsBefore_.swap(rowsNow_);
+    std::fill(rowsNow_.begin(), rowsNow_.end(), std::pair<int, int>{rows_, -1});
+}
+
+void DirtyTiles::mark(const QRect& pixels) {
+    if (pixels.isEmpty())
+        return;
+    const int first = pixels.left() / kBlockWidth, last = pixels.right() / kBlockWidth;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        std::uint16_t* row = stamps_.data() + static_cast<std::size_t>(y) * blocks_;
+        std::fill(row + first, row + last + 1, now_);
+    }
+    for (int k = first; k <= last; ++k) {
+        rowsNow_[k].first = std::min(rowsNow_[k].first, pixels.top());
+        rowsNow_[k].second = std::max(rowsNow_[k].second, pixels.bottom());
+    }
+}
+
+std::pair<int, int> DirtyTiles::columnRows(int block) const {
+    return {std::min(rowsNow_[block].first, rowsBefore_[block].first),
+            std::max(rowsNow_[block].second, rowsBefore_[block].second)};
+}
+
+namespace {
+
+// Marks the tiles a line can touch: for a steep one, band by band down its length, so that
+// the tiles beside it are not looked at.
+void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int width,
+              const QRect& clip) {
+    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
+    constexpr int kBandRows = 16;
+    if (bounds.isEmpty() || bounds.height() <= 2 * kBandRows ||
+        bounds.width() <= DirtyTiles::kBlockWidth) {
+        dirty.mark(bounds);
+        return;
+    }
+    // x along the line at a height, and a margin for the width (which a flat line lays
+    // across its rows, so that it reaches further sideways) and the rounding of the ends.
+    const double slope = (x2 - x1) / (y2 - y1);
+    const int margin =
+        static_cast<int>(std::ceil((width / 2 + 2) * std::max(1.0, std::abs(slope))));
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
+        const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
+        const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
+        const int left = static_cast<int>(std::floor(std::min(xa, xb))) - margin;
+        const int right = static_cast<int>(std::ceil(std::max(xa, xb))) + margin;
+        dirty.mark(QRect(QPoint(left, top), QPoint(right, bottom)).intersected(bounds));
+    }
+}
+
+} // namespace
+
+const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
+    const GridKey key{g.size,          g.border,    g.pixelsPerTwip, model.gridVisible,
+                      model.gridWidth, model.gridV, model.gridH};
+    if (grid_.isNull() || !(key == gridKey_)) {
+        gridKey_ = key;
+        drawGridLayer(model, g);
+        frame_ = grid_.copy();
+        drawnValid_ = false;
+        dirty_.reset(g.size, true);
+    } else {
+        dirty_.nextFrame();
+    }
+
+    // The border lies over the traces: they are drawn inside it only.
+    const QRect inside = frame_.rect().adjusted(g.border, g.border, -g.border, -g.border);
+    CompactCanvas canvas(frame_);
+    canvas.setClip(inside);
+    canvas.setSource(grid_);
+    auto drawAll = [&](const auto& traces, CompactCanvas::Mode mode) {
+        for (int s = kSeriesCount - 1; s >= 0; --s) {
+            const std::uint8_t bit = compact::traceBit(s);
+            for (const LineSegment& l : traces[s].segments) {
+                if (!l.visible)
+                    continue;
+                const double x1 = g.x(l.x1), y1 = g.y(l.y1), x2 = g.x(l.x2), y2 = g.y(l.y2);
+                canvas.drawLine(x1, y1, x2, y2, traces[s].width, bit, mode);
+                markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
+            }
+        }
+    };
+    if (drawnValid_)
+        drawAll(drawn_, CompactCanvas::Mode::Restore);
+    drawAll(model.traces, CompactCanvas::Mode::Merge);
+    for (int s = 0; s < kSeriesCount; ++s)
+        drawn_[s] = {model.traces[s].segments, model.traces[s].width};
+    drawnValid_ = true;
+    return dirty_;
+}
+
+namespace {
+
+// The first and last byte in which two runs of `n` bytes differ, or {-1, -1}.
+std::pair<int, int> differingSpan(const uchar* a, const uchar* b, int n) {
+    // Most tiles looked at did not change: tell that at once.
+    if (std::memcmp(a, b, n) == 0)
+        return {-1, -1};
+    int first = 0;
+    while (first < n && a[first] == b[first])
+        ++first;
+    if (first == n)
+        return {-1, -1};
+    int last = n - 1;
+    while (a[last] == b[last])
+        --last;
+    return {first, last};
+}
+
+// A rectangle grows down its block column while it stays no wider than this, or than twice
+// the widest change in it: a steep line makes narrow rectangles, a flat one wide ones.
+constexpr int kNarrowestBand = 8;
+
+} // namespace
+
+std::vector<QRect> changedBands(const QImage& before, const QImage& after,
+                                const DirtyTiles& dirty) {
+    std::vector<QRect> rects;
+    if (before.size() != after.size() || after.isNull() || dirty.rows() != after.height())
+        return rects;
+    const int width = after.width();
+    constexpr int kBlock = DirtyTiles::kBlockWidth;
+
+    for (int k = 0; k < dirty.blocks(); ++k) {
+        const int blockLeft = k * kBlock, blockWidth = std::min(kBlock, width - blockLeft);
+        const auto [firstRow, lastRow] = dirty.columnRows(k);
+        bool open = false;
+        int top = 0, left = 0, right = 0, widest = 0;
+        auto close = [&](int endRow) {
+            rects.emplace_back(blockLeft + left, top, right - left + 1, endRow - top);
+            open = false;
+        };
+        for (int y = firstRow; y <= lastRow; ++y) {
+            std::pair<int, int> span{-1, -1};
+            if (dirty.looked(y, k))
+                span = differingSpan(before.constScanLine(y) + blockLeft,
+                                     after.constScanLine(y) + blockLeft, blockWidth);
+            if (span.first < 0) {
+                if (open)
+                    close(y);
+                continue;
+            }
+            const int spanWidth = span.second - span.first + 1;
+            if (open) {
+                const int l = std::min(left, span.first), r = std::max(right, span.second);
+                if (r - l + 1 <= std::max(kNarrowestBand, 2 * std::max(widest, spanWidth))) {
+                    left = l;
+                    right = r;
+                    widest = std::max(widest, spanWidth);
+                    continue;
+                }
+                close(y);
+            }
+            open = true;
+            top = y;
+            left = span.first;
+            right = span.second;
+            widest = spanWidth;
+        }
+        if (open)
+            close(lastRow + 1);
+    }
+
+    std::sort(rects.begin(), rects.end(), [](const QRect& p, const QRect& q) {
+        return std::tuple(p.top(), p.bottom(), p.left()) <
+               std::tuple(q.top(), q.bottom(), q.left());
+    });
+    std::vector<QRect> joined;
+    for (const QRect& r : rects) {
+        if (!joined.empty()) {
+            QRect& last = joined.back();
+            if (last.top() == r.top() && last.bottom() == r.bottom() &&
+                last.right() + 1 == r.left()) {
+                last.setRight(r.right());
+                continue;
+            }
+        }
+        joined.push_back(r);
+    }
+    return joined;
+}
+
+void compactToRgb(const QImage& frame, const ColourTable& table, const QRect& rect,
+                  std::uint32_t* out) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const uchar* in = frame.constScanLine(y) + rect.left();
+        for (int x = 0; x < rect.width(); ++x)
+            *out++ = table[in[x] & (compact::kColours - 1)];
+    }
+}
+
+QImage compactToRgb(const QImage& frame, const ColourTable& table, const QRect& rect) {
+    QImage image(rect.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < rect.height(); ++y)
+        compactToRgb(frame, table, QRect(rect.left(), rect.top() + y, rect.width(), 1),
+                     reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    return image;
+}
+
+void copyRect(const QImage& from, QImage& to, const QRect& rect) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + rect.left(), from.constScanLine(y) + rect.left(),
+                    rect.width());
+}
+
+} // namespace corvalo

@@ -1,0 +1,55 @@
+#include "graph/PlotRender.h"
+
+#include "graph/PixelCanvas.h"
+#include "ui/Twips.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvalo {
+
+namespace {
+
+std::uint32_t toPixel(ColorValue colour) {
+    return toQColor(colour).rgb();
+}
+
+} // namespace
+
+FrameGeometry plotFrameGeometry(QSize logicalSize, double devicePixelRatio) {
+    const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    FrameGeometry geometry;
+    geometry.size = QSize(std::max(1, static_cast<int>(std::lround(logicalSize.width() * ratio))),
+                          std::max(1, static_cast<int>(std::lround(logicalSize.height() * ratio))));
+    geometry.border = std::max(1, static_cast<int>(std::lround(kPlotBorderPixels * ratio)));
+    geometry.pixelsPerTwip = ratio / twips::perPixel();
+    return geometry;
+}
+
+void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QImage& image) {
+    if (image.size() != g.size || image.format() != QImage::Format_RGB32)
+        image = QImage(g.size, QImage::Format_RGB32);
+    PixelCanvas canvas(image);
+    canvas.fill(toPixel(model.background));
+    if (model.gridVisible) {
+        const std::uint32_t pixel = toPixel(model.gridColour);
+        auto draw = [&](const GridLine& l) {
+            canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), model.gridWidth, pixel,
+                            PixelCanvas::Mode::Copy);
+        };
+        std::for_each(model.gridV.begin(), model.gridV.end(), draw);
+        std::for_each(model.gridH.begin(), model.gridH.end(), draw);
+    }
+    // Back to front, so that the CPU trace is the one in front.
+    for (int s = kSeriesCount - 1; s >= 0; --s) {
+        const Trace& trace = model.traces[s];
+        const std::uint32_t pixel = toPixel(trace.colour);
+        for (const LineSegment& l : trace.segments)
+            if (l.visible)
+                canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), trace.width, pixel,
+                                PixelCanvas::Mode::Merge);
+    }
+    canvas.drawFrame(border, g.border);
+}
+
+} // namespace corvalo

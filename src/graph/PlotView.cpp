@@ -1,0 +1,205 @@
+#include "graph/PlotView.h"
+
+#include "graph/X11Present.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace corvalo {
+
+// The plot's drawing surface, the view's one child. On X it is a native window so that
+// frames can go to it past Qt's repaint; as the only child of the view, it is the only
+// widget made native for it (Qt makes a native widget's siblings native too).
+class PlotSurface : public QWidget {
+public:
+    explicit PlotSurface(PlotView* view) : QWidget(view), view_(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            setAttribute(Qt::WA_DontCreateNativeAncestors);
+            setAttribute(Qt::WA_NativeWindow);
+        }
+        // Pointer moves reach the view, as they would without a window of the surface's own:
+        // taken here only to be passed on.
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { view_->paintSurface(event); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange)
+            view_->surfaceWindowChanged();
+        return QWidget::event(event);
+    }
+
+private:
+    PlotView* view_;
+};
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    pendingTimer_.setSingleShot(true);
+    connect(&pendingTimer_, &QTimer::timeout, this, &PlotView::present);
+}
+
+PlotView::~PlotView() = default;
+
+FrameGeometry PlotView::deviceGeometry() const {
+    return plotFrameGeometry(size(), surface_->devicePixelRatioF());
+}
+
+QRgb PlotView::borderPixel() const {
+    return palette().color(QPalette::Dark).rgb();
+}
+
+void PlotView::updateInterior() {
+    // Only what lies inside the border changes between frames. The axis captions overlap the
+    // border by a pixel; leaving it out keeps them from being laid out and drawn again with
+    // every frame.
+    surface_->update(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
+}
+
+void PlotView::scheduleRepaint() {
+    pending_ = true;
+    pendingTimer_.start(0);
+}
+
+bool PlotView::presentOnTick(int periodMs) {
+    pending_ = true;
+    // Waiting for the next tick is fine while it comes before the next frame is due.
+    const qint64 since =
+        sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : kFrameIntervalMs;
+    if (since + periodMs >= kFrameIntervalMs) {
+        present();
+        return true;
+    }
+    // Stopped by the tick that presents, long before it fires; it fires only if ticks stop.
+    if (!pendingTimer_.isActive())
+        pendingTimer_.start(periodMs + kFrameIntervalMs);
+    return false;
+}
+
+void PlotView::presentPending() {
+    if (pending_)
+        present();
+}
+
+void PlotView::present() {
+    pendingTimer_.stop();
+    pending_ = false;
+    sinceLastPresent_.start();
+    if (isVisible() && !presentDirectly())
+        updateInterior();
+    emit presented();
+}
+
+void PlotView::ensurePresenter() {
+    if (x11_ || x11Tried_ || !surface_->testAttribute(Qt::WA_WState_Created) ||
+        !surface_->testAttribute(Qt::WA_NativeWindow))
+        return;
+    x11Tried_ = true;
+    x11_ = X11Presenter::create(surface_->winId());
+    if (!x11_)
+        return;
+    x11_->setOnFailure([this] {
+        // From inside the presenter or its event filter: leave it before dropping it.
+        QMetaObject::invokeMethod(this, &PlotView::dropDirectPath, Qt::QueuedConnection);
+    });
+    // Qt answers an expose from its own copy of the window, which frames that came past it
+    // have left behind; a repaint asked for first makes it draw what the screen showed.
+    if (QWindow* window = surface_->windowHandle())
+        window->installEventFilter(this);
+}
+
+bool PlotView::presentDirectly() {
+    ensurePresenter();
+    if (!x11_ || x11_->failed())
+        return false;
+
+    const FrameGeometry g = deviceGeometry();
+    if (presented_.size() != g.size) {
+        // Nothing of this size is on the screen yet: Qt's paint puts the first frame there.
+        surface_->update();
+        return true;
+    }
+    const DirtyTiles& tiles = frame_.update(model_, g);
+    const ColourTable table = compactColourTable(model_, borderPixel());
+    const std::vector<QRect> rects = table == presentedTable_
+                                         ? changedBands(presented_, frame_.image(), tiles)
+                                         : std::vector<QRect>{presented_.rect()};
+    if (rects.empty())
+        return true;
+    if (!x11_->put(frame_.image(), table, rects))
+        return false;
+    for (const QRect& r : rects)
+        copyRect(frame_.image(), presented_, r);
+    presentedTable_ = table;
+    return true;
+}
+
+void PlotView::dropDirectPath() {
+    x11_.reset();
+    presented_ = QImage();
+    surface_->update();
+}
+
+bool PlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && x11_ && watched == surface_->windowHandle())
+        surface_->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlotView::surfaceWindowChanged() {
+    // A new native window: find out afresh whether frames can go to it.
+    x11_.reset();
+    x11Tried_ = false;
+    presented_ = QImage();
+    if (surface_->testAttribute(Qt::WA_NativeWindow))
+        keepOutOfWindowSearches(surface_->internalWinId());
+}
+
+void PlotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    surface_->setGeometry(rect());
+    pending_ = true;
+}
+
+void PlotView::paintSurface(QPaintEvent* event) {
+    QPainter painter(surface_);
+    const FrameGeometry g = deviceGeometry();
+    const double ratio = surface_->devicePixelRatioF();
+    if (!x11_) {
+        renderPlot(model_, g, borderPixel(), rgbFrame_);
+        rgbFrame_.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), rgbFrame_);
+        return;
+    }
+    // Frames reach this window past Qt; what it repaints is what the screen showed last,
+    // which keeps the record of the screen true. A new size starts from the model.
+    if (presented_.size() != g.size) {
+        frame_.update(model_, g);
+        presented_ = frame_.image().copy();
+        presentedTable_ = compactColourTable(model_, borderPixel());
+    }
+    const QRectF logical = event->region().boundingRect();
+    const QRect device = QRect(QPoint(static_cast<int>(logical.left() * ratio),
+                                      static_cast<int>(logical.top() * ratio)),
+                               QPoint(static_cast<int>(std::ceil(logical.right() * ratio)) + 1,
+                                      static_cast<int>(std::ceil(logical.bottom() * ratio)) + 1))
+                             .intersected(presented_.rect());
+    if (device.isEmpty())
+        return;
+    // A few rows at a time: an expose of a large plot then needs no picture of its size.
+    constexpr int kBandPixels = 16 * 1024;
+    const int rows = std::max(1, kBandPixels / device.width());
+    for (int top = device.top(); top <= device.bottom(); top += rows) {
+        const QRect band(device.left(), top, device.width(),
+                         std::min(rows, device.bottom() + 1 - top));
+        QImage part = compactToRgb(presented_, presentedTable_, band);
+        part.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), part);
+    }
+}
+
+} // namespace corvalo

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "graph/CompactFrame.h"
+#include "graph/PlotModel.h"
+#include "graph/PlotRender.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace corvalo {
+
+class X11Presenter;
+class PlotSurface;
+
+// The plot: the grid drawn plainly, then the traces from back to front with the merge pen,
+// each pixel the bitwise OR of pen and pixel beneath.
+//
+// On X the plot is a native window of its own and each frame goes to it straight, only
+// where it changed (X11Presenter); Qt's paint path stays for exposes and resizes there, and
+// draws every frame on any other platform. Frames are presented on the sampling tick, never
+// from a timer of their own, so a tick that is not followed by a frame wakes nothing.
+class PlotView : public QWidget {
+    Q_OBJECT
+public:
+    // Width of the border in pixels; segment coordinates start inside it.
+    static constexpr int kBorderPixels = kPlotBorderPixels;
+    // At most about 30 frames a second. At short sampling periods the frames, not the
+    // samples, decide what the program costs; 30 still scrolls smoothly.
+    static constexpr int kFrameIntervalMs = 33;
+
+    explicit PlotView(QWidget* parent = nullptr);
+    ~PlotView() override;
+
+    PlotModel& model() { return model_; }
+    const PlotModel& model() const { return model_; }
+
+    // The model changed outside a tick (an option, a layout): shows it from the event loop,
+    // once however many changes come together.
+    void scheduleRepaint();
+    // The model changed on a sampling tick of `periodMs`: presents now when the next frame is
+    // due before the next tick, else leaves it to that tick. Returns whether it presented.
+    bool presentOnTick(int periodMs);
+    // Presents at once what has not been shown yet: for a change of period.
+    void presentPending();
+
+    // Whether frames go straight to the X server.
+    bool presentsDirectly() const { return x11_ != nullptr; }
+
+signals:
+    // A frame was presented: what follows the plot's picture moves with it.
+    void presented();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class PlotSurface;
+    void paintSurface(QPaintEvent* event);
+    void surfaceWindowChanged();
+
+    void present();
+    void ensurePresenter();
+    bool presentDirectly();
+    void dropDirectPath();
+    void updateInterior();
+    FrameGeometry deviceGeometry() const;
+    QRgb borderPixel() const;
+
+    PlotModel model_;
+    // Where the plot is drawn: on X a native window whose siblings stay as they are.
+    PlotSurface* surface_ = nullptr;
+    bool pending_ = false;
+    // Shows a frame that a tick held back if no tick follows, and coalesces option changes.
+    QTimer pendingTimer_;
+    QElapsedTimer sinceLastPresent_;
+
+    // Qt's paint path on platforms other than X.
+    QImage rgbFrame_;
+
+    // The direct path: the frame as drawn now and as the screen shows it.
+    std::unique_ptr<X11Presenter> x11_;
+    bool x11Tried_ = false;
+    CompactFrame frame_;
+    QImage presented_;
+    ColourTable presentedTable_{};
+};
+
+} // namespace corvalo

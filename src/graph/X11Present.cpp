@@ -1,0 +1,223 @@
+#include "graph/X11Present.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <pthread.h>
+
+namespace corvalo {
+
+namespace {
+
+// Qt's X connection; null on any other platform.
+xcb_connection_t* qtConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == id)
+                    return v.data;
+    return nullptr;
+}
+
+bool writesAs32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
+        QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth)
+            return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+    return false;
+}
+
+// A write to a server that has gone away raises SIGPIPE, which would end the process
+// without a word; while a frame is sent the signal is held and, if it came, dropped, and the
+// lost connection is left to Qt, which says so and ends the program.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool alreadyPending_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window || xcb_connection_has_error(c))
+        return nullptr;
+    const auto id = static_cast<xcb_window_t>(window);
+
+    // Two round trips, once per window: the window's depth and visual decide whether its
+    // pixels can be written as they are.
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const std::uint8_t depth = geometry ? geometry->depth : 0;
+    const xcb_visualid_t visual = attributes ? attributes->visual : 0;
+    std::free(geometry);
+    std::free(attributes);
+
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_visualtype_t* type = visual ? findVisual(setup, visual) : nullptr;
+    if (depth != 24 || !type || type->_class != XCB_VISUAL_CLASS_TRUE_COLOR ||
+        type->red_mask != 0xFF0000 || type->green_mask != 0xFF00 || type->blue_mask != 0xFF ||
+        !writesAs32BitPixels(setup, depth))
+        return nullptr;
+
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    const std::uint32_t maximumBytes = xcb_get_maximum_request_length(c) * 4u;
+    return std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes));
+}
+
+X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
+                           std::uint8_t depth, std::uint32_t maximumRequestBytes)
+    : connection_(connection), window_(window), gc_(gc), depth_(depth) {
+    // Requests of at most 16 KiB keep the buffer of pixels small, whatever the frame.
+    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 16 * 1024;
+    const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
+    maximumPixels_ = bytes > kHeaderBytes ? (bytes - kHeaderBytes) / 4 : 0;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installNativeEventFilter(this);
+}
+
+X11Presenter::~X11Presenter() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+    if (!xcb_connection_has_error(connection_)) {
+        PipeSignalHeld held;
+        xcb_free_gc(connection_, gc_);
+        xcb_flush(connection_);
+    }
+}
+
+bool X11Presenter::put(const QImage& frame, const ColourTable& table,
+                       const std::vector<QRect>& rects) {
+    if (failed_)
+        return false;
+    if (xcb_connection_has_error(connection_)) {
+        fail(nullptr);
+        return false;
+    }
+    PipeSignalHeld held;
+    Sent sent;
+    bool first = true;
+    for (const QRect& rect : rects) {
+        const QRect r = rect.intersected(frame.rect());
+        if (r.isEmpty())
+            continue;
+        const int rowsAtOnce =
+            std::max(1, static_cast<int>(maximumPixels_ / static_cast<std::size_t>(r.width())));
+        for (int top = r.top(); top <= r.bottom(); top += rowsAtOnce) {
+            const QRect part(r.left(), top, r.width(), std::min(rowsAtOnce, r.bottom() + 1 - top));
+            pixels_.resize(static_cast<std::size_t>(part.width()) * part.height());
+            compactToRgb(frame, table, part, pixels_.data());
+            const xcb_void_cookie_t cookie = xcb_put_image(
+                connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+                static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+                static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0,
+                depth_, static_cast<std::uint32_t>(pixels_.size() * 4),
+                reinterpret_cast<const std::uint8_t*>(pixels_.data()));
+            if (first)
+                sent.first = cookie.sequence;
+            sent.last = cookie.sequence;
+            first = false;
+        }
+    }
+    if (!first) {
+        sent_[nextSent_] = sent;
+        nextSent_ = (nextSent_ + 1) % sent_.size();
+        xcb_flush(connection_);
+    }
+    if (xcb_connection_has_error(connection_)) {
+        fail(nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool X11Presenter::ownsSequence(std::uint32_t sequence) const {
+    return std::any_of(sent_.begin(), sent_.end(), [sequence](const Sent& s) {
+        return s.last != 0 && sequence - s.first <= s.last - s.first;
+    });
+}
+
+bool X11Presenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (failed_ || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event->response_type != 0)
+        return false;
+    const auto* error = static_cast<const xcb_generic_error_t*>(message);
+    const bool ours = (error->major_code == XCB_PUT_IMAGE && ownsSequence(error->full_sequence)) ||
+                      (error->major_code == XCB_CREATE_GC && error->resource_id == gc_);
+    if (!ours)
+        return false;
+    char why[96];
+    std::snprintf(why, sizeof why, "error %d, request %d", int(error->error_code),
+                  int(error->major_code));
+    fail(why);
+    return true;
+}
+
+void X11Presenter::fail(const char* why) {
+    if (failed_)
+        return;
+    failed_ = true;
+    // A lost connection is Qt's to report: it says so in one line and ends the program.
+    if (why)
+        std::fprintf(stderr,
+                     "corvalo: the X server refused a frame of the plot (%s); the plot is "
+                     "drawn through Qt from now on\n",
+                     why);
+    if (onFailure_)
+        onFailure_();
+}
+
+void keepOutOfWindowSearches(WId window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window || xcb_connection_has_error(c))
+        return;
+    PipeSignalHeld held;
+    xcb_delete_property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS);
+    xcb_flush(c);
+}
+
+} // namespace corvalo

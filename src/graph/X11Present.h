@@ -1,0 +1,68 @@
+#pragma once
+
+#include "graph/CompactFrame.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QImage>
+#include <QRect>
+#include <QtGui/qwindowdefs.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace corvalo {
+
+// Puts frames straight into a native X window: only the given rectangles, turned into
+// pixels through the colour table, as plain image requests in one flush, without waiting for
+// any reply. Qt's repaint costs a blocking round trip to the X server and a copy of the whole
+// window per frame; this costs what changed.
+class X11Presenter : public QAbstractNativeEventFilter {
+public:
+    // A presenter for the window, or nothing when the program does not run on X or the
+    // window's pixels are not in a form this writes (32 bits a pixel, 8 bits a colour).
+    static std::unique_ptr<X11Presenter> create(WId window);
+    ~X11Presenter() override;
+
+    // Called once, from the event loop, when the X server refuses a request of this presenter
+    // or the connection is lost; the presenter sends nothing more after that.
+    void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
+    bool failed() const { return failed_; }
+
+    // Sends the rectangles of the compact frame; false once it cannot any more.
+    bool put(const QImage& compactFrame, const ColourTable& table, const std::vector<QRect>& rects);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
+                 std::uint8_t depth, std::uint32_t maximumRequestBytes);
+    void fail(const char* why);
+    bool ownsSequence(std::uint32_t sequence) const;
+
+    xcb_connection_t* connection_;
+    std::uint32_t window_;
+    std::uint32_t gc_;
+    std::uint8_t depth_;
+    std::size_t maximumPixels_; // pixels that fit in one request
+    std::vector<std::uint32_t> pixels_;
+    // The request numbers of the last few frames, so that an error can be told from Qt's own.
+    struct Sent {
+        std::uint32_t first = 0, last = 0;
+    };
+    std::array<Sent, 8> sent_{};
+    std::size_t nextSent_ = 0;
+    bool failed_ = false;
+    std::function<void()> onFailure_;
+};
+
+// Takes the window class off a native child window that only draws: Qt gives every native
+// window one, and tools that look for the program's windows by their class would take the
+// plot's surface for a window of its own.
+void keepOutOfWindowSearches(WId window);
+
+} // namespace corvalo

@@ -1,0 +1,274 @@
+#include "graph/CompactFrame.h"
+#include "graph/PlotRender.h"
+#include "graph/PlotView.h"
+#include "graph/SampleValues.h"
+#include "graph/X11Present.h"
+#include "ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace corvalo;
+
+namespace {
+
+constexpr QRgb kBorder = 0xFFA0A0A0;
+
+// The scale a layout gives a plot of this many pixels.
+PlotScale scaleFor(QSize logical) {
+    const double width = logical.width() * twips::perPixel();
+    const double height = logical.height() * twips::perPixel();
+    const auto xScale = static_cast<float>(width / 5055),
+               yScale = static_cast<float>(height / 2055);
+    return {height, xScale, yScale, 200 * xScale, 200 * yScale};
+}
+
+// A fixed history: every Series moves differently, two by large steps, one gently.
+double sampleAt(int tick, int series) {
+    if (series == VmemSeries)
+        return 0.5 + 0.03 * std::sin(tick);
+    return std::fmod(0.13 + 0.37 * tick * (series + 1) + 0.05 * series, 1.0);
+}
+
+QString firstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("(%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
+    return {};
+}
+
+QImage ordinaryFrame(const PlotModel& model, const FrameGeometry& g) {
+    QImage image;
+    renderPlot(model, g, kBorder, image);
+    return image;
+}
+
+// A compact frame of `size` with the pixels of `changed` set.
+QImage compactWith(QSize size, const QList<QPoint>& changed) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(0);
+    for (const QPoint& p : changed)
+        image.scanLine(p.y())[p.x()] = compact::traceBit(CpuSeries);
+    return image;
+}
+
+} // namespace
+
+class tst_present : public QObject {
+    Q_OBJECT
+private slots:
+    void bothPathsShowTheSamePixels_data();
+    void bothPathsShowTheSamePixels();
+    void bandsHoldEveryChange_data();
+    void bandsHoldEveryChange();
+    void screenShowsTheFrame();
+    void refusedFrameEndsTheDirectPath();
+};
+
+void tst_present::bothPathsShowTheSamePixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("gridShown");
+    QTest::addColumn<bool>("pmemShown");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("default plot") << QSize(338, 138) << 1 << true << true << 1.0;
+    QTest::newRow("width 2") << QSize(338, 138) << 2 << true << true << 1.0;
+    QTest::newRow("width 5 at 1.5") << QSize(338, 138) << 5 << true << true << 1.5;
+    QTest::newRow("width 20 at 2") << QSize(338, 138) << 20 << true << true << 2.0;
+    QTest::newRow("a trace hidden") << QSize(338, 138) << 2 << true << false << 1.0;
+    QTest::newRow("grid off at 2") << QSize(338, 138) << 1 << false << true << 2.0;
+    QTest::newRow("large at 1.5") << QSize(1211, 583) << 3 << true << true << 1.5;
+    QTest::newRow("large, width 20") << QSize(1211, 583) << 20 << true << true << 1.0;
+    // Segments wider than a tile, steep and thick ones among them.
+    QTest::newRow("very wide, width 20") << QSize(3600, 400) << 20 << true << true << 1.0;
+    QTest::newRow("very wide, width 1") << QSize(3600, 400) << 1 << false << true << 1.0;
+    QTest::newRow("tiny") << QSize(7, 5) << 2 << true << true << 1.0;
+}
+
+void tst_present::bothPathsShowTheSamePixels() {
+    // The compact frame, drawn again only where traces were or are and turned into pixels
+    // through the colour table, shows what the ordinary path draws whole, frame after frame;
+    // and the changed bands carry every pixel that changed.
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    QFETCH(bool, gridShown);
+    QFETCH(bool, pmemShown);
+    QFETCH(double, ratio);
+
+    const PlotScale scale = scaleFor(size);
+    PlotModel model;
+    HideAllTraces(model);
+    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    model.traces[VmemSeries].width = width;
+    model.traces[CpuSeries].colour = 0x000080FF;
+    model.gridColour = 0x00203040;
+    model.background = 0x00100008;
+    const FrameGeometry g = plotFrameGeometry(size, ratio);
+
+    CompactFrame frame;
+    QImage presented;
+    ColourTable presentedTable{};
+    for (int tick = 1; tick <= 24; ++tick) {
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s, sampleAt(tick, s), scale);
+        RevealSegments(model, static_cast<std::int16_t>(tick), {true, true, true});
+        if (tick == 8) { // options change between frames
+            model.traces[CpuSeries].width = width;
+            model.gridVisible = gridShown;
+            SetTraceSegmentsVisible(model, PmemSeries, pmemShown, static_cast<std::int16_t>(tick));
+        }
+        if (tick == 16)
+            model.traces[PmemSeries].colour = 0x00FF00FF;
+
+        const ColourTable table = compactColourTable(model, kBorder);
+        const DirtyTiles& tiles = frame.update(model, g);
+        QCOMPARE(firstDifference(compactToRgb(frame.image(), table, frame.image().rect()),
+                                 ordinaryFrame(model, g)),
+                 QString());
+
+        if (presented.isNull() || table != presentedTable) {
+            presented = frame.image().copy();
+            presentedTable = table;
+            continue;
+        }
+        for (const QRect& r : changedBands(presented, frame.image(), tiles))
+            copyRect(frame.image(), presented, r);
+        QCOMPARE(firstDifference(presented, frame.image()), QString());
+    }
+}
+
+void tst_present::bandsHoldEveryChange_data() {
+    QTest::addColumn<QList<QRect>>("changed");
+    QTest::addColumn<QList<QRect>>("lookedAt"); // everything when empty
+    QTest::addColumn<QList<QRect>>("bands");
+    const int block = DirtyTiles::kBlockWidth;
+    QTest::newRow("nothing changed") << QList<QRect>{} << QList<QRect>{} << QList<QRect>{};
+    QTest::newRow("one pixel") << QList<QRect>{{block + 3, 2, 1, 1}} << QList<QRect>{}
+                               << QList<QRect>{{block + 3, 2, 1, 1}};
+    QTest::newRow("a row across: one band, the blocks joined")
+        << QList<QRect>{{0, 3, 70, 1}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 1}};
+    QTest::newRow("a flat line moved down: one band")
+        << QList<QRect>{{0, 3, 70, 2}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 2}};
+    QTest::newRow("a run of rows, then a gap")
+        << QList<QRect>{{1, 0, 1, 1}, {2, 1, 1, 1}, {3, 2, 1, 1}, {4, 4, 1, 1}} << QList<QRect>{}
+        << QList<QRect>{{1, 0, 3, 3}, {4, 4, 1, 1}};
+    QList<QRect> diagonal;
+    for (int i = 0; i < 20; ++i)
+        diagonal.append({i, i, 1, 1});
+    QTest::newRow("a steep line: narrow bands down it")
+        << diagonal << QList<QRect>{} << QList<QRect>{{0, 0, 8, 8}, {8, 8, 8, 8}, {16, 16, 4, 4}};
+    QTest::newRow("blocks over different rows stay apart")
+        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}} << QList<QRect>{}
+        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}};
+    QTest::newRow("tiles not looked at")
+        << QList<QRect>{{1, 1, 1, 1}, {1, 4, 1, 1}} << QList<QRect>{{0, 0, 70, 1}, {0, 2, 70, 4}}
+        << QList<QRect>{{1, 4, 1, 1}};
+}
+
+void tst_present::bandsHoldEveryChange() {
+    QFETCH(QList<QRect>, changed);
+    QFETCH(QList<QRect>, lookedAt);
+    QFETCH(QList<QRect>, bands);
+    const QSize size(70, 24);
+    QImage after(size, QImage::Format_Grayscale8);
+    after.fill(0);
+    for (const QRect& r : changed)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(after.scanLine(y) + r.left(), r.width(), compact::traceBit(CpuSeries));
+    QImage before(size, QImage::Format_Grayscale8);
+    before.fill(0);
+    DirtyTiles dirty;
+    dirty.reset(size, lookedAt.isEmpty());
+    for (const QRect& r : lookedAt)
+        dirty.mark(r);
+    const std::vector<QRect> found = changedBands(before, after, dirty);
+    QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
+}
+
+void tst_present::screenShowsTheFrame() {
+    // On an X display, what the plot's window shows is what the ordinary path draws. The
+    // suite runs without a display; run this on one with QT_QPA_PLATFORM=xcb.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X display");
+    QWidget window;
+    window.resize(420, 200);
+    auto* view = new PlotView(&window);
+    view->setGeometry(20, 10, 338, 138);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const PlotScale scale = scaleFor(view->size());
+    PlotModel& model = view->model();
+    LayOutGrid(model, scale, view->width() * twips::perPixel(), view->height() * twips::perPixel());
+    model.traces[VmemSeries].width = 3;
+    const FrameGeometry g = plotFrameGeometry(view->size(), view->devicePixelRatioF());
+    for (int tick = 1; tick <= 12; ++tick) {
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s, sampleAt(tick, s), scale);
+        QVERIFY(view->presentOnTick(1000));
+        QCoreApplication::processEvents();
+        QVERIFY(view->presentsDirectly() || tick == 1);
+    }
+    QTRY_VERIFY(view->presentsDirectly());
+    QWidget* surface = view->findChild<QWidget*>();
+    QVERIFY(surface && surface->internalWinId());
+    const QImage expected = ordinaryFrame(model, g);
+    // The border takes the palette's colour, which the test does not know: compare inside it.
+    const QRect inside = expected.rect().adjusted(g.border, g.border, -g.border, -g.border);
+    const auto onScreen = [&] {
+        return view->screen()
+            ->grabWindow(surface->internalWinId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(inside);
+    };
+    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
+
+    // A window laid over the plot and taken away again exposes it, and Qt repaints it: still
+    // the same frame, not what Qt last drew itself.
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint);
+    cover.setGeometry(QRect(surface->mapToGlobal(QPoint()), surface->size()));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QTest::qWait(200);
+    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
+}
+
+void tst_present::refusedFrameEndsTheDirectPath() {
+    // A frame the X server refuses (here: its window is gone) is reported once, and the
+    // presenter stops instead of sending more.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X display");
+    auto target = std::make_unique<QWidget>();
+    target->resize(40, 30);
+    target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(target.get()));
+    std::unique_ptr<X11Presenter> presenter = X11Presenter::create(target->winId());
+    QVERIFY(presenter);
+    int failures = 0;
+    presenter->setOnFailure([&failures] { ++failures; });
+
+    QImage frame = compactWith(QSize(40, 30), {{3, 4}});
+    const ColourTable table{};
+    QVERIFY(presenter->put(frame, table, {frame.rect()}));
+    target.reset();
+    QVERIFY(presenter->put(frame, table, {frame.rect()})); // the refusal comes later
+    QTRY_VERIFY(presenter->failed());
+    QVERIFY(!presenter->put(frame, table, {frame.rect()}));
+    QCoreApplication::processEvents();
+    QCOMPARE(failures, 1);
+}
+
+QTEST_MAIN(tst_present)
+#include "tst_present.moc"
