@@ -17,7 +17,6 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +27,6 @@
 
 #include <limits>
 #include <numeric>
-#include <utility>
 
 namespace corvalo {
 
@@ -37,13 +35,6 @@ namespace {
 constexpr ColorValue kReadoutBlue = 0x00FF0000;
 constexpr ColorValue kDesignGreyColour = 0x00404040;
 constexpr int kSpinnerPositions = 10;
-
-// The Series frames' design places, in twips.
-constexpr double kFramesLeft = 120;
-constexpr double kFrameStep = 2040;
-constexpr double kFrameTop = 120;
-constexpr double kFrameWidth = 1900;
-constexpr double kFrameHeight = 2020;
 
 QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
     auto* box = new QLineEdit(QStringLiteral("1"), parent);
@@ -326,134 +317,6 @@ void frmSettings::showEvent(QShowEvent* event) {
         requestSkipTaskbar(*this);
     QWidget::showEvent(event);
     keepOuterSize();
-}
-
-// ---- readouts -------------------------------------------------------------------------
-
-void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
-    label->setText(text);
-    // Sizing a label lays its text out; while nobody can see it that waits for the showing.
-    if (readoutsShown()) {
-        if (fitReadout(series, label))
-            keepOuterSize();
-    } else {
-        readoutsNeedSizing_ = true;
-    }
-}
-
-void frmSettings::sizeReadouts() {
-    if (!readoutsNeedSizing_)
-        return;
-    readoutsNeedSizing_ = false;
-    for (int series = 0; series < kSeriesCount; ++series) {
-        const std::array<QLabel*, 6> labels = readoutLabels(series);
-        for (int figure : {1, 3, 5})
-            fitReadout(series, labels[figure]);
-    }
-}
-
-// Every figure is shown whole in the window's own type: the address space of a 64-bit process
-// alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
-// narrow for its figure widens, leaving a little room inside its border, and pushes the frames
-// right of it along; it never narrows again while the window lives, so that the window does
-// not change its size with every tick. True when a frame widened.
-bool frmSettings::fitReadout(int series, QLabel* label) {
-    constexpr int kRoomInsideBorder = 2;
-    label->adjustSize();
-    const QWidget* frame = label->parentWidget();
-    const int border = frame->width() - 1 - frame->contentsRect().right();
-    const int needed = label->x() + label->width() + kRoomInsideBorder + border;
-    const int widening = needed - twips::toPixels(kFrameWidth);
-    auto& current = frameWidening_[static_cast<std::size_t>(series)];
-    if (widening <= current)
-        return false;
-    current = widening;
-    int shift = 0;
-    for (int s = 0; s < kSeriesCount; ++s) {
-        const auto at = static_cast<std::size_t>(s);
-        QRect place =
-            twips::rectToPixels(kFramesLeft + kFrameStep * s, kFrameTop, kFrameWidth, kFrameHeight);
-        place.translate(shift, 0);
-        place.setWidth(place.width() + frameWidening_[at]);
-        Frame[at]->setGeometry(place);
-        shift += frameWidening_[at];
-    }
-    return true;
-}
-
-void frmSettings::setProcessorModel(const QString& name) {
-    lblCPU[1]->setToolTip(name);
-}
-
-void frmSettings::prepareToShow() {
-    preparingToShow_ = true;
-    showPendingReadouts();
-    preparingToShow_ = false;
-    keepOuterSize();
-}
-
-bool frmSettings::readoutsShown() const {
-    return isVisible() || preparingToShow_;
-}
-
-// The readouts are formatted and set only while somebody can see them: the ticks write them up
-// to a hundred times a second, mostly into a hidden window. What came meanwhile is shown as
-// the window is shown, before it reaches the screen.
-void frmSettings::showPendingReadouts() {
-    if (const auto text = std::exchange(pendingCpuText_, std::nullopt))
-        setCpuPercentText(*text);
-    if (const auto info = std::exchange(pendingSystemInfo_, std::nullopt))
-        UpdateProcessorReadouts(*info);
-    for (int series = 0; series < kSeriesCount; ++series)
-        if (const auto counts = std::exchange(pendingMemory_[series], std::nullopt))
-            UpdateMemoryReadouts(series, *counts);
-}
-
-void frmSettings::setCpuPercentText(const QString& text) {
-    if (!readoutsShown()) {
-        pendingCpuText_ = text;
-        return;
-    }
-    showReadout(CpuSeries, lblCPU[5], text);
-}
-
-void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
-    if (!readoutsShown()) {
-        pendingSystemInfo_ = info;
-        return;
-    }
-    if (shownSystemInfo_ && shownSystemInfo_->processorType == info.processorType &&
-        shownSystemInfo_->processorCount == info.processorCount)
-        return;
-    shownSystemInfo_ = info;
-    showReadout(CpuSeries, lblCPU[1], processorTypeText(info.processorType));
-    showReadout(CpuSeries, lblCPU[3], QString::number(info.processorCount));
-}
-
-void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
-    if (!readoutsShown()) {
-        pendingMemory_[series] = counts;
-        return;
-    }
-    auto& shown = shownMemory_[series];
-    if (shown && shown->total == counts.total && shown->available == counts.available)
-        return;
-    shown = counts;
-    const MemoryReadoutTexts texts = memoryReadoutTexts(counts, locale_);
-    const std::array<QLabel*, 6> labels = readoutLabels(series);
-    showReadout(series, labels[1], texts.total);
-    showReadout(series, labels[3], texts.inUse);
-    showReadout(series, labels[5], texts.available);
-}
-
-std::array<QLabel*, 6> frmSettings::readoutLabels(int series) const {
-    if (series == PmemSeries)
-        return lblPmem;
-    if (series == CpuSeries)
-        return lblCPU;
-    std::array<QLabel*, 6> labels{};
-    std::copy_n(lblvmem.begin(), 6, labels.begin());
-    return labels;
 }
 
 // ---- control sets ---------------------------------------------------------------------

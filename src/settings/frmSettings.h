@@ -112,6 +112,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Series frames' design places, in twips.
+    static constexpr double kFramesLeft = 120;
+    static constexpr double kFrameStep = 2040;
+    static constexpr double kFrameTop = 120;
+    static constexpr double kFrameWidth = 1900;
+    static constexpr double kFrameHeight = 2020;
+
     void buildSeriesFrame(int series);
     void buildGridFrame();
     void buildWindowControls();
