@@ -50,14 +50,17 @@ inline bool isRestorablePlacement(const QRectF& frame, const QList<QRectF>& usab
     return false;
 }
 
+// Where a span of `length` that starts at `start` starts once moved, as little as it takes, to
+// lie within the area from `areaStart` to `areaEnd`; one longer than the area starts with it.
+template <typename T> constexpr T keptWithin(T start, T length, T areaStart, T areaEnd) {
+    return std::max(std::min(start, areaEnd - length), areaStart);
+}
+
 // Where a window's outer frame goes so that it lies wholly on a screen's usable area, moved as
 // little as it takes; a window larger than the area keeps its top-left corner on it.
 inline QPoint keptOnScreen(const QRect& frame, const QRect& usable) {
-    const int left =
-        std::max(std::min(frame.left(), usable.right() + 1 - frame.width()), usable.left());
-    const int top =
-        std::max(std::min(frame.top(), usable.bottom() + 1 - frame.height()), usable.top());
-    return {left, top};
+    return {keptWithin(frame.left(), frame.width(), usable.left(), usable.left() + usable.width()),
+            keptWithin(frame.top(), frame.height(), usable.top(), usable.top() + usable.height())};
 }
 
 // Where a restored outer frame goes so that its title bar, the top `titleHeight` of it, can be
@@ -72,7 +75,7 @@ inline QPointF titleBarOnScreen(const QRectF& frame, const QList<QRectF>& usable
     const QRectF* nearest = nullptr;
     double nearestDistance = 0;
     for (const QRectF& area : usableAreas) {
-        if (area.contains(title) || area.intersected(title).height() >= title.height())
+        if (area.intersected(title).height() >= title.height())
             return frame.topLeft();
         const QPointF offset = area.center() - frame.center();
         const double distance = offset.x() * offset.x() + offset.y() * offset.y();
@@ -83,11 +86,8 @@ inline QPointF titleBarOnScreen(const QRectF& frame, const QList<QRectF>& usable
     }
     if (!nearest)
         return frame.topLeft();
-    const double left =
-        std::max(std::min(frame.left(), nearest->right() - frame.width()), nearest->left());
-    const double top =
-        std::max(std::min(frame.top(), nearest->bottom() - frame.height()), nearest->top());
-    return {left, top};
+    return {keptWithin(frame.left(), frame.width(), nearest->left(), nearest->right()),
+            keptWithin(frame.top(), frame.height(), nearest->top(), nearest->bottom())};
 }
 
 } // namespace corvalo

@@ -44,8 +44,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
     buildControls();
-    frameWatcher_ = new FrameWatcher(*this);
-    connect(frameWatcher_, &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
+    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
 
     // Sampling runs from creation on, also while the window is still hidden.
     Timer1.setTimerType(Qt::PreciseTimer);

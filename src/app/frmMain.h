@@ -29,7 +29,6 @@ class QPushButton;
 
 namespace corvalo {
 
-class FrameWatcher;
 class SettingsStore;
 
 // The main window: the plot with its axes, the trace name labels, the command buttons and
@@ -111,13 +110,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool plotEvent(QEvent* event);
-    void showHoverReadout();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    bool plotEvent(QEvent* event);
+    void showHoverReadout();
     void buildPlotLabels();
     void placeStartupButtons();
     void LayOutPlot();
@@ -149,7 +148,6 @@ private:
     std::function<void()> endProcess_;
 
     WindowSystemTraits windowSystem_ = currentWindowSystem();
-    FrameWatcher* frameWatcher_ = nullptr;
     // Where the window belongs: the placement last restored or saved. The frame arrives after
     // the window is first shown and changes its outer size; the window is put back here then.
     TwipRect desiredPlacement_;

@@ -194,9 +194,8 @@ void frmMain::onFocusWindowChanged(QWindow* now) {
 void frmMain::SavePlacementIfChanged() {
     if (!isNormalAndVisible())
         return;
-    // A frame that arrived since the last look has just put the window back where it belongs;
+    // A frame that arrived since the last look puts the window back where it belongs first;
     // the size it had before is no placement of the user's.
-    frameWatcher_->check();
     if (keepPlacementThroughFrame())
         return;
     const TwipRect current = placement();

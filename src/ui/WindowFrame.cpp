@@ -30,12 +30,9 @@ QMargins ownFrame(const QWidget& window) {
 } // namespace
 
 QMargins frameMargins(const QWidget& window) {
-    const QMargins own = ownFrame(window);
-    auto& frames = framesByKind();
-    if (!own.isNull()) {
-        frames[window.windowType()] = own;
+    if (const QMargins own = ownFrame(window); !own.isNull())
         return own;
-    }
+    const auto& frames = framesByKind();
     const auto seen = frames.find(window.windowType());
     return seen != frames.end() ? seen->second : QMargins();
 }
@@ -89,7 +86,8 @@ bool FrameWatcher::check() {
     if (now == seen_)
         return false;
     seen_ = now;
-    frameMargins(window_); // remembers it for windows of the same kind
+    if (!now.isNull()) // what windows of the same kind will most likely get
+        framesByKind()[window_.windowType()] = now;
     emit frameChanged();
     return true;
 }

@@ -16,8 +16,8 @@ class QWidget;
 namespace corvalo {
 
 // The frame around `window`'s client area in pixels: its own once it is framed; before that,
-// the frame last seen in this run on a window of the same kind (a tool window's frame differs
-// from a main window's), else none.
+// the frame a FrameWatcher last saw in this run on a window of the same kind (a tool window's
+// frame differs from a main window's), else none.
 QMargins frameMargins(const QWidget& window);
 
 // How much frame a window's design leaves room for, in twips: its outer size less its client
