@@ -228,6 +228,7 @@ private slots:
     void procFileRereadsShrunkFile();
     void platformModelName_data();
     void platformModelName();
+    void platformCountsOnlineProcessorsInStat();
     void platformReadsModelNameOnce();
     void procRootFromEnvironment_data();
     void procRootFromEnvironment();
@@ -372,8 +373,10 @@ void tst_platform::statCapsProcessorCount() {
     // The time base is divided by the count reported, so the meter's idle fraction stays right.
     const QByteArray text = generatedStat(300, "0 0 0 255 0 0 0 0");
     CpuCounters counters;
-    QVERIFY(proc::parseProcStat(view(text), 100, counters));
+    unsigned online = 0;
+    QVERIFY(proc::parseProcStat(view(text), 100, counters, &online));
     QCOMPARE(int(counters.processorCount), 255);
+    QCOMPARE(online, 300u); // the readout shows them all
     QCOMPARE(qint64(counters.idleTime), qint64(25'500'000));
     QCOMPARE(qint64(counters.systemTime), qint64(100'000));
 }
@@ -579,6 +582,8 @@ void tst_platform::platformReadsSavedTree() {
     QCOMPARE(int(counters.processorCount), 16);
     QCOMPARE(qint64(counters.idleTime), kMultiIdle);
     QCOMPARE(qint64(counters.systemTime), kMultiSystem);
+    // The processors online are the saved machine's, counted in its stat.
+    QCOMPARE(int(platform.systemInfo().processorCount), 16);
 
     MemoryStatus status = kUntouched;
     QVERIFY(platform.readMemoryStatus(status));
@@ -740,6 +745,20 @@ void tst_platform::platformModelName() {
     QFETCH(QString, root);
     LinuxPlatform platform(rootOf(root));
     QTEST(QByteArray::fromStdString(platform.processorModelName()), "name");
+}
+
+void tst_platform::platformCountsOnlineProcessorsInStat() {
+    // The readings tell the count, so a processor going online shows at the next one; the
+    // count is the tree's, not that of the machine the test runs on.
+    QTemporaryDir dir;
+    writeFile(dir, "stat", generatedStat(3, "0 0 0 100 0 0 0 0"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(platform.systemInfo().processorCount), 3);
+    writeFile(dir, "stat", generatedStat(300, "0 0 0 200 0 0 0 0"));
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(platform.systemInfo().processorCount), 300);
 }
 
 void tst_platform::platformReadsModelNameOnce() {

@@ -63,7 +63,8 @@ std::int64_t processorCountLifetime() {
     return std::clamp<std::int64_t>(kNanosecondsPerSecond - lag, 0, kNanosecondsPerSecond);
 }
 
-// glibc finds this out by reading a /sys file, which is why it is not asked at every tick.
+// glibc finds this out by reading a /sys file, which is why it is not asked at every tick,
+// and not at all while CPU readings come in.
 std::uint32_t onlineProcessorCount() {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return static_cast<std::uint32_t>(
@@ -126,9 +127,19 @@ std::string LinuxPlatform::procRootFromEnvironment() {
     return "/proc";
 }
 
+// /proc/stat lists the processors that are online, so each reading also tells their count,
+// which then needs no read of its own while the readings go on.
 bool LinuxPlatform::queryCpuCounters(CpuCounters& counters) {
     const auto text = stat_.readUntil(proc::procStatCpuLinesComplete, kStatChunk);
-    return text && stat_.noteParsed(proc::parseProcStat(*text, clockTicksPerSecond_, counters));
+    unsigned processors = 0;
+    if (!text ||
+        !stat_.noteParsed(proc::parseProcStat(*text, clockTicksPerSecond_, counters, &processors)))
+        return false;
+    if (const std::int64_t now = coarseNow(); now >= 0) {
+        onlineProcessors_ = processors;
+        onlineProcessorsReadAt_ = now;
+    }
+    return true;
 }
 
 bool LinuxPlatform::readMemoryStatus(MemoryStatus& status) {

@@ -51,7 +51,8 @@ private:
     long pageSize_;
     std::uint32_t processorType_;
     std::int64_t architectureSize_;
-    // The online processor count, read at most about once a second (coarse monotonic ns).
+    // The online processor count: counted in each CPU reading's stat, and otherwise read at
+    // most about once a second (coarse monotonic ns).
     std::int64_t processorCountLifetime_;
     std::uint32_t onlineProcessors_;
     std::int64_t onlineProcessorsReadAt_;

@@ -188,7 +188,8 @@ bool hasControlCharacters(std::string_view text) {
 
 } // namespace
 
-bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters) {
+bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters,
+                   unsigned* processorLines) {
     if (clockTicksPerSecond <= 0)
         return false;
     std::string_view line;
@@ -208,8 +209,12 @@ bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters&
     if (processors == 0)
         return false;
 
-    return toCounters(aggregate, std::min(processors, kMaxReportedProcessors),
-                      static_cast<std::uint64_t>(clockTicksPerSecond), counters);
+    if (!toCounters(aggregate, std::min(processors, kMaxReportedProcessors),
+                    static_cast<std::uint64_t>(clockTicksPerSecond), counters))
+        return false;
+    if (processorLines)
+        *processorLines = processors;
+    return true;
 }
 
 bool procStatCpuLinesComplete(std::string_view text) {

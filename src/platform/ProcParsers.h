@@ -20,7 +20,9 @@ inline constexpr unsigned kMaxReportedProcessors = 255;
 // time is the aggregate line's total without the guest fields, divided by the count. Both
 // times are converted from `clockTicksPerSecond` ticks to 100-ns units. False on a missing
 // or non-numeric field, a cut-off cpu line, no processor line or a result out of range.
-bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters);
+// `processorLines`, when given, takes the uncapped count: the processors online.
+bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters& counters,
+                   unsigned* processorLines = nullptr);
 
 // True once `text` (the start of /proc/stat) shows a line after the cpu lines, so that
 // reading further cannot add a processor.
