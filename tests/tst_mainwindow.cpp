@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/ReadingCadence.h"
 #include "settings/ColorSwatch.h"
 #include "ui/Twips.h"
 
@@ -31,6 +32,7 @@ private slots:
     void startupHidesEverySegment();
     void ticksPlotEachShownSeries();
     void tickRevealsOneSegmentAtATime();
+    void readingJoinsTickThatIsDue();
     void failedCpuReadingStopsReadingsAndTellsOnce();
     void failedMemoryReadKeepsLastGoodSample();
     void hiddenSeriesFreezesButLabelFollows();
@@ -125,6 +127,27 @@ void tst_mainwindow::tickRevealsOneSegmentAtATime() {
     QCOMPARE(visibleSegments(main, PmemSeries), 100);
 }
 
+void tst_mainwindow::readingJoinsTickThatIsDue() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.SetSamplingPeriod(1000);
+    const int queries = f.platform.cpuQueries;
+    // A quarter busy since the start-up's reading.
+    f.platform.cpu.idleTime += 3'750'000;
+    f.platform.cpu.systemTime += 5'000'000;
+
+    main.tmrRefresh.start(); // half a second off: left to its timer
+    main.Timer1_Timer();
+    QCOMPARE(f.platform.cpuQueries, queries);
+
+    main.tmrRefresh.start(kCpuReadingSlackMs / 2); // nearly due: this tick takes and plots it
+    main.Timer1_Timer();
+    QCOMPARE(f.platform.cpuQueries, queries + 1);
+    QCOMPARE(main.LastCpuUsage, 25);
+    QCOMPARE(main.plot().histories[CpuSeries][0], 0.75);
+    QVERIFY(main.tmrRefresh.isActive());
+}
+
 void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     MainWindowFixture f;
     f.platform.cpuQueryOk = false;
@@ -149,8 +172,10 @@ void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral(":("));
     QCOMPARE(main.LastCpuUsage, 0);
     main.Timer1.stop();
+    const int queries = f.platform.cpuQueries;
     main.Timer1_Timer();
     QCOMPARE(main.plot().histories[CpuSeries][0], 1.0); // plotted as fully free
+    QCOMPARE(f.platform.cpuQueries, queries);           // nor does a tick read again
 }
 
 void tst_mainwindow::failedMemoryReadKeepsLastGoodSample() {

@@ -25,7 +25,6 @@ namespace {
 constexpr double kDesignClientWidth = 6225;
 constexpr double kDesignClientHeight = 2565;
 constexpr int kInitialSamplingMs = 100;
-constexpr int kCpuReadingMs = 500;
 
 void place(QWidget* widget, const TwipRect& rect) {
     placeRect(widget, rect.left, rect.top, rect.width, rect.height);
@@ -52,8 +51,10 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1.start();
 
+    // Precise, so that a reading restarted on a sampling tick stays in step with the ticks.
+    tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
-    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::tmrRefresh_Timer);
+    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
 
     // The first showing and every return from the settings or help window restore the
     // stored placement.
@@ -310,6 +311,8 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 
 void frmMain::SetSamplingPeriod(int milliseconds) {
     Timer1.setInterval(milliseconds);
+    // The tick that a reading waited for starts afresh, and may come much later.
+    takeWaitingReading();
     PlotArea->presentPending();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ReadingCadence.h"
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
 #include "graph/PlotView.h"
@@ -124,6 +125,9 @@ private:
     void FollowTraceLabels();
     void UpdateElapsedCaptions();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
+    void cpuReadingDue();
+    void takeCpuReading(int msToTick);
+    void takeWaitingReading();
     void setCpuCaption(const QString& text);
     void tellCpuFailure();
     bool IsSeriesShown(int series);
@@ -158,6 +162,9 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
+    // The reading timer fired just before a sampling tick, which takes the reading.
+    bool readingWaitsForTick_ = false;
+    ReadingCadence readingCadence_;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;

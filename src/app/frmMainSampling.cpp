@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <utility>
 
 namespace corvalo {
 
@@ -43,6 +44,11 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::Timer1_Timer() {
+    // A reading that waited for this tick, or is nearly due, is taken with it.
+    if (std::exchange(readingWaitsForTick_, false) ||
+        readingCadence_.tickTakesReading(tmrRefresh.remainingTime(), Timer1.interval()))
+        takeCpuReading(0);
+
     // A half that cannot be read keeps its last good value rather than plotting garbage.
     platform_.readMemoryStatus(memory_);
     if (SampleCount < kSampleCountCap)
@@ -89,6 +95,27 @@ void frmMain::FollowTraceLabels() {
     spreadLabels(labels, Picture1->height());
     for (int s = 0; s < kSeriesCount; ++s)
         LineLabel[s]->move(LineLabel[s]->x(), static_cast<int>(std::lround(labels[s].top)));
+}
+
+void frmMain::cpuReadingDue() {
+    const int toTick = Timer1.remainingTime();
+    if (readingCadence_.readingWaitsForTick(toTick, Timer1.interval())) {
+        readingWaitsForTick_ = true;
+        return;
+    }
+    takeCpuReading(toTick);
+}
+
+// A reading, by either timer; the next one is timed from it.
+void frmMain::takeCpuReading(int msToTick) {
+    tmrRefresh_Timer();
+    if (tmrRefresh.isActive())
+        tmrRefresh.start(readingCadence_.nextInterval(msToTick, Timer1.interval()));
+}
+
+void frmMain::takeWaitingReading() {
+    if (std::exchange(readingWaitsForTick_, false))
+        takeCpuReading(Timer1.remainingTime());
 }
 
 void frmMain::tmrRefresh_Timer() {
