@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/LinuxPlatform.h"
+#include "platform/MemoryRelease.h"
 #include "platform/ProcFile.h"
 #include "platform/ProcParsers.h"
 #include "platform/SaturatingMath.h"
@@ -14,8 +15,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -238,6 +241,7 @@ private slots:
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
+    void freedMemoryGoesBackToTheSystem();
 };
 
 void tst_platform::saturatingSigned_data() {
@@ -900,4 +904,45 @@ void tst_platform::raisePrioritiesNeverLowers() {
 }
 
 QTEST_MAIN(tst_platform)
+// The pages that the process itself keeps, in KiB.
+qint64 anonymousResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void tst_platform::freedMemoryGoesBackToTheSystem() {
+#if !defined(__GLIBC__)
+    QSKIP("handing freed pages back is done for the GNU C library only");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer's allocator holds freed memory back on purpose");
+#endif
+    // Small blocks freed below one still in use stay with the process after free() alone, as
+    // a closed window's many small objects do.
+    constexpr int kBlocks = 200'000, kBlockBytes = 64;
+    std::vector<char*> blocks;
+    blocks.reserve(kBlocks); // nothing freed before the block that stays
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+        // Written through a volatile pointer: the compiler may not drop a write it sees freed.
+        volatile char* const bytes = blocks.back();
+        bytes[0] = 1;
+    }
+    char* const keptOnTop = static_cast<char*>(std::malloc(kBlockBytes));
+    for (char* block : blocks)
+        std::free(block);
+    const qint64 before = anonymousResidentKiB();
+    releaseFreedMemory();
+    const qint64 after = anonymousResidentKiB();
+    std::free(keptOnTop);
+    QVERIFY(before > 0 && after > 0);
+    // 13 MB were freed; most of it must have gone.
+    QVERIFY2(before - after > 10'000,
+             qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
+}
+
 #include "tst_platform.moc"

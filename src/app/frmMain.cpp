@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "graph/HoverReadout.h"
+#include "platform/MemoryRelease.h"
 #include "probes/TraceTips.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr double kDesignClientWidth = 6225;
 constexpr double kDesignClientHeight = 2565;
 constexpr int kInitialSamplingMs = 100;
+constexpr int kMemoryReleaseDelayMs = 2000;
 
 void place(QWidget* widget, const TwipRect& rect) {
     placeRect(widget, rect.left, rect.top, rect.width, rect.height);
@@ -55,6 +57,10 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
+
+    memoryRelease_.setSingleShot(true);
+    memoryRelease_.setInterval(kMemoryReleaseDelayMs);
+    connect(&memoryRelease_, &QTimer::timeout, this, &releaseFreedMemory);
 
     // The first showing and every return from the settings or help window restore the
     // stored placement.

@@ -145,6 +145,7 @@ private:
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
     void showSplash();
+    void releaseMemoryAfter(QObject* window);
 
     Platform& platform_;
     SettingsStore& store_;
@@ -165,6 +166,7 @@ private:
     // The reading timer fired just before a sampling tick, which takes the reading.
     bool readingWaitsForTick_ = false;
     ReadingCadence readingCadence_;
+    QTimer memoryRelease_;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;

@@ -223,6 +223,7 @@ void frmMain::Command3_Click() {
 void frmMain::Command2_Click() {
     if (!helpWindow_) {
         helpWindow_ = new frmHelp(this);
+        releaseMemoryAfter(helpWindow_);
         // Sized before it is framed, the window keeps its outer size once the frame arrives.
         auto* watcher = new FrameWatcher(*helpWindow_);
         connect(watcher, &FrameWatcher::frameChanged, helpWindow_, [window = helpWindow_.data()] {
@@ -262,9 +263,17 @@ void frmMain::saveClosingState() {
                               SettingsPlacement::OnlyWhenNormal);
 }
 
+// What a window closed for good leaves free goes back to the system a little after it is
+// gone: the windows it uncovers are drawn again first, and what they free is given back too.
+void frmMain::releaseMemoryAfter(QObject* window) {
+    // Tied to the timer, which goes before the child windows as this window is destroyed.
+    connect(window, &QObject::destroyed, &memoryRelease_, qOverload<>(&QTimer::start));
+}
+
 void frmMain::showSplash() {
     hide();
     splashWindow_ = new frmSplash(*this);
+    releaseMemoryAfter(splashWindow_);
     splashWindow_->show();
 }
 

@@ -173,6 +173,7 @@ void frmMain::updatePreviewLineWidth(int series, int width) {
 frmSettings& frmMain::settingsWindow() {
     if (!settingsWindow_) {
         settingsWindow_ = new frmSettings(*this, this, store_, dialogs_);
+        releaseMemoryAfter(settingsWindow_);
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
         settingsWindow_->Form_Load();
