@@ -27,6 +27,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# A program just built has pages of its file not yet written out, which smaps counts as the
+# program's own dirty memory: write them out first.
+sync
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -7,6 +7,9 @@
 # Needs xvfb, openbox, xdotool and x11-utils (xwininfo).
 
 : "${program:?}" "${period:?}"
+# A program just built has pages of its file not yet written out, which smaps counts as the
+# program's own dirty memory: write them out first.
+sync
 work=$(mktemp -d)
 server='' wm='' app=''
 cleanup() {
