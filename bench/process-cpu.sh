@@ -93,7 +93,9 @@ for case in $cases; do
         width=$(DISPLAY=$corvalo_display xwininfo -id "$window" | awk '/Width:/ {print $2}')
         [ "$width" -gt 7000 ] || { echo "the main window did not maximise (width $width)"; exit 1; }
     fi
-    sleep 5
+    # Measured once the graph has filled (100 samples), as it then runs all day: while it
+    # fills, each trace ends in a line up the plot's whole height that moves at every tick.
+    sleep $((5 + period * 100 / 1000))
 
     : >"$work/rounds"
     for _ in $(seq "$rounds"); do
