@@ -126,7 +126,7 @@ private:
     void UpdateElapsedCaptions();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void cpuReadingDue();
-    void takeCpuReading(int msToTick);
+    void takeCpuReading(int msToTick, bool byItsTimer);
     void takeWaitingReading();
     void setCpuCaption(const QString& text);
     void tellCpuFailure();

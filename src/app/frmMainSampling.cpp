@@ -47,7 +47,7 @@ void frmMain::Timer1_Timer() {
     // A reading that waited for this tick, or is nearly due, is taken with it.
     if (std::exchange(readingWaitsForTick_, false) ||
         readingCadence_.tickTakesReading(tmrRefresh.remainingTime(), Timer1.interval()))
-        takeCpuReading(0);
+        takeCpuReading(0, false);
 
     // A half that cannot be read keeps its last good value rather than plotting garbage.
     platform_.readMemoryStatus(memory_);
@@ -103,19 +103,23 @@ void frmMain::cpuReadingDue() {
         readingWaitsForTick_ = true;
         return;
     }
-    takeCpuReading(toTick);
+    takeCpuReading(toTick, true);
 }
 
-// A reading, by either timer; the next one is timed from it.
-void frmMain::takeCpuReading(int msToTick) {
+// A reading, by either timer; the next one is timed from it. One that its own timer took at
+// the interval the timer already has needs no restart: the timer runs on in step.
+void frmMain::takeCpuReading(int msToTick, bool byItsTimer) {
     tmrRefresh_Timer();
-    if (tmrRefresh.isActive())
-        tmrRefresh.start(readingCadence_.nextInterval(msToTick, Timer1.interval()));
+    if (!tmrRefresh.isActive())
+        return;
+    const int next = readingCadence_.nextInterval(msToTick, Timer1.interval());
+    if (!byItsTimer || next != tmrRefresh.interval())
+        tmrRefresh.start(next);
 }
 
 void frmMain::takeWaitingReading() {
     if (std::exchange(readingWaitsForTick_, false))
-        takeCpuReading(Timer1.remainingTime());
+        takeCpuReading(Timer1.remainingTime(), false);
 }
 
 void frmMain::tmrRefresh_Timer() {

@@ -1,6 +1,6 @@
 #include "platform/MemoryRelease.h"
 
-#include <cstdlib> // names the C library, which the test below needs
+#include <cstdlib> // defines __GLIBC__ on the GNU C library, for the tests below
 
 #if defined(__GLIBC__)
 #include <malloc.h>
