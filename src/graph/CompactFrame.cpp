@@ -34,8 +34,9 @@ ColourTable compactColourTable(const PlotModel& model, QRgb border) {
 }
 
 void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g) {
-    grid_ = QImage(g.size, QImage::Format_Grayscale8);
-    CompactCanvas canvas(grid_);
+    // Drawn whole once, then kept as its distinct rows: the whole layer lives only here.
+    QImage layer(g.size, QImage::Format_Grayscale8);
+    CompactCanvas canvas(layer);
     canvas.fill(0);
     if (model.gridVisible) {
         auto draw = [&](const GridLine& l) {
@@ -46,6 +47,37 @@ void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g)
         std::for_each(model.gridH.begin(), model.gridH.end(), draw);
     }
     canvas.drawFrame(compact::kBorder, g.border);
+    keepDistinctRows(layer);
+}
+
+void CompactFrame::keepDistinctRows(const QImage& layer) {
+    gridPatterns_.clear();
+    gridRows_.clear();
+    if (layer.isNull())
+        return;
+    const int width = layer.width(), height = layer.height();
+    std::vector<int> patternOf(height);
+    int patterns = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = layer.constScanLine(y);
+        // Alike rows come in runs; a row unlike the one above is looked for among the few
+        // kept so far.
+        if (y > 0 && std::memcmp(row, layer.constScanLine(y - 1), width) == 0) {
+            patternOf[y] = patternOf[y - 1];
+            continue;
+        }
+        int p = 0;
+        while (p < patterns && std::memcmp(row, gridPatterns_.data() + p * width, width) != 0)
+            ++p;
+        if (p == patterns) {
+            gridPatterns_.insert(gridPatterns_.end(), row, row + width);
+            ++patterns;
+        }
+        patternOf[y] = p;
+    }
+    gridRows_.resize(height);
+    for (int y = 0; y < height; ++y)
+        gridRows_[y] = gridPatterns_.data() + static_cast<std::size_t>(patternOf[y]) * width;
 }
 
 void DirtyTiles::reset(QSize frameSize, bool everything) {
@@ -121,10 +153,15 @@ void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int
 const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
     const GridKey key{g.size,          g.border,    g.pixelsPerTwip, model.gridVisible,
                       model.gridWidth, model.gridV, model.gridH};
-    if (grid_.isNull() || !(key == gridKey_)) {
+    if (gridRows_.empty() || !(key == gridKey_)) {
         gridKey_ = key;
         drawGridLayer(model, g);
-        frame_ = grid_.copy();
+        frame_ = QImage();
+        if (!gridRows_.empty()) {
+            frame_ = QImage(g.size, QImage::Format_Grayscale8);
+            for (int y = 0; !frame_.isNull() && y < frame_.height(); ++y)
+                std::memcpy(frame_.scanLine(y), gridRows_[y], frame_.width());
+        }
         drawnValid_ = false;
         dirty_.reset(g.size, true);
     } else {
@@ -135,7 +172,7 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
     const QRect inside = frame_.rect().adjusted(g.border, g.border, -g.border, -g.border);
     CompactCanvas canvas(frame_);
     canvas.setClip(inside);
-    canvas.setSource(grid_);
+    canvas.setSourceRows(gridRows_.data());
     auto drawAll = [&](const auto& traces, CompactCanvas::Mode mode) {
         for (int s = kSeriesCount - 1; s >= 0; --s) {
             const std::uint8_t bit = compact::traceBit(s);

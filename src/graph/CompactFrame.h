@@ -64,7 +64,8 @@ private:
 // The plot as a compact frame, drawn again only where it changed: the grid and the border
 // are a cached layer; the pixels of the traces drawn last are taken back from it, walking the
 // same lines again, and the traces are drawn anew. A frame thus costs the lines it draws, not
-// the window's area.
+// the window's area. The layer keeps each distinct row once: its rows are those a horizontal
+// grid line crosses and those it does not, a few kinds, so it holds a few rows, not a frame.
 class CompactFrame {
 public:
     // Brings the frame up to the model and returns where it can have changed.
@@ -90,9 +91,11 @@ private:
     };
 
     void drawGridLayer(const PlotModel& model, const FrameGeometry& geometry);
+    void keepDistinctRows(const QImage& layer);
 
-    QImage grid_;  // the grid and the border
-    QImage frame_; // the grid layer with the traces over it
+    std::vector<std::uint8_t> gridPatterns_;    // the layer's distinct rows, one after another
+    std::vector<const std::uint8_t*> gridRows_; // row y of the layer, in gridPatterns_
+    QImage frame_;                              // the grid layer with the traces over it
     GridKey gridKey_;
     std::array<DrawnTrace, kSeriesCount> drawn_{};
     bool drawnValid_ = false;

@@ -48,20 +48,17 @@ template <typename Pixel> void BasicPixelCanvas<Pixel>::setClip(const QRect& cli
     clip_ = clip.intersected(QRect(0, 0, width_, height_));
 }
 
-template <typename Pixel> void BasicPixelCanvas<Pixel>::setSource(const QImage& source) {
-    const bool fits = source.width() == width_ && source.height() == height_ &&
-                      source.bytesPerLine() == stride_ * static_cast<qsizetype>(sizeof(Pixel)) &&
-                      source.depth() == 8 * static_cast<int>(sizeof(Pixel));
-    source_ = fits ? reinterpret_cast<const Pixel*>(source.constBits()) : nullptr;
+template <typename Pixel> void BasicPixelCanvas<Pixel>::setSourceRows(const Pixel* const* rows) {
+    sourceRows_ = rows;
 }
 
 template <typename Pixel>
 template <typename BasicPixelCanvas<Pixel>::Mode M>
-inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel) const {
+inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel, int row, int column) const {
     if constexpr (M == Mode::Merge)
         *p |= pixel;
     else if constexpr (M == Mode::Restore)
-        *p = source_[p - bits_];
+        *p = sourceRows_[row][column];
     else
         *p = pixel;
 }
@@ -77,7 +74,7 @@ void BasicPixelCanvas<Pixel>::fillRect(int left, int top, int right, int bottom,
     top = std::max(top, clip_.top());
     right = std::min(right, clip_.right());
     bottom = std::min(bottom, clip_.bottom());
-    if (left > right || top > bottom || (mode == Mode::Restore && !source_))
+    if (left > right || top > bottom || (mode == Mode::Restore && !sourceRows_))
         return;
     Pixel* row = bits_ + top * stride_;
     for (int y = top; y <= bottom; ++y, row += stride_) {
@@ -85,8 +82,7 @@ void BasicPixelCanvas<Pixel>::fillRect(int left, int top, int right, int bottom,
             for (int x = left; x <= right; ++x)
                 row[x] |= pixel;
         else if (mode == Mode::Restore)
-            std::copy(source_ + (row - bits_) + left, source_ + (row - bits_) + right + 1,
-                      row + left);
+            std::copy(sourceRows_[y] + left, sourceRows_[y] + right + 1, row + left);
         else
             std::fill(row + left, row + right + 1, pixel);
     }
@@ -105,25 +101,29 @@ void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, 
     const qsizetype spanStep = xMajor ? stride_ : 1;
     const qsizetype majorStep = xMajor ? stepX : stepY * stride_;
     const qsizetype minorStep = xMajor ? stepY * stride_ : stepX;
-    Pixel* p = bits_ + (y + (xMajor ? across : 0)) * stride_ + x + (xMajor ? 0 : across);
+    // Where p is, as a row and a column too, which only Restore reads.
+    int row = y + (xMajor ? across : 0), column = x + (xMajor ? 0 : across);
+    Pixel* p = bits_ + row * stride_ + column;
     int error = steps / 2;
     for (int i = 0; i <= steps; ++i) {
         Pixel* q = p;
         for (int k = 0; k < width; ++k, q += spanStep)
-            put<M>(q, pixel);
+            put<M>(q, pixel, xMajor ? row + k : row, xMajor ? column : column + k);
         error -= minor;
         if (error < 0) {
             error += steps;
             p += minorStep;
+            (xMajor ? row : column) += xMajor ? stepY : stepX;
         }
         p += majorStep;
+        (xMajor ? column : row) += xMajor ? stepX : stepY;
     }
 }
 
 template <typename Pixel>
 void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
                                        Pixel pixel, Mode mode) {
-    if (!bits_ || (mode == Mode::Restore && !source_))
+    if (!bits_ || (mode == Mode::Restore && !sourceRows_))
         return;
     width = std::max(width, 1);
     const auto [x1, y1, x2, y2, before, after] = pixelEnds(fx1, fy1, fx2, fy2, width);
