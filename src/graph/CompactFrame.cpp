@@ -173,6 +173,8 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
     CompactCanvas canvas(frame_);
     canvas.setClip(inside);
     canvas.setSourceRows(gridRows_.data());
+    // The tiles of the traces taken back were marked when they were drawn, in the frame
+    // before, which this frame still looks at: only the new traces mark theirs.
     auto drawAll = [&](const auto& traces, CompactCanvas::Mode mode) {
         for (int s = kSeriesCount - 1; s >= 0; --s) {
             const std::uint8_t bit = compact::traceBit(s);
@@ -181,7 +183,8 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
                     continue;
                 const double x1 = g.x(l.x1), y1 = g.y(l.y1), x2 = g.x(l.x2), y2 = g.y(l.y2);
                 canvas.drawLine(x1, y1, x2, y2, traces[s].width, bit, mode);
-                markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
+                if (mode == CompactCanvas::Mode::Merge)
+                    markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
             }
         }
     };

@@ -74,9 +74,9 @@ bool PlotView::presentOnTick(int periodMs) {
         present();
         return true;
     }
-    // Stopped by the tick that presents, long before it fires; it fires only if ticks stop.
-    if (!pendingTimer_.isActive())
-        pendingTimer_.start(periodMs + kFrameIntervalMs);
+    // Ticks stop only as the program closes, and a new period presents what is pending, so a
+    // frame held back always has a tick or presentPending() after it; no timer is armed for
+    // it, which at short periods would be set and cleared a few dozen times a second.
     return false;
 }
 

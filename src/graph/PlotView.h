@@ -42,7 +42,8 @@ public:
     // once however many changes come together.
     void scheduleRepaint();
     // The model changed on a sampling tick of `periodMs`: presents now when the next frame is
-    // due before the next tick, else leaves it to that tick. Returns whether it presented.
+    // due before the next tick, else leaves it to that tick (or to presentPending()). Returns
+    // whether it presented.
     bool presentOnTick(int periodMs);
     // Presents at once what has not been shown yet: for a change of period.
     void presentPending();
@@ -75,7 +76,7 @@ private:
     // Where the plot is drawn: on X a native window whose siblings stay as they are.
     PlotSurface* surface_ = nullptr;
     bool pending_ = false;
-    // Shows a frame that a tick held back if no tick follows, and coalesces option changes.
+    // Coalesces option changes into one frame.
     QTimer pendingTimer_;
     QElapsedTimer sinceLastPresent_;
 
