@@ -50,6 +50,15 @@ QAccessibleInterface* swatchAccessible(const QString& className, QObject* object
     return nullptr;
 }
 
+// The style's own focus mark, on the colour beneath it.
+void drawFocusMark(QWidget& widget, QPainter& painter, const QRect& rect, const QColor& beneath) {
+    QStyleOptionFocusRect option;
+    option.initFrom(&widget);
+    option.rect = rect;
+    option.backgroundColor = beneath;
+    widget.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &widget);
+}
+
 } // namespace
 
 QString colourDescription(ColorValue colour) {
@@ -86,14 +95,9 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), toQColor(colour_));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (hasFocus()) {
-        // Inside the border, in the style's own focus mark, on whatever colour the box holds.
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(2, 2, -2, -2);
-        option.backgroundColor = toQColor(colour_);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    // Inside the border, in the style's own focus mark, on whatever colour the box holds.
+    if (hasFocus())
+        drawFocusMark(*this, painter, rect().adjusted(2, 2, -2, -2), toQColor(colour_));
 }
 
 void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
@@ -118,10 +122,7 @@ void WidthSpinner::paintEvent(QPaintEvent* event) {
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    drawFocusMark(*this, painter, rect(), palette().color(QPalette::Window));
 }
 
 PreviewLine::PreviewLine(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {

@@ -47,22 +47,18 @@ TwipRect defaultPlacement(const PlacementKeys& keys) {
 }
 
 void writePlacement(SettingsStore& store, const PlacementKeys& keys, const TwipRect& placement) {
+    // The store itself writes nothing for a value that is not a number.
     for (const auto& [key, value] : keyedValues(keys, placement))
-        if (std::isfinite(value))
-            store.writePlacement(*key, static_cast<float>(value));
+        store.writePlacement(*key, static_cast<float>(value));
 }
 
-bool writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
+void writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
                            const TwipRect& placement) {
-    bool wrote = false;
     for (const auto& [key, value] : keyedValues(keys, placement)) {
         const auto single = static_cast<float>(value);
-        if (std::isfinite(value) && store.readPlacement(*key) != single) {
+        if (std::isfinite(value) && store.readPlacement(*key) != single)
             store.writePlacement(*key, single);
-            wrote = true;
-        }
     }
-    return wrote;
 }
 
 } // namespace corvalo

@@ -27,8 +27,8 @@ TwipRect defaultPlacement(const PlacementKeys& keys);
 // tell) is left as it is stored.
 void writePlacement(SettingsStore& store, const PlacementKeys& keys, const TwipRect& placement);
 // Writes only the values that differ from the stored ones, compared as the single-precision
-// numbers the store keeps, and are numbers. True when anything was written.
-bool writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
+// numbers the store keeps, and are numbers.
+void writeChangedPlacement(SettingsStore& store, const PlacementKeys& keys,
                            const TwipRect& placement);
 
 } // namespace corvalo

@@ -133,19 +133,18 @@ void describe(QWidget* widget, const QString& name, const QString& description =
         widget->setAccessibleDescription(description);
 }
 
+} // namespace
+
 // Names, descriptions and the Tab order: per frame its Show box, swatch, width box and spinner,
 // then the grid's frame likewise, the background swatch, "Always on Top" and the slider.
-void describeControls(frmSettings& w) {
-    const std::array<QCheckBox*, frmSettings::kWidthBoxes> shows{
-        w.DisplayData[CpuSeries], w.DisplayData[PmemSeries], w.DisplayData[VmemSeries], w.Check2};
-    const std::array<ColorSwatch*, frmSettings::kWidthBoxes> swatches{w.Swatch1, w.Swatch2,
-                                                                      w.Swatch3, w.Swatch4};
-    const std::array<QLineEdit*, frmSettings::kWidthBoxes> boxes{w.Text1, w.Text2, w.Text3,
-                                                                 w.Text4};
-    const std::array<QScrollBar*, frmSettings::kWidthBoxes> spinners{w.VScroll1, w.VScroll2,
-                                                                     w.VScroll3, w.VScroll4};
+void frmSettings::describeControls() {
+    const std::array<QCheckBox*, kWidthBoxes> shows{DisplayData[CpuSeries], DisplayData[PmemSeries],
+                                                    DisplayData[VmemSeries], Check2};
+    const auto swatches = widthSwatches();
+    const auto boxes = widthBoxes();
+    const auto spins = spinners();
     QList<QWidget*> order;
-    for (int b = 0; b < frmSettings::kWidthBoxes; ++b) {
+    for (int b = 0; b < kWidthBoxes; ++b) {
         const QString line = QString::fromLatin1(kLineNames[b].leading);
         const QString inText = QString::fromLatin1(kLineNames[b].inText);
         describe(shows[b], QStringLiteral("Show %1").arg(inText),
@@ -154,26 +153,22 @@ void describeControls(frmSettings& w) {
                  QStringLiteral("Opens the colour dialog"));
         describe(boxes[b], QStringLiteral("%1 width").arg(line),
                  QStringLiteral("In pixels, 1 to 5"));
-        describe(spinners[b], QStringLiteral("%1 width spinner").arg(line),
+        describe(spins[b], QStringLiteral("%1 width spinner").arg(line),
                  QStringLiteral("Up for a wider line, down for a thinner one"));
-        order << shows[b] << swatches[b] << boxes[b] << spinners[b];
+        order << shows[b] << swatches[b] << boxes[b] << spins[b];
     }
-    describe(w.Swatch5, QStringLiteral("Background colour"),
+    describe(Swatch5, QStringLiteral("Background colour"),
              QStringLiteral("Opens the colour dialog"));
-    w.lblvmem[7]->setBuddy(w.Swatch5);
-    describe(w.Check1, w.Check1->text(),
+    lblvmem[7]->setBuddy(Swatch5);
+    describe(Check1, Check1->text(),
              QStringLiteral("Keeps the main window in front of other windows"));
-    w.Label1->setBuddy(w.Slider1);
-    describe(w.Slider1, QStringLiteral("Refresh rate"), periodTipText(w.Slider1->value()));
-    QObject::connect(w.Slider1, &QSlider::valueChanged, w.Slider1, [slider = w.Slider1](int value) {
-        slider->setAccessibleDescription(periodTipText(value));
-    });
-    order << w.Swatch5 << w.Check1 << w.Slider1;
+    Label1->setBuddy(Slider1);
+    // showPeriodTip() keeps the description with the slider's value.
+    describe(Slider1, QStringLiteral("Refresh rate"), periodTipText(Slider1->value()));
+    order << Swatch5 << Check1 << Slider1;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
-
-} // namespace
 
 frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
                          const Dialogs& dialogs)
@@ -197,7 +192,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
             "Not available here: this window system decides by itself which window is in front"));
     }
     connectHandlers();
-    describeControls(*this);
+    describeControls();
     // Escape closes the window as its close box does, saving what that saves.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -298,7 +293,6 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    sizeReadouts();
     const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
     // The design's outer size lies around a client area of 6225 x 3015.
     constexpr FrameRoom room{kOuterWidth - 6225, kOuterHeight - 3015};

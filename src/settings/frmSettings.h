@@ -123,11 +123,11 @@ private:
     void buildGridFrame();
     void buildWindowControls();
     void connectHandlers();
+    void describeControls();
     void showReadout(int series, QLabel* label, const QString& text);
     void showPendingReadouts();
     bool readoutsShown() const;
     void showPeriodTip();
-    void sizeReadouts();
     bool fitReadout(int series, QLabel* label);
 
     void loadSeries(int series);
@@ -155,7 +155,6 @@ private:
     QLocale locale_;
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
-    bool readoutsNeedSizing_ = false;
     bool preparingToShow_ = false;
     // How much wider than designed each Series frame has grown for its figures, in pixels.
     std::array<int, kSeriesCount> frameWidening_{};

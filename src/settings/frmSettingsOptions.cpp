@@ -91,6 +91,7 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
 void frmSettings::showPeriodTip() {
     const QString tip = periodTipText(Slider1->value());
     Slider1->setToolTip(tip);
+    Slider1->setAccessibleDescription(tip);
     if (!Slider1->isSliderDown() && !Slider1->hasFocus())
         return;
     QStyleOptionSlider option;

@@ -14,26 +14,11 @@
 
 namespace corvalo {
 
+// Called only while somebody can see the readouts: a hidden window keeps the figures pending.
 void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
     label->setText(text);
-    // Sizing a label lays its text out; while nobody can see it that waits for the showing.
-    if (readoutsShown()) {
-        if (fitReadout(series, label))
-            keepOuterSize();
-    } else {
-        readoutsNeedSizing_ = true;
-    }
-}
-
-void frmSettings::sizeReadouts() {
-    if (!readoutsNeedSizing_)
-        return;
-    readoutsNeedSizing_ = false;
-    for (int series = 0; series < kSeriesCount; ++series) {
-        const std::array<QLabel*, 6> labels = readoutLabels(series);
-        for (int figure : {1, 3, 5})
-            fitReadout(series, labels[figure]);
-    }
+    if (fitReadout(series, label))
+        keepOuterSize();
 }
 
 // Every figure is shown whole in the window's own type: the address space of a 64-bit process
