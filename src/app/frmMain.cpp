@@ -97,7 +97,12 @@ void frmMain::buildControls() {
     PlotArea = new corvalo::PlotView(this);
     PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
-    connect(PlotArea, &PlotView::presented, this, &frmMain::FollowTraceLabels);
+    // What follows the plot's picture moves with each frame, not with each tick, which at
+    // short periods comes more often than the frames do.
+    connect(PlotArea, &PlotView::presented, this, [this] {
+        FollowTraceLabels();
+        showHoverReadout(); // the graph scrolled under the pointer
+    });
     // The read-out of the sample under the pointer.
     PlotArea->setMouseTracking(true);
     PlotArea->installEventFilter(this);

@@ -60,10 +60,9 @@ void frmMain::Timer1_Timer() {
     advanceShownSeries(shown);
     RevealSegments(PlotArea->model(), SampleCount, shown);
 
-    // The trace labels follow each frame the plot presents (FollowTraceLabels), so that
-    // ticks that the plot holds back at short periods move nothing on the screen either.
+    // The trace labels and the read-out under the pointer follow each frame the plot
+    // presents, so that ticks that it holds back at short periods move nothing else either.
     PlotArea->presentOnTick(Timer1.interval());
-    showHoverReadout(); // the graph scrolled under the pointer
     UpdateElapsedCaptions();
     describeUsage(*PlotArea, LastCpuUsage, memory_);
     SavePlacementIfChanged();

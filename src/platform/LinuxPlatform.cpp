@@ -51,10 +51,10 @@ std::int64_t coarseNow() {
     return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-// How long a read of the online processor count is used. The coarse clock runs up to its
-// resolution behind, which is taken off so that a processor going on- or offline still
-// shows within a second.
-std::int64_t processorCountLifetime() {
+// How long a figure that is asked for about once a second is used. The coarse clock runs up
+// to its resolution behind, which is taken off so that a processor going on- or offline, or
+// a new limit, still shows within a second.
+std::int64_t secondLifetime() {
     timespec resolution{};
     const std::int64_t lag =
         ::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0
@@ -112,7 +112,7 @@ LinuxPlatform::LinuxPlatform(std::string procRoot)
       clockTicksPerSecond_(::sysconf(_SC_CLK_TCK)), pageSize_(::sysconf(_SC_PAGESIZE)),
       processorType_(proc::processorTypeFromMachine(machine_)),
       architectureSize_(proc::userAddressSpaceSize(machine_, sizeof(void*) * CHAR_BIT)),
-      processorCountLifetime_(processorCountLifetime()), onlineProcessors_(onlineProcessorCount()),
+      secondLifetime_(secondLifetime()), onlineProcessors_(onlineProcessorCount()),
       onlineProcessorsReadAt_(coarseNow()) {}
 
 // CORVALO_PROC_ROOT: a folder laid out like /proc (stat, meminfo, self/statm, cpuinfo) that
@@ -166,8 +166,7 @@ bool LinuxPlatform::readAddressSpace(MemoryCounts& addressSpace) {
 // about once a second rather than at every tick, as the processor count is.
 std::int64_t LinuxPlatform::addressSpaceTotal() {
     const std::int64_t now = coarseNow();
-    if (addressSpaceTotal_ < 0 || now < 0 ||
-        now - addressSpaceTotalReadAt_ >= processorCountLifetime_) {
+    if (addressSpaceTotal_ < 0 || readAgain(now, addressSpaceTotalReadAt_)) {
         rlimit limit{};
         const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
         addressSpaceTotal_ = proc::addressSpaceTotal(limited, limit.rlim_cur, architectureSize_);
@@ -176,10 +175,14 @@ std::int64_t LinuxPlatform::addressSpaceTotal() {
     return addressSpaceTotal_;
 }
 
+bool LinuxPlatform::readAgain(std::int64_t now, std::int64_t readAt) const {
+    return now < 0 || now - readAt >= secondLifetime_;
+}
+
 SystemInfo LinuxPlatform::systemInfo() {
     // Without a clock reading every call asks afresh, which is slower but never stale.
     const std::int64_t now = coarseNow();
-    if (now < 0 || now - onlineProcessorsReadAt_ >= processorCountLifetime_) {
+    if (readAgain(now, onlineProcessorsReadAt_)) {
         onlineProcessors_ = onlineProcessorCount();
         onlineProcessorsReadAt_ = now;
     }

@@ -41,6 +41,8 @@ private:
     bool readPhysical(MemoryCounts& physical);
     bool readAddressSpace(MemoryCounts& addressSpace);
     std::int64_t addressSpaceTotal();
+    // Whether a figure read at `readAt` is to be read again; always without a clock reading.
+    bool readAgain(std::int64_t now, std::int64_t readAt) const;
 
     std::string procRoot_;
     std::string machine_;
@@ -51,9 +53,10 @@ private:
     long pageSize_;
     std::uint32_t processorType_;
     std::int64_t architectureSize_;
+    // How long a figure asked for about once a second is used (coarse monotonic ns).
+    std::int64_t secondLifetime_;
     // The online processor count: counted in each CPU reading's stat, and otherwise read at
-    // most about once a second (coarse monotonic ns).
-    std::int64_t processorCountLifetime_;
+    // most about once a second.
     std::uint32_t onlineProcessors_;
     std::int64_t onlineProcessorsReadAt_;
     // The address space a process may have, read at most about once a second.

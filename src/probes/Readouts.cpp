@@ -31,10 +31,12 @@ QString groupedInThrees(std::int64_t value, const QString& separator) {
 
 QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
     const double kilobytes = static_cast<double>(bytes) / 1024.0;
-    const double megabytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
     return groupedInThrees(roundHalfAway(kilobytes), locale.groupSeparator()) +
-           QLatin1String(" K (") + QString::number(roundHalfAway(megabytes)) +
-           QLatin1String(" MB)");
+           QLatin1String(" K (") + QString::number(wholeMegabytes(bytes)) + QLatin1String(" MB)");
+}
+
+std::int64_t wholeMegabytes(std::int64_t bytes) {
+    return roundHalfAway(static_cast<double>(bytes) / 1024.0 / 1024.0);
 }
 
 std::int64_t memoryInUse(const MemoryCounts& counts) {

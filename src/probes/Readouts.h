@@ -17,6 +17,8 @@ inline constexpr QLatin1String kCpuDesignCaption{"00 %"};
 // "131,072 K (128 MB)": kilobytes grouped in threes with the locale's group separator, whole
 // megabytes ungrouped, both rounded with halves away from zero.
 QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale = QLocale::system());
+// Whole megabytes as the readouts show them, halves away from zero.
+std::int64_t wholeMegabytes(std::int64_t bytes);
 
 struct MemoryReadoutTexts {
     QString total;

@@ -10,10 +10,6 @@ namespace corvalo {
 
 namespace {
 
-std::int64_t wholeMegabytes(std::int64_t bytes) {
-    return std::llround(static_cast<double>(bytes) / 1024.0 / 1024.0);
-}
-
 // Nothing known yet reads as nothing in use, as the trace shows it.
 std::int64_t percentInUse(const MemoryCounts& counts) {
     if (counts.total <= 0)

@@ -27,14 +27,18 @@ QMargins ownFrame(const QWidget& window) {
             outer.right() - client.right(), outer.bottom() - client.bottom()};
 }
 
-} // namespace
-
-QMargins frameMargins(const QWidget& window) {
-    if (const QMargins own = ownFrame(window); !own.isNull())
-        return own;
+// The frame a window of this kind was last seen with, for one not framed yet.
+QMargins rememberedFrame(const QWidget& window) {
     const auto& frames = framesByKind();
     const auto seen = frames.find(window.windowType());
     return seen != frames.end() ? seen->second : QMargins();
+}
+
+} // namespace
+
+QMargins frameMargins(const QWidget& window) {
+    const QMargins own = ownFrame(window);
+    return own.isNull() ? rememberedFrame(window) : own;
 }
 
 namespace {
@@ -60,11 +64,12 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
 }
 
 TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
-    const QMargins frame = frameMargins(window);
+    const QMargins own = ownFrame(window);
     const QRect client = window.geometry();
-    // Not framed yet, the window system will put the frame's corner where the client's is now.
-    const QPoint corner =
-        ownFrame(window).isNull() ? client.topLeft() : window.frameGeometry().topLeft();
+    // Not framed yet (no frame of its own), the window system will put the frame's corner
+    // where the client's is now.
+    const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
+    const QMargins frame = own.isNull() ? rememberedFrame(window) : own;
     return twips::fromPixels(QRect(corner, client.size() + counted(frame, roomInPixels(room))));
 }
 
