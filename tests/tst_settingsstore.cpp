@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -110,6 +112,7 @@ private slots:
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
+    void pipeAtFilePathReadsDefaults();
     void missingFolderIsCreated();
     void unwritableFolderKeepsValuesInMemory_data();
     void unwritableFolderKeepsValuesInMemory();
@@ -765,6 +768,17 @@ void tst_settingsstore::fileUnderARegularFileFails() {
     QVERIFY(!store.sync());
     QCOMPARE(store.readFlag(keys::onTop()), 0);
     QCOMPARE(readBytes(blocker), QByteArray("not a folder"));
+}
+
+void tst_settingsstore::pipeAtFilePathReadsDefaults() {
+    // Opened for reading, a named pipe would wait for a writer that never comes.
+    QVERIFY(QDir().mkpath(QFileInfo(storePath()).path()));
+    QVERIFY(::mkfifo(QFile::encodeName(storePath()).constData(), 0600) == 0);
+    SettingsStore store(storePath());
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 1000);
+    store.writePeriod(keys::refreshRate(), 250);
+    store.sync();
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
 }
 
 void tst_settingsstore::missingFolderIsCreated() {

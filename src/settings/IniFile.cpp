@@ -63,7 +63,10 @@ FileStamp stampOf(const QString& path) {
 
 FileRead readFile(const QString& path) {
     FileRead result;
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Not waiting: a named pipe at the path would otherwise hold the start-up until somebody
+    // writes to it. A regular file reads the same either way, and anything else is refused.
+    const Descriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         result.ok = errno == ENOENT || errno == ENOTDIR; // nothing there yet
         if (!result.ok)
