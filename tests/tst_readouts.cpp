@@ -25,6 +25,7 @@ private slots:
     void cpuReading();
     void traceTips_data();
     void traceTips();
+    void cpuTipTellsThePercent();
 };
 
 void tst_readouts::memoryFigure_data() {
@@ -134,6 +135,9 @@ void tst_readouts::traceTips() {
     QFETCH(qint64, available);
     QFETCH(QString, tip);
     QCOMPARE(memoryTip(QStringLiteral("Pmem"), {total, available}), tip);
+}
+
+void tst_readouts::cpuTipTellsThePercent() {
     QCOMPARE(cpuTip(9), QStringLiteral("CPU 9 %"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/SessionGuard.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,11 +13,6 @@ using namespace corvalo;
 using corvalo::test::MainWindowFixture;
 
 namespace {
-
-QByteArray fileContents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A session with something left to save: the main window moved, the settings window open
 // with options changed that only the closing writes.
@@ -65,10 +61,10 @@ void tst_session::signalSavesWhatClosingSaves() {
     MainWindowFixture signalled;
     prepare(signalled);
     SessionGuard guard(*signalled.main);
-    QVERIFY(fileContents(signalled.settingsPath) != fileContents(closed.settingsPath));
+    QVERIFY(test::fileBytes(signalled.settingsPath) != test::fileBytes(closed.settingsPath));
     std::raise(signalNumber);
     QTRY_COMPARE(signalled.processEnds, 1);
-    QCOMPARE(fileContents(signalled.settingsPath), fileContents(closed.settingsPath));
+    QCOMPARE(test::fileBytes(signalled.settingsPath), test::fileBytes(closed.settingsPath));
     QVERIFY(!signalled.main->tmrRefresh.isActive());
 }
 
@@ -83,23 +79,23 @@ void tst_session::signalDuringTheCloseSavesOnce() {
     });
     std::raise(SIGINT);
     QTRY_COMPARE(f.processEnds, 1);
-    const QByteArray saved = fileContents(f.settingsPath);
+    const QByteArray saved = test::fileBytes(f.settingsPath);
     // Anything the second signal wrote would carry this change.
     f.main->existingSettingsWindow()->Slider1->setValue(500);
     settle();
     std::raise(SIGHUP);
     settle();
     QCOMPARE(f.processEnds, 1);
-    QCOMPARE(fileContents(f.settingsPath), saved);
+    QCOMPARE(test::fileBytes(f.settingsPath), saved);
 }
 
 void tst_session::quittingSavesWithoutEnding() {
     MainWindowFixture f;
     prepare(f);
     SessionGuard guard(*f.main);
-    const QByteArray before = fileContents(f.settingsPath);
+    const QByteArray before = test::fileBytes(f.settingsPath);
     QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
-    QVERIFY(fileContents(f.settingsPath) != before);
+    QVERIFY(test::fileBytes(f.settingsPath) != before);
     QCOMPARE(f.stored(QStringLiteral("Graph"), QStringLiteral("RefreshRate")),
              QStringLiteral("250"));
     QCOMPARE(f.processEnds, 0);
@@ -110,10 +106,10 @@ void tst_session::quittingAfterTheCloseAddsNothing() {
     prepare(f);
     SessionGuard guard(*f.main);
     f.main->close();
-    const QByteArray saved = fileContents(f.settingsPath);
+    const QByteArray saved = test::fileBytes(f.settingsPath);
     f.main->existingSettingsWindow()->Slider1->setValue(500);
     QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
-    QCOMPARE(fileContents(f.settingsPath), saved);
+    QCOMPARE(test::fileBytes(f.settingsPath), saved);
 }
 
 void tst_session::guardPutsBackTheHandlers() {

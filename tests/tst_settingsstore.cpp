@@ -29,11 +29,6 @@ Q_DECLARE_METATYPE(const corvalo::SettingKey*)
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -136,7 +131,8 @@ private slots:
 private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
     void installFixture(const QString& name) {
-        writeBytes(storePath(), readBytes(test::fixturePath(QStringLiteral("settings/") + name)));
+        writeBytes(storePath(),
+                   test::fileBytes(test::fixturePath(QStringLiteral("settings/") + name)));
     }
     // The next run: a new store that reads the file from disk.
     std::unique_ptr<SettingsStore> reopenFromDisk() {
@@ -566,7 +562,7 @@ void tst_settingsstore::badStoredValueReadsDefault() {
         break;
     }
     QVERIFY(store.sync());
-    QCOMPARE(readBytes(storePath()), file); // reading rewrites nothing
+    QCOMPARE(test::fileBytes(storePath()), file); // reading rewrites nothing
 }
 
 void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
@@ -589,7 +585,7 @@ void tst_settingsstore::badValuesSurviveWritesToOtherKeys() {
 
 void tst_settingsstore::handEditedFileKeepsEveryLineItDoesNotOwn() {
     installFixture(QStringLiteral("hand-edited.conf"));
-    const QByteArray original = readBytes(storePath());
+    const QByteArray original = test::fileBytes(storePath());
     {
         SettingsStore store(storePath());
         QCOMPARE(store.readColour(keys::color(0)), 255u);
@@ -606,26 +602,26 @@ void tst_settingsstore::handEditedFileKeepsEveryLineItDoesNotOwn() {
     QByteArray expected = original;
     expected.replace("Width1= 3\n", "Width1=4\n");
     expected.append("OnTop=0\n");
-    QCOMPARE(readBytes(storePath()), expected);
+    QCOMPARE(test::fileBytes(storePath()), expected);
     QVERIFY(!QFileInfo::exists(storePath() + QStringLiteral(".bak")));
 }
 
 void tst_settingsstore::garbageFileReadsDefaultsAndIsKept() {
     installFixture(QStringLiteral("garbage.conf"));
-    const QByteArray original = readBytes(storePath());
+    const QByteArray original = test::fileBytes(storePath());
     {
         SettingsStore store(storePath());
         for (const SettingKey& key : keys::allKeys())
             QCOMPARE(store.readText(key),
                      key.defaultText ? QString::fromLatin1(key.defaultText) : QString());
         QVERIFY(store.sync());
-        QCOMPARE(readBytes(storePath()), original);
+        QCOMPARE(test::fileBytes(storePath()), original);
 
         store.writeColour(keys::color(0), 255);
         QVERIFY(store.sync());
     }
     // Every byte of it stays; the new section follows it.
-    QCOMPARE(readBytes(storePath()), original + "\n\n[Graph]\nColor1=255\n");
+    QCOMPARE(test::fileBytes(storePath()), original + "\n\n[Graph]\nColor1=255\n");
     QVERIFY(!QFileInfo::exists(storePath() + QStringLiteral(".bak")));
 
     const auto reopened = reopenFromDisk();
@@ -735,7 +731,7 @@ void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys() {
     QCOMPARE(onDisk.value(QStringLiteral("Form/Left")),
              byHand ? QStringLiteral("5") : QStringLiteral("6"));
     if (byHand)
-        QVERIFY(readBytes(storePath()).contains("; added by hand\n"));
+        QVERIFY(test::fileBytes(storePath()).contains("; added by hand\n"));
     // What this store reads from now on is the file as it found it.
     QCOMPARE(store.readPlacement(keys::formTop()), 7.0f);
 }
@@ -767,7 +763,7 @@ void tst_settingsstore::fileUnderARegularFileFails() {
     store.writeFlag(keys::onTop(), false);
     QVERIFY(!store.sync());
     QCOMPARE(store.readFlag(keys::onTop()), 0);
-    QCOMPARE(readBytes(blocker), QByteArray("not a folder"));
+    QCOMPARE(test::fileBytes(blocker), QByteArray("not a folder"));
 }
 
 void tst_settingsstore::pipeAtFilePathReadsDefaults() {
@@ -806,7 +802,7 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     if (!procFolder) {
         installFixture(QStringLiteral("complete.conf"));
         path = storePath();
-        original = readBytes(path);
+        original = test::fileBytes(path);
         const QString folder = QFileInfo(path).absolutePath();
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         restore = [folder] {
@@ -825,7 +821,7 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     QVERIFY(!store.sync());
     QCOMPARE(store.readPeriod(keys::refreshRate()), 3000);
     QVERIFY(!store.sync()); // tried again, and still not on disk
-    QCOMPARE(readBytes(path), original);
+    QCOMPARE(test::fileBytes(path), original);
 }
 
 void tst_settingsstore::oldLockFileIsIgnored_data() {
@@ -856,7 +852,7 @@ void tst_settingsstore::oldLockFileIsIgnored() {
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(lock).isDir());
     else
-        QCOMPARE(readBytes(lock), kind == QLatin1String("live") ? live : QByteArray());
+        QCOMPARE(test::fileBytes(lock), kind == QLatin1String("live") ? live : QByteArray());
 }
 
 void tst_settingsstore::leftoverTemporaryFilesAreRemoved_data() {

@@ -92,11 +92,6 @@ void clickSwatch(MainWindowFixture& f, frmSettings& s, int index,
     QTest::mouseClick(swatch(s, index), Qt::LeftButton);
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QStringList kOptionKeys = test::optionKeyNames();
 const QStringList kFormPlacementKeys = test::formPlacementKeyNames();
 const QStringList kSettingsPlacementKeys = test::settingsPlacementKeyNames();
@@ -356,7 +351,7 @@ void tst_settingswindow::reopenedWindowLoadsSavedOptions() {
     QPointer<frmSettings> closed = main.existingSettingsWindow();
     QVERIFY(closed->close());
     QVERIFY(!main.existingSettingsWindow());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!closed);
 
     f.ticks(1); // the next use brings the window back, hidden, from the store
@@ -614,7 +609,7 @@ void tst_settingswindow::clearedGridSurvivesReopening() {
     s.Check2->setChecked(false);
     QVERIFY(!main.plot().gridVisible);
     QVERIFY(s.close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::runDeferredDeletes();
 
     f.ticks(1);
     const frmSettings* again = main.existingSettingsWindow();
@@ -740,7 +735,7 @@ void tst_settingswindow::badStoredOptionsLeaveFileAlone() {
     f.useSettingsFile(fixture);
     f.start();
     QCoreApplication::processEvents();
-    QCOMPARE(fileBytes(f.settingsPath), fileBytes(fixture));
+    QCOMPARE(test::fileBytes(f.settingsPath), test::fileBytes(fixture));
 
     // Saving replaces the bad texts with what the controls hold and keeps the rest.
     QVERIFY(f.showSettings().close());

@@ -38,10 +38,6 @@ frmMain& loadWithoutTimers(MainWindowFixture& f) {
     return main;
 }
 
-void runDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class tst_splash : public QObject {
@@ -100,7 +96,7 @@ void tst_splash::firstTickShowsMainAndKeepsSplash() {
     frmMain& main = loadWithoutTimers(f);
     frmSplash* splash = main.existingSplashWindow();
     splash->Timer1_Timer();
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(main.isVisible());
     QCOMPARE(main.existingSplashWindow(), splash);
     QVERIFY(splash->isVisible());
@@ -115,7 +111,7 @@ void tst_splash::secondTickDestroysSplash() {
     splash->Timer1_Timer();
     QVERIFY(!splash->Timer1.isActive());
     QVERIFY(!splash->isVisible());
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(splash.isNull());
     QVERIFY(!main.existingSplashWindow());
     QVERIFY(main.isVisible());
@@ -131,7 +127,7 @@ void tst_splash::mainAlreadyVisibleClosesSplashAtFirstTick() {
     splash->Timer1.start();
     splash->Timer1_Timer();
     QVERIFY(!splash->Timer1.isActive());
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(splash.isNull());
     QCOMPARE(counter.shows, 0);
     QVERIFY(main.isVisible());
@@ -143,7 +139,7 @@ void tst_splash::clickingSplashDoesNothing() {
     QPointer<frmSplash> splash = main.existingSplashWindow();
     QTest::mouseClick(splash, Qt::LeftButton, {}, splash->rect().center());
     QTest::keyClick(splash, Qt::Key_Escape);
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(!splash.isNull());
     QVERIFY(splash->isVisible());
     QVERIFY(!main.isVisible());
@@ -182,7 +178,7 @@ void tst_splash::splashClosedEarlyHandsOverAtOnce() {
     splash->Timer1.start();
     splash->close(); // the window system's close shortcut
     QVERIFY(main.isVisible());
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(splash.isNull());
 }
 
@@ -194,7 +190,7 @@ void tst_splash::splashStopsWhenMainIsGone() {
     QVERIFY(splash->Timer1.isActive());
     f.main.reset();
     QVERIFY(splash.isNull() || (!splash->Timer1.isActive() && !splash->isVisible()));
-    runDeferredDeletes();
+    MainWindowFixture::runDeferredDeletes();
     QVERIFY(splash.isNull());
 }
 

@@ -8,6 +8,11 @@ QString fixturePath(const QString& relative) {
     return QStringLiteral(CORVALO_FIXTURES "/") + relative;
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QMap<QString, QString> settingsOnDisk(const QString& path) {
     QMap<QString, QString> found;
     QFile file(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,9 @@ namespace corvalo::test {
 
 // Absolute path of a file below tests/fixtures.
 QString fixturePath(const QString& relative);
+
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 // The settings file as it is on disk: "Section/Key" to the value's text, blanks around it and
 // the quotes around a quoted value taken off. Read by hand, so that a test sees the file and
