@@ -27,7 +27,25 @@ CpuCounters counters(std::uint8_t processors, std::int64_t idle, std::int64_t sy
     return CpuCounters{processors, idle, system};
 }
 
+// One call on the NT meter: what the platform answers, and what a Query must give.
+struct NtCall {
+    bool answers = true;
+    CpuCounters counters;
+    int reading = 0; // not checked for Initialize
+};
+
+// One Query on the legacy meter, with the statistic as it then publishes.
+struct LegacyCall {
+    bool terminateFirst = false;
+    bool reads = true;
+    quint32 value = 0;
+    int reading = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(NtCall)
+Q_DECLARE_METATYPE(LegacyCall)
 
 class tst_cpumeter : public QObject {
     Q_OBJECT
@@ -42,18 +60,10 @@ private slots:
     void usagePercent();
     void usagePercentWithoutProcessorsIsNoReading();
 
-    void ntFirstQueryAfterInitializeReadsFull();
-    void ntQueryMeasuresFromPreviousQuery();
-    void ntFailedQueryKeepsCounters();
-    void ntZeroProcessorsIsFailedQuery();
-    void ntFailedInitializeMeasuresFromZero();
-
-    void legacyReadsLowByte_data();
-    void legacyReadsLowByte();
-    void legacyWithoutStatisticReadsZero();
-    void legacyFailedReadKeepsLastValue();
-    void legacyKeepsStartFigureWhenReadsFail();
-    void legacyTerminateStopsStatistic();
+    void ntMeter_data();
+    void ntMeter();
+    void legacyMeter_data();
+    void legacyMeter();
 
     void createsMeterByPlatformFamily();
 
@@ -151,129 +161,104 @@ void tst_cpumeter::usagePercentWithoutProcessorsIsNoReading() {
     QCOMPARE(cpuUsagePercent(0, 0, 0), AbstractCpuMeter::kNoReading);
 }
 
-void tst_cpumeter::ntFirstQueryAfterInitializeReadsFull() {
+void tst_cpumeter::ntMeter_data() {
+    QTest::addColumn<NtCall>("initialize");
+    QTest::addColumn<QList<NtCall>>("queries");
+    const CpuCounters start = counters(1, 1'000, 2'000);
+    const CpuCounters quarterBusy = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
+    QTest::newRow("first query after initialize measured nothing")
+        << NtCall{true, counters(4, 123'456'789, 987'654'321)}
+        << QList<NtCall>{{true, counters(4, 123'456'789, 987'654'321), 0}};
+    QTest::newRow("measures from the previous query")
+        << NtCall{true, start}
+        << QList<NtCall>{
+               {true, quarterBusy, 25},
+               {true, counters(1, 1'000 + 3'750'000 + 1'250'000, 2'000 + 10'000'000), 75}};
+    QTest::newRow("counters that did not move repeat the last reading")
+        << NtCall{true, start}
+        << QList<NtCall>{{true, quarterBusy, 25}, {true, quarterBusy, 25}, {true, quarterBusy, 25}};
+    QTest::newRow("only the clock moved")
+        << NtCall{true, start} << QList<NtCall>{{true, counters(1, 1'000, 2'000 + 5'000'000), 100}};
+    QTest::newRow("only the idle counter moved")
+        << NtCall{true, start} << QList<NtCall>{{true, counters(1, 1'000 + 10, 2'000), 0}};
+    QTest::newRow("failed query keeps the counters")
+        << NtCall{true, start}
+        << QList<NtCall>{{false, counters(1, 99'999'999, 99'999'999), AbstractCpuMeter::kNoReading},
+                         {true, quarterBusy, 25}};
+    QTest::newRow("no processors is a failed query")
+        << NtCall{true, start}
+        << QList<NtCall>{{true, counters(0, 5'000'000, 9'000'000), AbstractCpuMeter::kNoReading},
+                         {true, quarterBusy, 25}};
+    QTest::newRow("failed initialize measures from zero")
+        << NtCall{false, counters(1, 40'000'000, 50'000'000)}
+        << QList<NtCall>{{true, counters(1, 3'750'000, 5'000'000), 25}};
+}
+
+void tst_cpumeter::ntMeter() {
+    QFETCH(NtCall, initialize);
+    QFETCH(QList<NtCall>, queries);
     FakePlatform platform;
-    platform.cpu = counters(4, 123'456'789, 987'654'321);
     clsCPUUsageNT meter(platform);
+    const auto answer = [&platform](const NtCall& call) {
+        platform.cpuQueryOk = call.answers;
+        platform.cpu = call.counters;
+    };
+    answer(initialize);
     meter.Initialize();
-    QCOMPARE(meter.Query(), 100);
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        answer(queries[i]);
+        QVERIFY2(meter.Query() == queries[i].reading,
+                 qPrintable(QStringLiteral("query %1").arg(i)));
+    }
 }
 
-void tst_cpumeter::ntQueryMeasuresFromPreviousQuery() {
-    FakePlatform platform;
-    platform.cpu = counters(1, 1'000, 2'000);
-    clsCPUUsageNT meter(platform);
-    meter.Initialize();
-    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
-    QCOMPARE(meter.Query(), 25);
-    platform.cpu = counters(1, 1'000 + 3'750'000 + 1'250'000, 2'000 + 10'000'000);
-    QCOMPARE(meter.Query(), 75);
+void tst_cpumeter::legacyMeter_data() {
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<quint32>("startFigure"); // published when the meter starts
+    QTest::addColumn<QList<LegacyCall>>("queries");
+    QTest::addColumn<int>("stops");
+    const auto lowByte = [](const char* name, quint32 published, int reading) {
+        QTest::newRow(name) << true << quint32{0}
+                            << QList<LegacyCall>{{false, true, published, reading}} << 0;
+    };
+    lowByte("reads the low byte: zero", 0, 0);
+    lowByte("reads the low byte: ordinary", 37, 37);
+    lowByte("reads the low byte: top of a byte", 255, 255);
+    lowByte("reads the low byte: above a byte", 300, 44);
+    lowByte("reads the low byte: all bits", 0xFFFF'FFFF, 255);
+    // A read must not get through a statistic never started.
+    QTest::newRow("without a statistic reads zero")
+        << false << quint32{37} << QList<LegacyCall>{{false, true, 37, 0}, {false, true, 37, 0}}
+        << 0;
+    QTest::newRow("failed read keeps the last value")
+        << true << quint32{0} << QList<LegacyCall>{{false, true, 37, 37}, {false, false, 90, 37}}
+        << 0;
+    QTest::newRow("keeps the start figure when reads fail")
+        << true << quint32{12} << QList<LegacyCall>{{false, false, 12, 12}} << 0;
+    QTest::newRow("terminate stops the statistic")
+        << true << quint32{20} << QList<LegacyCall>{{true, true, 80, 20}} << 1;
 }
 
-void tst_cpumeter::ntFailedQueryKeepsCounters() {
-    FakePlatform platform;
-    platform.cpu = counters(1, 1'000, 2'000);
-    clsCPUUsageNT meter(platform);
-    meter.Initialize();
-    platform.cpuQueryOk = false;
-    platform.cpu = counters(1, 99'999'999, 99'999'999);
-    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
-    platform.cpuQueryOk = true;
-    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
-    QCOMPARE(meter.Query(), 25);
-}
-
-void tst_cpumeter::ntZeroProcessorsIsFailedQuery() {
-    FakePlatform platform;
-    platform.cpu = counters(1, 1'000, 2'000);
-    clsCPUUsageNT meter(platform);
-    meter.Initialize();
-    platform.cpu = counters(0, 5'000'000, 9'000'000);
-    QCOMPARE(meter.Query(), AbstractCpuMeter::kNoReading);
-    platform.cpu = counters(1, 1'000 + 3'750'000, 2'000 + 5'000'000);
-    QCOMPARE(meter.Query(), 25);
-}
-
-void tst_cpumeter::ntFailedInitializeMeasuresFromZero() {
-    FakePlatform platform;
-    platform.cpuQueryOk = false;
-    platform.cpu = counters(1, 40'000'000, 50'000'000);
-    clsCPUUsageNT meter(platform);
-    meter.Initialize();
-    platform.cpuQueryOk = true;
-    platform.cpu = counters(1, 3'750'000, 5'000'000);
-    QCOMPARE(meter.Query(), 25);
-}
-
-void tst_cpumeter::legacyReadsLowByte_data() {
-    QTest::addColumn<quint32>("published");
-    QTest::addColumn<int>("reading");
-    QTest::newRow("zero") << quint32{0} << 0;
-    QTest::newRow("ordinary") << quint32{37} << 37;
-    QTest::newRow("top of a byte") << quint32{255} << 255;
-    QTest::newRow("above a byte") << quint32{300} << 44;
-    QTest::newRow("all bits") << quint32{0xFFFF'FFFF} << 255;
-}
-
-void tst_cpumeter::legacyReadsLowByte() {
-    QFETCH(quint32, published);
-    QFETCH(int, reading);
+void tst_cpumeter::legacyMeter() {
+    QFETCH(bool, starts);
+    QFETCH(quint32, startFigure);
+    QFETCH(QList<LegacyCall>, queries);
     FakeCpuStatistic statistic;
-    statistic.starts = true;
+    statistic.starts = starts;
     statistic.reads = true;
-    clsCPUUsage meter(statistic);
-    meter.Initialize();
-    statistic.value = published;
-    QCOMPARE(meter.Query(), reading);
-}
-
-void tst_cpumeter::legacyWithoutStatisticReadsZero() {
-    FakeCpuStatistic statistic;
-    statistic.starts = false;
-    statistic.reads = true; // a read must not get through a statistic never started
-    statistic.value = 37;
-    clsCPUUsage meter(statistic);
-    meter.Initialize();
-    QCOMPARE(meter.Query(), 0);
-    QCOMPARE(meter.Query(), 0);
-}
-
-void tst_cpumeter::legacyFailedReadKeepsLastValue() {
-    FakeCpuStatistic statistic;
-    statistic.starts = true;
-    statistic.reads = true;
-    clsCPUUsage meter(statistic);
-    meter.Initialize();
-    statistic.value = 37;
-    QCOMPARE(meter.Query(), 37);
-    statistic.reads = false;
-    statistic.value = 90;
-    QCOMPARE(meter.Query(), 37);
-}
-
-void tst_cpumeter::legacyKeepsStartFigureWhenReadsFail() {
-    FakeCpuStatistic statistic;
-    statistic.starts = true;
-    statistic.reads = true;
-    statistic.value = 12;
-    clsCPUUsage meter(statistic);
-    meter.Initialize();
-    statistic.reads = false;
-    QCOMPARE(meter.Query(), 12);
-}
-
-void tst_cpumeter::legacyTerminateStopsStatistic() {
-    FakeCpuStatistic statistic;
-    statistic.starts = true;
-    statistic.reads = true;
-    statistic.value = 20;
+    statistic.value = startFigure;
     clsCPUUsage meter(statistic);
     meter.Initialize();
     QCOMPARE(statistic.startCalls, 1);
-    meter.Terminate();
-    QCOMPARE(statistic.stopCalls, 1);
-    statistic.value = 80;
-    QCOMPARE(meter.Query(), 20);
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        const LegacyCall& call = queries[i];
+        if (call.terminateFirst)
+            meter.Terminate();
+        statistic.reads = call.reads;
+        statistic.value = call.value;
+        QVERIFY2(meter.Query() == call.reading, qPrintable(QStringLiteral("query %1").arg(i)));
+    }
+    QTEST(statistic.stopCalls, "stops");
 }
 
 void tst_cpumeter::createsMeterByPlatformFamily() {

@@ -79,9 +79,9 @@ void tst_mainwindow::startupHidesEverySegment() {
     QCOMPARE(main.SampleCount, std::int16_t{0});
     for (int s = 0; s < kSeriesCount; ++s)
         QCOMPARE(visibleSegments(main, s), 0);
-    // The first reading is taken at once: no counter has moved, which reads as 100.
-    QCOMPARE(main.LastCpuUsage, 100);
-    QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral("100%"));
+    // The first reading is taken at once: no counter has moved, so it measured nothing.
+    QCOMPARE(main.LastCpuUsage, 0);
+    QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral("0%"));
 }
 
 void tst_mainwindow::ticksPlotEachShownSeries() {

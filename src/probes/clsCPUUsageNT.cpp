@@ -56,6 +56,9 @@ void clsCPUUsageNT::Initialize() {
 }
 
 // A failed query keeps the counters, so the next good reading still covers the whole span.
+// A reading over which neither counter moved measured nothing (the one taken right after
+// Initialize, or two within one clock tick): the formula would call it 100 % busy, so the
+// meter repeats what it last measured instead.
 std::int32_t clsCPUUsageNT::Query() {
     const auto now = readCounters();
     if (!now)
@@ -64,11 +67,11 @@ std::int32_t clsCPUUsageNT::Query() {
         FixedPoint::fromRaw(now->idleTime) - FixedPoint::fromRaw(PrevIdleTime);
     const FixedPoint sysDiff =
         FixedPoint::fromRaw(now->systemTime) - FixedPoint::fromRaw(PrevSystemTime);
-    const std::int32_t reading =
-        cpuUsagePercent(idleDiff.raw(), sysDiff.raw(), now->processorCount);
+    if (idleDiff.raw() != 0 || sysDiff.raw() != 0)
+        lastReading_ = cpuUsagePercent(idleDiff.raw(), sysDiff.raw(), now->processorCount);
     PrevIdleTime = now->idleTime;
     PrevSystemTime = now->systemTime;
-    return reading;
+    return lastReading_;
 }
 
 // Nothing was started, so nothing needs stopping.
