@@ -9,18 +9,24 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -59,6 +65,14 @@ void writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Puts `content` under `name` below `dir` as editors and scripts do: written to a file of its
+// own, which is then renamed over the old one.
+void replaceFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    QSaveFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit())
+        qFatal("cannot replace %s", qPrintable(name));
 }
 
 // A /proc/stat of `processors` processors whose aggregate line reads `aggregate`, followed
@@ -224,6 +238,7 @@ private slots:
     void platformRefreshesReadableHalfOnly();
     void platformOpensFileThatAppearsLater();
     void platformRereadsFromStart();
+    void platformFollowsFilesReplacedByRename();
     void platformReadsCpuLinesAcrossReads();
     void platformFailsWhenCpuLinesOutgrowBuffer();
     void procFileRead_data();
@@ -238,6 +253,8 @@ private slots:
     void platformLogsOncePerChange_data();
     void platformLogsOncePerChange();
     void platformLogIsSilentByDefault();
+    void platformRefusesNamedPipe_data();
+    void platformRefusesNamedPipe();
     void platformHasNoLegacyStatistic();
     void platformReadsRealProc();
     void raisePrioritiesNeverLowers();
@@ -678,6 +695,37 @@ void tst_platform::platformRereadsFromStart() {
     QCOMPARE(qint64(second.idleTime), qint64(400) * 10'000'000 / ::sysconf(_SC_CLK_TCK));
 }
 
+void tst_platform::platformFollowsFilesReplacedByRename() {
+    QTemporaryDir dir;
+    writeFile(dir, "stat", generatedStat(2, "0 0 0 100 0 0 0 0"));
+    writeFile(dir, "meminfo", "MemTotal: 2048 kB\nMemAvailable: 1024 kB\n");
+    writeFile(dir, "self/statm", fixture("proc/multi/self/statm"));
+    LinuxPlatform platform(rootOf(dir.path()));
+    CpuCounters counters;
+    MemoryStatus status;
+    QVERIFY(platform.queryCpuCounters(counters));
+    QVERIFY(platform.readMemoryStatus(status));
+    for (int round = 1; round <= 3; ++round) {
+        replaceFile(
+            dir, "stat",
+            generatedStat(2 + round, "0 0 0 " + QByteArray::number(100 * round) + " 0 0 0 0"));
+        replaceFile(dir, "meminfo",
+                    "MemTotal: " + QByteArray::number(2048 * round) + " kB\nMemAvailable: 1 kB\n");
+        QVERIFY(platform.queryCpuCounters(counters));
+        QCOMPARE(int(counters.processorCount), 2 + round);
+        QCOMPARE(qint64(counters.idleTime),
+                 qint64(100 * round) * 10'000'000 / ::sysconf(_SC_CLK_TCK));
+        QVERIFY(platform.readMemoryStatus(status));
+        QCOMPARE(qint64(status.physical.total), qint64(2048 * round) * 1024);
+    }
+    // A file taken away and put back is followed as well.
+    QVERIFY(QFile::remove(dir.filePath("stat")));
+    QVERIFY(!platform.queryCpuCounters(counters));
+    writeFile(dir, "stat", generatedStat(9, "0 0 0 100 0 0 0 0"));
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(counters.processorCount), 9);
+}
+
 void tst_platform::platformReadsCpuLinesAcrossReads() {
     // 200 lines of 60 bytes and more span several reads of the file.
     QTemporaryDir dir;
@@ -807,7 +855,7 @@ void tst_platform::platformLogsOncePerChange_data() {
                                             << QStringList{"cannot open %1: " + notFound, again};
     QTest::newRow("unreadable, then readable")
         << "meminfo" << QStringList{"folder", "good"}
-        << QStringList{"cannot read %1: " + qt_error_string(EISDIR), again};
+        << QStringList{QStringLiteral("cannot read %1: it is not a regular file"), again};
     QTest::newRow("garbled, then readable") << "meminfo" << QStringList{"garbled", "good"}
                                             << QStringList{"cannot make sense of %1", again};
     QTest::newRow("missing, then garbled, then readable")
@@ -869,6 +917,66 @@ void tst_platform::platformLogIsSilentByDefault() {
     QVERIFY(!platform.queryCpuCounters(counters));
     QVERIFY(!platform.readMemoryStatus(status));
     QCOMPARE(log.messages, QStringList());
+}
+
+void tst_platform::platformRefusesNamedPipe_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("stat") << "stat";
+    QTest::newRow("meminfo") << "meminfo";
+    QTest::newRow("self/statm") << "self/statm";
+    QTest::newRow("cpuinfo") << "cpuinfo";
+}
+
+// Opening a named pipe that nobody writes to would wait for good. The platform's calls run
+// on a thread of their own so that such a wait fails the test: after a generous grace the
+// test opens the pipe for writing itself, which lets a waiting open go on.
+void tst_platform::platformRefusesNamedPipe() {
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    for (const char* name : {"stat", "meminfo", "self/statm"})
+        writeFile(dir, name, fixture(QStringLiteral("proc/multi/") + name));
+    writeFile(dir, "cpuinfo", fixture("proc/x86/cpuinfo"));
+    const QString path = dir.filePath(file);
+    const QByteArray encoded = QFile::encodeName(path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+
+    struct Outcome {
+        bool cpu = false;
+        bool memory = false;
+        std::string modelName;
+    };
+    const PlatformLog log(true);
+    std::packaged_task<Outcome()> work([root = rootOf(dir.path())] {
+        LinuxPlatform platform(root);
+        Outcome outcome;
+        for (int round = 0; round < 3; ++round) {
+            CpuCounters counters;
+            MemoryStatus status;
+            outcome.cpu = platform.queryCpuCounters(counters);
+            outcome.memory = platform.readMemoryStatus(status);
+        }
+        outcome.modelName = platform.processorModelName();
+        return outcome;
+    });
+    std::future<Outcome> done = work.get_future();
+    std::thread reader(std::move(work));
+    const bool waited = done.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    reader.join();
+    QVERIFY2(!waited, "opening the named pipe waited for a writer");
+
+    const Outcome outcome = done.get();
+    QCOMPARE(outcome.cpu, file != "stat");
+    QCOMPARE(outcome.memory, file != "meminfo" && file != "self/statm");
+    QCOMPARE(QByteArray::fromStdString(outcome.modelName),
+             file == "cpuinfo" ? thisMachine() : QByteArray(kX86ModelName));
+    QCOMPARE(log.messages,
+             QStringList{QStringLiteral("cannot read %1: it is not a regular file").arg(path)});
 }
 
 void tst_platform::platformHasNoLegacyStatistic() {

@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace corvalo {
@@ -69,6 +72,9 @@ void ProcFile::setHealth(Health health, int error) {
     case Health::NotOpened:
         qCInfo(lcPlatform, "cannot open %s: %s", path, qUtf8Printable(qt_error_string(error)));
         break;
+    case Health::NotRegular:
+        qCInfo(lcPlatform, "cannot read %s: it is not a regular file", path);
+        break;
     case Health::NotRead:
         qCInfo(lcPlatform, "cannot read %s: %s", path, qUtf8Printable(qt_error_string(error)));
         break;
@@ -97,12 +103,45 @@ ssize_t ProcFile::readAt(std::size_t offset, std::size_t wanted) {
 }
 
 bool ProcFile::ensureOpen() {
-    if (fd_ >= 0)
-        return true;
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && followsReplacement_ && replaced())
+        close();
+    return fd_ >= 0 || open();
+}
+
+// A path that names no regular file is not opened at all, since opening a device can have
+// effects of its own. Something put there between the look and the open is still never
+// waited for: without O_NONBLOCK opening a named pipe waits for a writer, which may never
+// come, while for a regular file the flag changes nothing. The kernel's files are regular.
+bool ProcFile::open() {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0)
+        return refuse(Health::NotOpened, errno);
+    if (!S_ISREG(info.st_mode))
+        return refuse(Health::NotRegular);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0)
-        setHealth(Health::NotOpened, errno);
-    return fd_ >= 0;
+        return refuse(Health::NotOpened, errno);
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
+        return refuse(Health::NotRegular);
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    // Nobody renames a file over one of procfs, whose files are read most often.
+    struct statfs system {};
+    followsReplacement_ = ::fstatfs(fd_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC;
+    return true;
+}
+
+bool ProcFile::refuse(Health health, int error) {
+    close();
+    setHealth(health, error);
+    return false;
+}
+
+// While the old file is held open its inode cannot be handed to another, so a new file
+// under the name always differs in device or inode. A name that leads nowhere counts too.
+bool ProcFile::replaced() const {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_;
 }
 
 void ProcFile::close() {

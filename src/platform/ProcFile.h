@@ -14,8 +14,13 @@ namespace corvalo {
 // One kernel text file kept open and re-read from its start into a buffer allocated once, so
 // that a read many times a second costs system calls only. A file that cannot be opened is
 // tried again at the next read; a read error closes it, so that the next read opens it afresh.
-// Each change between working and failing, and between ways of failing, is logged once to
-// corvalo.platform; a read that goes as the one before costs a comparison.
+// Only regular files are read, and opening one never waits: a named pipe or a device in a
+// saved tree is a failed read, not a hang. A file outside procfs, which is what a saved tree
+// is, may be replaced by another under its name (written aside and renamed over, as editors
+// and scripts do): each read there checks the name still leads to the file held open, and
+// opens it again if not. Each change between working and failing, and between ways of
+// failing, is logged once to corvalo.platform; a read that goes as the one before costs a
+// comparison.
 class ProcFile {
 public:
     // Says whether the text read so far is all the caller needs.
@@ -41,7 +46,7 @@ public:
     bool noteParsed(bool parsed);
 
 private:
-    enum class Health : std::uint8_t { Good, NotOpened, NotRead, TooLong, Garbled };
+    enum class Health : std::uint8_t { Good, NotOpened, NotRegular, NotRead, TooLong, Garbled };
 
     // Logs `health` when it differs from the last; `error` is the errno of a failed call.
     void setHealth(Health health, int error = 0);
@@ -49,12 +54,21 @@ private:
     // One pread into the buffer at `offset`, tried again when a signal cuts it short; -1
     // after a read error, which closes the file.
     ssize_t readAt(std::size_t offset, std::size_t wanted);
+    // Opens the file unless it is open and still the one its path names.
     bool ensureOpen();
+    bool open();
+    // Leaves the file closed and logs why; returns false.
+    bool refuse(Health health, int error = 0);
+    bool replaced() const;
     void close();
 
     std::string path_;
     std::vector<char> buffer_;
     int fd_ = -1;
+    // The open file's identity, and whether its path is checked against it before each read.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool followsReplacement_ = false;
     Health health_ = Health::Good;
 };
 
