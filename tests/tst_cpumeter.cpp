@@ -42,6 +42,11 @@ struct LegacyCall {
     int reading = 0;
 };
 
+// What a wrong reading in a list of calls says: QCOMPARE would not tell which call it was.
+QString wrongReading(qsizetype call, std::int32_t reading, int expected) {
+    return QStringLiteral("query %1 gave %2, not %3").arg(call).arg(reading).arg(expected);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NtCall)
@@ -207,8 +212,9 @@ void tst_cpumeter::ntMeter() {
     meter.Initialize();
     for (qsizetype i = 0; i < queries.size(); ++i) {
         answer(queries[i]);
-        QVERIFY2(meter.Query() == queries[i].reading,
-                 qPrintable(QStringLiteral("query %1").arg(i)));
+        const std::int32_t reading = meter.Query();
+        QVERIFY2(reading == queries[i].reading,
+                 qPrintable(wrongReading(i, reading, queries[i].reading)));
     }
 }
 
@@ -256,7 +262,8 @@ void tst_cpumeter::legacyMeter() {
             meter.Terminate();
         statistic.reads = call.reads;
         statistic.value = call.value;
-        QVERIFY2(meter.Query() == call.reading, qPrintable(QStringLiteral("query %1").arg(i)));
+        const std::int32_t reading = meter.Query();
+        QVERIFY2(reading == call.reading, qPrintable(wrongReading(i, reading, call.reading)));
     }
     QTEST(statistic.stopCalls, "stops");
 }
