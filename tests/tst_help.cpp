@@ -327,7 +327,8 @@ void tst_help::window() {
     QCOMPARE(help.windowTitle(), QStringLiteral("Corvalo Help"));
     QVERIFY(help.isHidden());
     const Qt::WindowFlags flags = help.windowFlags();
-    QCOMPARE(help.windowType(), Qt::Dialog);
+    // Not a dialog, which Qt makes transient for its owner: decorated as a tool window on X11.
+    QCOMPARE(help.windowType(), Qt::Window);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));

@@ -85,6 +85,8 @@ private slots:
     void restoreBringsTheTitleBarBack();
     void clientSizeWithinFrame_data();
     void clientSizeWithinFrame();
+    void ownFramesCountWhole_data();
+    void ownFramesCountWhole();
     void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
@@ -249,6 +251,29 @@ void tst_windowcommands::clientSizeWithinFrame() {
     QFETCH(QMargins, frame);
     QFETCH(QSize, client);
     QCOMPARE(clientSizeWithin(QSize(423, 205), frame, QSize(8, 34)), client);
+}
+
+// Where the program draws the frame (Qt's title bar on Wayland), the outer size it is given is
+// the decorated surface: the whole frame comes off it, however much the design left room for.
+// A window manager's frame is counted only up to that room, and the window grows by the rest.
+void tst_windowcommands::ownFramesCountWhole_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QSize>("client");
+    // The settings window: 423 x 223 pixels outer, room for 8 x 22 of frame.
+    QTest::newRow("xcb") << "xcb" << QSize(417, 201);
+    QTest::newRow("wayland") << "wayland" << QSize(417, 190);
+    QTest::newRow("wayland-egl") << "wayland-egl" << QSize(417, 190);
+}
+
+void tst_windowcommands::ownFramesCountWhole() {
+    QFETCH(QString, platform);
+    QFETCH(QSize, client);
+    const FrameRoom design{twips::fromPixels(8), twips::fromPixels(22)};
+    const FrameRoom room = countedRoom(windowSystemTraits(platform), design);
+    const QSize limit(room.width > 1e9 ? 1 << 30 : twips::toPixels(room.width),
+                      room.height > 1e9 ? 1 << 30 : twips::toPixels(room.height));
+    // Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption.
+    QCOMPARE(clientSizeWithin(QSize(423, 223), QMargins(3, 30, 3, 3), limit), client);
 }
 
 // Where the window system tells no positions, sizes come back and go to the store, positions

@@ -3,6 +3,7 @@
 #include "resources/Resources.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -141,7 +142,9 @@ HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight) {
 }
 
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A window of its own, not a dialog, as the settings window is: out of the main window's
+    // layer, decorated as a tool window when shown.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Corvalo Help"));
@@ -255,6 +258,7 @@ void frmHelp::Command1_Click() {
 void frmHelp::showEvent(QShowEvent* event) {
     // Each showing maps the window anew, and the window manager drops the state it kept.
     if (!event->spontaneous()) {
+        requestUtilityWindowType(*this);
         requestSkipTaskbar(*this);
     }
     QWidget::showEvent(event);

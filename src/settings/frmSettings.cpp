@@ -172,7 +172,10 @@ void frmSettings::describeControls() {
 
 frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& store,
                          const Dialogs& dialogs)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A window of its own, not a dialog: Qt makes a dialog transient for its owner, and a
+    // window manager keeps a transient window in the owner's layer, above every other program
+    // while the main window stays on top. It is decorated as a tool window when shown.
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
@@ -307,8 +310,10 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 void frmSettings::showEvent(QShowEvent* event) {
     showPendingReadouts();
     // Each showing maps the window anew, and the window manager drops the state it kept.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        requestUtilityWindowType(*this);
         requestSkipTaskbar(*this);
+    }
     QWidget::showEvent(event);
     keepOuterSize();
 }

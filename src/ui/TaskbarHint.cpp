@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #endif
 
@@ -45,20 +46,32 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t wind
 } // namespace
 #endif
 
-bool requestSkipTaskbar(QWidget& window) {
 #ifdef CORVALO_HAVE_XCB
-    // Other platforms may offer the interface too (the offscreen one does), with no connection.
+namespace {
+
+// The X connection and the window's id, for a window created on X11; none elsewhere (other
+// platforms may offer the interface too, the offscreen one does, with no connection).
+std::pair<xcb_connection_t*, xcb_window_t> x11Window(const QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         !window.testAttribute(Qt::WA_WState_Created))
-        return false;
+        return {nullptr, 0};
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    return {id != 0 ? connection : nullptr, id};
+}
+
+} // namespace
+#endif
+
+bool requestSkipTaskbar(QWidget& window) {
+#ifdef CORVALO_HAVE_XCB
+    const auto [connection, id] = x11Window(window);
     if (!connection)
         return false;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (id == 0 || state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
         return false;
 
     std::vector<xcb_atom_t> atoms = atomList(connection, id, state);
@@ -66,6 +79,27 @@ bool requestSkipTaskbar(QWidget& window) {
         atoms.push_back(skipTaskbar);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(atoms.size()), atoms.data());
+        xcb_flush(connection);
+    }
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool requestUtilityWindowType(QWidget& window) {
+#ifdef CORVALO_HAVE_XCB
+    const auto [connection, id] = x11Window(window);
+    if (!connection)
+        return false;
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t utility = internAtom(connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    if (type == XCB_ATOM_NONE || utility == XCB_ATOM_NONE)
+        return false;
+    if (atomList(connection, id, type) != std::vector<xcb_atom_t>{utility}) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1,
+                            &utility);
         xcb_flush(connection);
     }
     return true;

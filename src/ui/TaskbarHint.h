@@ -2,13 +2,22 @@
 
 class QWidget;
 
+// What an X11 window manager is asked about a window beyond what Qt's window flags say. Each
+// request goes on the window's native properties before the window is mapped: call it from a
+// non-spontaneous show event. Elsewhere (another platform, no native window yet) nothing is
+// asked and false is returned.
 namespace corvalo {
 
-// Asks an X11 window manager to leave a window out of the task bar (_NET_WM_STATE_SKIP_TASKBAR).
-// Qt has no word for it, and a tool window's type alone does not keep every task bar away.
-// The request goes on the window's native state before the window is mapped, where Qt merges
-// it with its own states; call it from a non-spontaneous show event. Elsewhere (another
-// platform, no native window yet) nothing is asked and false is returned.
+// Leave the window out of the task bar (_NET_WM_STATE_SKIP_TASKBAR). Qt has no word for it,
+// and a tool window's type alone does not keep every task bar away. Qt merges the state with
+// its own when it maps the window.
 bool requestSkipTaskbar(QWidget& window);
+
+// Decorate the window as a utility window (_NET_WM_WINDOW_TYPE_UTILITY): a close box, no
+// minimise or maximise. Qt gives that type only to its tool windows, which it also makes
+// transient for their owner, and a window manager keeps a transient window in its owner's
+// layer: above every other program while the owner stays on top. A plain window given this
+// type is decorated as a tool window and stacks as any other.
+bool requestUtilityWindowType(QWidget& window);
 
 } // namespace corvalo

@@ -59,6 +59,10 @@ QSize counted(const QMargins& frame, const QSize& room) {
 
 } // namespace
 
+FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design) {
+    return system.drawsOwnFrames ? FrameRoom{} : design;
+}
+
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room) {
     return outer - counted(frame, room);
 }
@@ -70,12 +74,13 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     // where the client's is now.
     const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
     const QMargins frame = own.isNull() ? rememberedFrame(window) : own;
-    return twips::fromPixels(QRect(corner, client.size() + counted(frame, roomInPixels(room))));
+    const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
+    return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
 }
 
 void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
-                                          roomInPixels(room));
+                                          roomInPixels(countedRoom(currentWindowSystem(), room)));
     if (fixed)
         window.setFixedSize(client);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Twips.h"
+#include "ui/WindowSystem.h"
 
 #include <QMargins>
 #include <QObject>
@@ -27,6 +28,10 @@ struct FrameRoom {
     double width = std::numeric_limits<double>::infinity();
     double height = std::numeric_limits<double>::infinity();
 };
+
+// The frame room that counts on a window system: all of the frame where the program draws the
+// frame itself, inside the outer size it was given; else the design's room.
+FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design);
 
 // The client size that an outer size leaves inside a frame, with no more taken off for the
 // frame than the room the design leaves for it; all in pixels.

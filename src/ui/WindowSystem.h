@@ -11,6 +11,9 @@ struct WindowSystemTraits {
     bool knowsPositions = true;
     // Whether a window can ask to stay in front of all others.
     bool keepsWindowsOnTop = true;
+    // Whether the program draws its windows' title bars and borders itself, inside its own
+    // surfaces (Qt does on Wayland), so that the outer size it gives is all there is.
+    bool drawsOwnFrames = false;
 
     friend bool operator==(const WindowSystemTraits&, const WindowSystemTraits&) = default;
 };

@@ -571,20 +571,23 @@ def first_size(s, title, twips):
 
 
 def no_minimise_or_maximise(s, title):
+    # What the window manager offers once it has mapped the window, not what was asked of it.
+    # openbox 3.6 offers minimise on every window but menus and tool bars; what it must not do
+    # is take the main window down with the tool window, as it does for a transient one.
     s.start()
-    window = s.open_window(s.wait_started(), title)
-    p = s.props(window.id, "_NET_WM_ALLOWED_ACTIONS", "WM_NORMAL_HINTS")
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    p = s.props(window.id, "_NET_WM_ALLOWED_ACTIONS", "WM_TRANSIENT_FOR")
     actions = p.get("_NET_WM_ALLOWED_ACTIONS", "")
-    offered = re.findall(r"_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_\w+)", actions)
-    hints = p.get("WM_NORMAL_HINTS", "")
-    minimum = re.search(r"minimum size: (\d+) by (\d+)", hints)
-    maximum = re.search(r"maximum size: (\d+) by (\d+)", hints)
-    fixed = bool(minimum and maximum and minimum.groups() == maximum.groups())
-    dialog = window.kind[:1] == ("DIALOG",)
-    check(
-        not offered or (fixed and dialog),
-        f'"{title}" offers {", ".join(offered)}; fixed size: {fixed}; window type: {window.kind}',
-    )
+    offered = re.findall(r"_NET_WM_ACTION_(MAXIMIZE_\w+|FULLSCREEN|RESIZE)", actions)
+    check(not offered, f'the window manager offers {", ".join(offered)} on "{title}"')
+    check(window.kind == ("UTILITY",), f'"{title}" has the window type {window.kind}')
+    check("WM_TRANSIENT_FOR" not in p, f'"{title}" is transient: {p.get("WM_TRANSIENT_FOR")}')
+    s.x("xdotool", "windowminimize", str(window.id), check_status=True)
+    wait_until(f'"{title}" to be iconified', lambda: s.window(window.id) is None, 5)
+    time.sleep(0.5)  # a main window taken down with it goes in the same step
+    check(s.window(main.id) is not None, f'iconifying "{title}" iconified the main window too')
+    return f"openbox offers: {actions}"
 
 
 def on_small_screen(s, title):
