@@ -1,4 +1,3 @@
-#include "app/ReadingCadence.h"
 #include "probes/FixedPoint.h"
 #include "probes/clsCPUUsage.h"
 #include "probes/clsCPUUsageNT.h"
@@ -72,8 +71,6 @@ private slots:
 
     void createsMeterByPlatformFamily();
 
-    void readingsShareTheSamplingTicks_data();
-    void readingsShareTheSamplingTicks();
     void createdLegacyMeterReadsPlatformStatistic_data();
     void createdLegacyMeterReadsPlatformStatistic();
 };
@@ -305,65 +302,6 @@ void tst_cpumeter::createdLegacyMeterReadsPlatformStatistic() {
     QTEST(meter->Query(), "reading");
     meter->Terminate();
     QTEST(meter->Query(), "reading");
-}
-
-// A minute of the two timers as the main window runs them: the sampling tick every period
-// and the CPU reading timer, both steered by the cadence.
-void tst_cpumeter::readingsShareTheSamplingTicks_data() {
-    QTest::addColumn<int>("period");
-    QTest::addColumn<int>("firstTick");     // ms after the first reading
-    QTest::addColumn<int>("readingsAlone"); // readings that wake the program by themselves
-    QTest::newRow("10 ms") << 10 << 3 << 0;
-    QTest::newRow("100 ms, in step") << 100 << 10 << 0;
-    QTest::newRow("100 ms, a reading just before a tick") << 100 << 2 << 0;
-    QTest::newRow("100 ms, out of step") << 100 << 50 << 2;
-    QTest::newRow("250 ms, out of step") << 250 << 140 << 5;
-    QTest::newRow("1000 ms: every other") << 1000 << 2 << 60;
-    QTest::newRow("1000 ms, a tick just before a reading") << 1000 << 499 << 60;
-    QTest::newRow("1000 ms, out of step") << 1000 << 250 << 65;
-    QTest::newRow("3000 ms: five in six") << 3000 << 1 << 100;
-    QTest::newRow("300 ms") << 300 << 300 << 80;
-    QTest::newRow("700 ms") << 700 << 100 << 103;
-}
-
-void tst_cpumeter::readingsShareTheSamplingTicks() {
-    QFETCH(int, period);
-    QFETCH(int, firstTick);
-    constexpr int kMinute = 60'000;
-    ReadingCadence cadence;
-    int readingDue = kCpuReadingMs, nextTick = firstTick, lastReading = 0;
-    int alone = 0, readings = 0;
-    bool waiting = false;
-    auto read = [&](int now, int msToTick) {
-        QVERIFY2(std::abs(now - lastReading - kCpuReadingMs) <= kCpuReadingSlackMs,
-                 qPrintable(QStringLiteral("reading at %1 ms, %2 ms after the one before")
-                                .arg(now)
-                                .arg(now - lastReading)));
-        lastReading = now;
-        ++readings;
-        readingDue = now + cadence.nextInterval(msToTick, period);
-    };
-    while (std::min(nextTick, readingDue) <= kMinute) {
-        if (readingDue < nextTick) { // the reading timer fires
-            const int now = readingDue;
-            readingDue += kCpuReadingMs;
-            if (cadence.readingWaitsForTick(nextTick - now, period)) {
-                waiting = true;
-                continue;
-            }
-            read(now, nextTick - now);
-            ++alone;
-            continue;
-        }
-        const int now = nextTick; // the sampling tick
-        nextTick += period;
-        if (std::exchange(waiting, false) || cadence.tickTakesReading(readingDue - now, period))
-            read(now, 0);
-    }
-    QTEST(alone, "readingsAlone");
-    QVERIFY(std::abs(readings - kMinute / kCpuReadingMs) <= 1);
-    QVERIFY(!cadence.tickTakesReading(-1, period));    // a stopped timer is never taken over
-    QVERIFY(!cadence.readingWaitsForTick(-1, period)); // nor waits for a stopped one
 }
 
 QTEST_MAIN(tst_cpumeter)

@@ -23,6 +23,16 @@ int visibleSegments(const frmMain& main, int series) {
                                           [](const LineSegment& s) { return s.visible; }));
 }
 
+// Start-up with the CPU readings timed by `now`. The test wakes the window as the sampling
+// timer would; the reading timer runs, but fires only where the test runs the event loop.
+frmMain& startClocked(MainWindowFixture& f, std::int64_t& now) {
+    frmMain& main = f.create();
+    main.setReadingClock([&now] { return now; });
+    main.Form_Load();
+    main.Timer1.stop();
+    return main;
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject {
@@ -33,6 +43,7 @@ private slots:
     void ticksPlotEachShownSeries();
     void tickRevealsOneSegmentAtATime();
     void readingJoinsTickThatIsDue();
+    void readingTimerFallsBackToHalfASecond();
     void failedCpuReadingStopsReadingsAndTellsOnce();
     void failedMemoryReadKeepsLastGoodSample();
     void hiddenSeriesFreezesButLabelFollows();
@@ -129,23 +140,60 @@ void tst_mainwindow::tickRevealsOneSegmentAtATime() {
 
 void tst_mainwindow::readingJoinsTickThatIsDue() {
     MainWindowFixture f;
-    frmMain& main = f.start();
+    std::int64_t now = 1'000'000;
+    frmMain& main = startClocked(f, now);
     main.SetSamplingPeriod(1000);
     const int queries = f.platform.cpuQueries;
     // A quarter busy since the start-up's reading.
     f.platform.cpu.idleTime += 3'750'000;
     f.platform.cpu.systemTime += 5'000'000;
 
-    main.tmrRefresh.start(); // half a second off: left to its timer
+    now += 100; // the reading is 400 ms off: left to its timer
     main.Timer1_Timer();
     QCOMPARE(f.platform.cpuQueries, queries);
 
-    main.tmrRefresh.start(kCpuReadingSlackMs / 2); // nearly due: this tick takes and plots it
+    now += kCpuReadingMs - 100 - kCpuReadingSlackMs / 2; // nearly due: this tick takes and plots it
     main.Timer1_Timer();
     QCOMPARE(f.platform.cpuQueries, queries + 1);
     QCOMPARE(main.LastCpuUsage, 25);
     QCOMPARE(main.plot().histories[CpuSeries][0], 0.75);
     QVERIFY(main.tmrRefresh.isActive());
+}
+
+// Ticks every 1500 ms, 260 ms out of step with the readings: the readings move toward the
+// ticks, and once in step, where two in three come alone, the reading timer runs at 500 ms
+// again, not at the interval of the last step.
+void tst_mainwindow::readingTimerFallsBackToHalfASecond() {
+    MainWindowFixture f;
+    const std::int64_t start = 1'000'000;
+    std::int64_t now = start;
+    frmMain& main = startClocked(f, now);
+    now += 260;
+    main.SetSamplingPeriod(1500);
+    std::int64_t tickAt = now + 1500;
+    std::int64_t readingAt = start + main.tmrRefresh.interval();
+    std::vector<std::int64_t> readings;
+    while (now < start + 30'000) {
+        const int queries = f.platform.cpuQueries;
+        if (readingAt < tickAt) {
+            now = readingAt;
+            QVERIFY(QMetaObject::invokeMethod(&main.tmrRefresh, "timeout"));
+        } else {
+            now = tickAt;
+            tickAt += 1500;
+            main.Timer1_Timer();
+            if (f.platform.cpuQueries == queries)
+                continue;
+        }
+        // Restarted, or repeating at its interval.
+        readingAt = now + main.tmrRefresh.interval();
+        if (f.platform.cpuQueries != queries)
+            readings.push_back(now);
+    }
+    QCOMPARE(main.tmrRefresh.interval(), kCpuReadingMs);
+    QVERIFY(readings.size() > 10);
+    for (std::size_t i = readings.size() - 10; i < readings.size(); ++i)
+        QCOMPARE(readings[i] - readings[i - 1], std::int64_t{kCpuReadingMs});
 }
 
 void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -42,10 +41,11 @@ std::unique_ptr<SingleInstance> claimDesktop(const DisplayNames& names) {
     const QString name = instanceSocketName(::getuid(), instanceDesktop(names));
     if (name.isEmpty())
         return nullptr;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const bool runtimeUsable = !runtime.isEmpty() && QFileInfo(runtime).isDir();
-    return std::make_unique<SingleInstance>(
-        instanceSocketPath(runtimeUsable ? runtime : QString(), QDir::tempPath(), name));
+    const QString path =
+        instanceSocketPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), name);
+    if (path.isEmpty())
+        return nullptr;
+    return std::make_unique<SingleInstance>(path);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -65,6 +67,40 @@ bool peerIsThisUser(const QLocalSocket& socket) {
            credentials.uid == ::getuid();
 }
 
+bool fitsSocket(const QString& path) {
+    return QFile::encodeName(path).size() < kLongestSocketPath;
+}
+
+// A folder, not a link to one, of this user's, that nobody else may write into.
+bool isPrivateFolder(const QString& folder) {
+    struct stat entry {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &entry) == 0 &&
+           S_ISDIR(entry.st_mode) && entry.st_uid == ::getuid() &&
+           (entry.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The user's own folder in the temporary folder, made where it is missing. Anybody may make
+// files there, so a folder of that name that another user made, or a link, is refused; one of
+// this user's that others may enter is closed to them.
+bool makeOwnFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    struct stat entry {};
+    if (errno != EEXIST || ::lstat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode) ||
+        entry.st_uid != ::getuid())
+        return false;
+    return (entry.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+// Nothing at the path, or a file of this user's of the given type (S_IFREG, S_IFSOCK).
+bool isAbsentOrOwn(const QString& path, mode_t type) {
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return errno == ENOENT;
+    return (entry.st_mode & S_IFMT) == type && entry.st_uid == ::getuid();
+}
+
 } // namespace
 
 QString instanceDesktop(const DisplayNames& names) {
@@ -92,10 +128,17 @@ QString instanceSocketName(unsigned int userId, const QString& desktop) {
 
 QString instanceSocketPath(const QString& runtimeFolder, const QString& tempFolder,
                            const QString& socketName) {
-    const QString inRuntime = runtimeFolder + QLatin1Char('/') + socketName;
-    if (!runtimeFolder.isEmpty() && QFile::encodeName(inRuntime).size() < kLongestSocketPath)
-        return inRuntime;
-    return tempFolder + QLatin1Char('/') + socketName;
+    const auto inFolder = [&](const QString& folder) {
+        return folder + QLatin1Char('/') + socketName;
+    };
+    if (fitsSocket(inFolder(runtimeFolder)) && isPrivateFolder(runtimeFolder))
+        return inFolder(runtimeFolder);
+    const QString own = tempFolder + QStringLiteral("/corvalo-%1").arg(::getuid());
+    if (makeOwnFolder(own))
+        return inFolder(own);
+    qWarning("%s is not a folder of this user's alone: this copy runs without looking for others",
+             qPrintable(own));
+    return {};
 }
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
@@ -105,9 +148,15 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds answerWithin) {
     // Two copies started at once must not both find nobody and both serve: the second waits
-    // here until the first serves. A lock left by a copy that died counts for nothing.
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    lock.tryLock(static_cast<int>(answerWithin.count()) + 1000);
+    // here until the first serves. A lock left by a copy that died counts for nothing. The
+    // lock is read to judge whether it is stale, so only a plain file of this user's is: a
+    // pipe would hold the start for good, a link to an endless device would fill memory.
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (isAbsentOrOwn(lockPath, S_IFREG))
+        lock.tryLock(static_cast<int>(answerWithin.count()) + 1000);
+    if (!isAbsentOrOwn(path_, S_IFSOCK))
+        return Outcome::Alone;
     switch (askRunningCopy(answerWithin)) {
     case Answer::Answered:
         return Outcome::Forwarded;

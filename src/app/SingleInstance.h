@@ -23,15 +23,18 @@ QString instanceDesktop(const DisplayNames& names);
 // "corvalo-1000-x11-0": one name per user and desktop. Empty for an empty desktop.
 QString instanceSocketName(unsigned int userId, const QString& desktop);
 
-// Where the socket lives: the user's runtime folder, which only the user can reach, or the
-// temporary folder where there is none or where its path is too long for a socket (the socket
-// itself is then the user's alone).
+// Where the socket lives, made private on first use: in the user's runtime folder where that
+// is a folder of the user's that nobody else may write into and the socket's path fits; else
+// in a folder of the user's own, mode 0700, in the temporary folder. A file that another user
+// can make or replace is never used: where that folder is not the user's either, the path is
+// empty and the copies do not meet.
 QString instanceSocketPath(const QString& runtimeFolder, const QString& tempFolder,
                            const QString& socketName);
 
 // One running copy per user and desktop. The first copy serves a local socket; a later one
 // asks it to come to the front and ends. A socket left by a copy that died answers nothing and
-// is replaced; one held by another user is never trusted nor touched.
+// is replaced; one held by another user is never trusted nor touched, nor is a lock or socket
+// path that is not a file of this user's of the right kind: this copy then runs alone.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -50,8 +53,6 @@ public:
     // answer; serves in its place when none answers. Runs an event loop of its own while it
     // waits, so call it before any window exists.
     Outcome start(std::chrono::milliseconds answerWithin = std::chrono::seconds(3));
-
-    const QString& socketPath() const { return path_; }
 
 signals:
     // Another copy started and asks this one to come to the front.

@@ -52,6 +52,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     Timer1.setInterval(kInitialSamplingMs);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1.start();
+    readingCadence_.ticksEvery(kInitialSamplingMs);
 
     // Precise, so that a reading restarted on a sampling tick stays in step with the ticks.
     tmrRefresh.setTimerType(Qt::PreciseTimer);
@@ -323,7 +324,8 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 void frmMain::SetSamplingPeriod(int milliseconds) {
     Timer1.setInterval(milliseconds);
     // The tick that a reading waited for starts afresh, and may come much later.
-    takeWaitingReading();
+    if (readingCadence_.ticksEvery(milliseconds))
+        takeCpuReading();
     PlotArea->presentPending();
 }
 

@@ -81,6 +81,11 @@ public:
 
     const PlotModel& plot() const { return PlotArea->model(); }
     const PlotScale& scale() const { return scale_; }
+    // The clock the CPU readings are timed by; tests set one of their own before Form_Load().
+    void setReadingClock(ReadingCadence::Clock clock) {
+        readingCadence_ = ReadingCadence(std::move(clock));
+        readingCadence_.ticksEvery(Timer1.interval());
+    }
 
     // Sampling state, shared with the settings window and the graph.
     std::int16_t SampleCount = 0;
@@ -126,8 +131,7 @@ private:
     void UpdateElapsedCaptions();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void cpuReadingDue();
-    void takeCpuReading(int msToTick, bool byItsTimer);
-    void takeWaitingReading();
+    void takeCpuReading();
     void setCpuCaption(const QString& text);
     void tellCpuFailure();
     bool IsSeriesShown(int series);
@@ -163,8 +167,7 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
-    // The reading timer fired just before a sampling tick, which takes the reading.
-    bool readingWaitsForTick_ = false;
+    // When the timers' wake-ups take the CPU reading.
     ReadingCadence readingCadence_;
     QTimer memoryRelease_;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels

@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace corvalo {
@@ -34,7 +35,7 @@ void frmMain::Form_Load() {
     // The first reading writes into the settings window, which brings it into being,
     // hidden, with the stored options applied to this window.
     tmrRefresh.start();
-    tmrRefresh_Timer();
+    takeCpuReading();
 
     HideAllTraces(PlotArea->model());
     RestorePlacement();
@@ -45,9 +46,8 @@ void frmMain::Form_Load() {
 
 void frmMain::Timer1_Timer() {
     // A reading that waited for this tick, or is nearly due, is taken with it.
-    if (std::exchange(readingWaitsForTick_, false) ||
-        readingCadence_.tickTakesReading(tmrRefresh.remainingTime(), Timer1.interval()))
-        takeCpuReading(0, false);
+    if (readingCadence_.tick(tmrRefresh.isActive()))
+        takeCpuReading();
 
     // A half that cannot be read keeps its last good value rather than plotting garbage.
     platform_.readMemoryStatus(memory_);
@@ -97,28 +97,17 @@ void frmMain::FollowTraceLabels() {
 }
 
 void frmMain::cpuReadingDue() {
-    const int toTick = Timer1.remainingTime();
-    if (readingCadence_.readingWaitsForTick(toTick, Timer1.interval())) {
-        readingWaitsForTick_ = true;
-        return;
-    }
-    takeCpuReading(toTick, true);
+    if (readingCadence_.readingTimerFired())
+        takeCpuReading();
 }
 
-// A reading, by either timer; the next one is timed from it. One that its own timer took at
-// the interval the timer already has needs no restart: the timer runs on in step.
-void frmMain::takeCpuReading(int msToTick, bool byItsTimer) {
+// A reading, by either timer or on a change of period; the next one is timed from it.
+void frmMain::takeCpuReading() {
     tmrRefresh_Timer();
     if (!tmrRefresh.isActive())
         return;
-    const int next = readingCadence_.nextInterval(msToTick, Timer1.interval());
-    if (!byItsTimer || next != tmrRefresh.interval())
-        tmrRefresh.start(next);
-}
-
-void frmMain::takeWaitingReading() {
-    if (std::exchange(readingWaitsForTick_, false))
-        takeCpuReading(Timer1.remainingTime(), false);
+    if (const std::optional<int> next = readingCadence_.readingTaken())
+        tmrRefresh.start(*next);
 }
 
 void frmMain::tmrRefresh_Timer() {

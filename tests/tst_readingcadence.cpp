@@ -1,0 +1,181 @@
+#include "app/ReadingCadence.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using namespace corvalo;
+
+namespace {
+
+struct TestClock {
+    std::int64_t now = 1'000'000;
+    ReadingCadence::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+// The main window's two timers as precise timers run: each repeats at its interval from when
+// it was due, and the reading timer starts afresh where the cadence says so. The cadence says
+// what each wake-up does.
+struct Timers {
+    Timers(TestClock& clock, ReadingCadence& steering) : time(clock), cadence(steering) {}
+    TestClock& time;
+    ReadingCadence& cadence;
+    int period = 0;
+    std::int64_t tickAt = 0;
+    std::int64_t readingAt = 0;
+    int readingInterval = 0;
+    std::vector<std::int64_t> readings;
+    int alone = 0; // readings that woke the program by themselves
+
+    void take() {
+        readings.push_back(time.now);
+        if (const std::optional<int> next = cadence.readingTaken()) {
+            readingInterval = *next;
+            readingAt = time.now + *next;
+        }
+    }
+
+    void runUntil(std::int64_t end) {
+        while (std::min(tickAt, readingAt) <= end) {
+            if (readingAt < tickAt) {
+                time.now = readingAt;
+                readingAt += readingInterval;
+                if (cadence.readingTimerFired()) {
+                    take();
+                    ++alone;
+                }
+                continue;
+            }
+            time.now = tickAt;
+            tickAt += period;
+            if (cadence.tick(true))
+                take();
+        }
+    }
+};
+
+} // namespace
+
+class tst_readingcadence : public QObject {
+    Q_OBJECT
+private slots:
+    void readingsShareTheSamplingTicks_data();
+    void readingsShareTheSamplingTicks();
+    void changeOfPeriodTakesWaitingReading();
+    void stoppedReadingTimerIsNeverTakenOver();
+    void readingDoesNotWaitForTicksThatStopped();
+};
+
+// A minute of the two timers, from the first reading on.
+void tst_readingcadence::readingsShareTheSamplingTicks_data() {
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("firstTick");     // ms after the first reading
+    QTest::addColumn<int>("readingsAlone"); // readings that wake the program by themselves
+    QTest::newRow("10 ms") << 10 << 3 << 0;
+    QTest::newRow("100 ms, in step") << 100 << 10 << 0;
+    QTest::newRow("100 ms, a reading just before a tick") << 100 << 2 << 0;
+    QTest::newRow("100 ms, out of step") << 100 << 50 << 2;
+    QTest::newRow("250 ms, out of step") << 250 << 140 << 5;
+    QTest::newRow("1000 ms: every other") << 1000 << 2 << 60;
+    QTest::newRow("1000 ms, a tick just before a reading") << 1000 << 499 << 60;
+    QTest::newRow("1000 ms, out of step") << 1000 << 250 << 65;
+    QTest::newRow("3000 ms: five in six") << 3000 << 1 << 100;
+    QTest::newRow("300 ms") << 300 << 300 << 80;
+    QTest::newRow("300 ms, out of step") << 300 << 149 << 80;
+    QTest::newRow("700 ms") << 700 << 100 << 103;
+    // Two readings in three alone, in step: their timer must not stay at a step's interval.
+    QTest::newRow("1500 ms, out of step") << 1500 << 260 << 84;
+}
+
+void tst_readingcadence::readingsShareTheSamplingTicks() {
+    QFETCH(int, period);
+    QFETCH(int, firstTick);
+    constexpr int kMinute = 60'000;
+    TestClock time;
+    ReadingCadence cadence(time.clock());
+    const std::int64_t start = time.now;
+    time.now = start + firstTick - period;
+    QVERIFY(!cadence.ticksEvery(period));
+    time.now = start;
+    Timers timers(time, cadence);
+    timers.period = period;
+    timers.tickAt = start + firstTick;
+    timers.take(); // the start-up's reading
+    timers.runUntil(start + kMinute);
+
+    QTEST(timers.alone, "readingsAlone");
+    const std::vector<std::int64_t>& at = timers.readings;
+    QVERIFY(std::abs(int(at.size()) - kMinute / kCpuReadingMs) <= 1);
+    for (std::size_t i = 1; i < at.size(); ++i)
+        QVERIFY2(std::abs(at[i] - at[i - 1] - kCpuReadingMs) <= kCpuReadingSlackMs,
+                 qPrintable(QStringLiteral("reading at %1 ms, %2 ms after the one before")
+                                .arg(at[i] - start)
+                                .arg(at[i] - at[i - 1])));
+    // In step, the readings come every 500 ms exactly again, and so does the timer.
+    for (std::size_t i = at.size() - 10; i < at.size(); ++i)
+        QCOMPARE(at[i] - at[i - 1], std::int64_t{kCpuReadingMs});
+    QCOMPARE(timers.readingInterval, kCpuReadingMs);
+}
+
+// Ticks every 100 ms from 10 ms after the first reading: at 500 ms the reading timer fires
+// 10 ms before a tick, and waits for it.
+struct WaitingReading {
+    TestClock time;
+    ReadingCadence cadence{time.clock()};
+    Timers timers{time, cadence};
+    std::int64_t start = time.now;
+
+    WaitingReading() {
+        time.now = start - 90;
+        cadence.ticksEvery(100);
+        time.now = start;
+        timers.period = 100;
+        timers.tickAt = start + 10;
+        timers.take();
+        timers.runUntil(start + kCpuReadingMs);
+    }
+};
+
+// The period changes, and the tick the reading waits for will not come: the reading is taken
+// at once, timed against the new ticks.
+void tst_readingcadence::changeOfPeriodTakesWaitingReading() {
+    WaitingReading run;
+    QCOMPARE(run.timers.readings.size(), std::size_t{1}); // the reading at 500 ms waits
+    run.time.now += 5;
+    QVERIFY(run.cadence.ticksEvery(1000));
+    QCOMPARE(run.cadence.readingTaken(), std::optional<int>{kCpuReadingMs});
+    // Nothing waits now: a further change takes nothing.
+    QVERIFY(!run.cadence.ticksEvery(500));
+}
+
+// After a failed reading its timer stops, and neither a reading that waited nor one nearly
+// due is taken by a tick.
+void tst_readingcadence::stoppedReadingTimerIsNeverTakenOver() {
+    WaitingReading run;
+    run.time.now += 10;
+    QVERIFY(!run.cadence.tick(false)); // the tick the reading waited for
+    run.time.now = run.start + 2 * kCpuReadingMs - 10;
+    QVERIFY(!run.cadence.tick(false)); // a reading due in 10 ms
+    QVERIFY(run.cadence.tick(true));   // as a running timer's is
+}
+
+// Where the sampling ticks stopped coming, a reading never waits for one.
+void tst_readingcadence::readingDoesNotWaitForTicksThatStopped() {
+    TestClock time;
+    ReadingCadence cadence(time.clock());
+    const std::int64_t start = time.now;
+    time.now = start - 90;
+    cadence.ticksEvery(100);
+    time.now = start;
+    QVERIFY(cadence.readingTaken().has_value());
+    // The tick that would come 10 ms on is 490 ms late.
+    time.now = start + kCpuReadingMs;
+    QVERIFY(cadence.readingTimerFired());
+}
+
+QTEST_MAIN(tst_readingcadence)
+#include "tst_readingcadence.moc"
