@@ -124,7 +124,7 @@ QString helpText(const QCommandLineParser& parser) {
     // Without an application object the parser cannot know the program's name.
     text.replace(QStringLiteral("<executable_name>"), kProgram);
     text += QStringLiteral("\nQt's own options, such as -platform, -display and -style, are passed "
-                           "on to Qt; each may be written -name value, --name value or "
+                           "on to Qt;\neach may be written -name value, --name value or "
                            "--name=value.\n");
     return text;
 }
