@@ -1,5 +1,5 @@
 # Lays Corvalo out as a desktop application: the program, its desktop entry, the icon in
-# every drawn size, the AppStream metainfo, the manual page and the licence. Nothing else the
+# every drawn size, the AppStream metainfo, the manual page, the licence and the changes. Nothing else the
 # build makes (tests, benchmarks, the picture generator) is installed.
 include(GNUInstallDirs)
 
@@ -36,3 +36,20 @@ install(FILES ${PROJECT_BINARY_DIR}/man/corvalo.1.gz DESTINATION ${CMAKE_INSTALL
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvalo
         RENAME copyright)
+
+# The changes, as a Debian changelog: a native package keeps it as doc/<package>/changelog.gz,
+# compressed the same way as the manual page.
+set(CORVALO_MAINTAINER "The Corvalo developers <developers@corvalo.org>")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          -DOUTPUT=${PROJECT_BINARY_DIR}/doc/changelog -DPACKAGE=corvalo
+          -DMAINTAINER=${CORVALO_MAINTAINER} -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  COMMAND gzip -9nf changelog
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/doc
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  VERBATIM)
+add_custom_target(corvalo_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvalo)

@@ -15,6 +15,8 @@ test_packages=(
     # A dark desktop theme and a headless Wayland compositor for the end-to-end suite.
     gnome-themes-extra
     imagemagick
+    # Debian's package checker, run on the .deb the package test builds.
+    lintian
     openbox
     python3
     qt6-gtk-platformtheme

@@ -15,6 +15,8 @@ private slots:
     void parse();
     void runOptions_data();
     void runOptions();
+    void qtArguments_data();
+    void qtArguments();
     void helpListsEveryOption();
     void failureWording_data();
     void failureWording();
@@ -70,6 +72,20 @@ void tst_commandline::parse_data() {
     QTest::newRow("Qt options with two dashes and =")
         << QStringList{"corvalo", "--platform", "xcb", "--style=Fusion", "-session", "abc"}
         << A::Run << 0 << none << "xcb" << none;
+    QTest::newRow("--platform= and -display=")
+        << QStringList{"corvalo", "--platform=offscreen", "-display=:7"} << A::Run << 0 << none
+        << "offscreen"
+        << ":7";
+    QTest::newRow("Qt option with an empty value after =")
+        << QStringList{"corvalo", "--platform="} << A::Fail << 2
+        << "corvalo: missing value after '--platform='; see 'corvalo --help'\n"
+        << none << none;
+    QTest::newRow("Qt option with an empty value apart")
+        << QStringList{"corvalo", "-display", ""} << A::Fail << 2
+        << "corvalo: missing value after '-display'; see 'corvalo --help'\n"
+        << none << none;
+    QTest::newRow("Qt flag given a value")
+        << QStringList{"corvalo", "--reverse=yes"} << A::Fail << 2 << none << none << none;
 }
 
 void tst_commandline::parse() {
@@ -110,6 +126,44 @@ void tst_commandline::runOptions() {
     QCOMPARE(result.action, CommandLine::Action::Run);
     QCOMPARE(result.newInstance, newInstance);
     QCOMPARE(result.style, style);
+}
+
+// What QApplication is given: Qt reads "-name value" and "--name value" only, so an option it
+// would otherwise skip in silence ("--platform=offscreen" running on xcb) reaches it split.
+void tst_commandline::qtArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("qtArguments");
+    QTest::newRow("nothing") << QStringList{"corvalo"} << QStringList{"corvalo"};
+    QTest::newRow("apart, kept") << QStringList{"corvalo", "-platform", "xcb", "--style", "Fusion"}
+                                 << QStringList{"corvalo", "-platform", "xcb", "--style", "Fusion"};
+    QTest::newRow("--platform=") << QStringList{"corvalo", "--platform=offscreen"}
+                                 << QStringList{"corvalo", "--platform", "offscreen"};
+    QTest::newRow("-display= and --qwindowgeometry=")
+        << QStringList{"corvalo", "-display=:3", "--qwindowgeometry=200x100+0+0"}
+        << QStringList{"corvalo", "-display", ":3", "--qwindowgeometry", "200x100+0+0"};
+    QTest::newRow("value keeps its own =") << QStringList{"corvalo", "--qwindowtitle=a=b"}
+                                           << QStringList{"corvalo", "--qwindowtitle", "a=b"};
+    QTest::newRow("value apart that looks like an option")
+        << QStringList{"corvalo", "-qwindowtitle", "--platform=x"}
+        << QStringList{"corvalo", "-qwindowtitle", "--platform=x"};
+    QTest::newRow("own options and flags untouched")
+        << QStringList{"corvalo", "--new-instance", "-reverse", "-style=Windows"}
+        << QStringList{"corvalo", "--new-instance", "-reverse", "-style", "Windows"};
+}
+
+void tst_commandline::qtArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, qtArguments);
+    const CommandLine result = parseCommandLine(arguments);
+    QCOMPARE(result.action, CommandLine::Action::Run);
+    QCOMPARE(result.qtArguments, qtArguments);
+
+    // The vector QApplication gets holds the same words, ended by a null pointer.
+    ArgumentVector vector(result.qtArguments);
+    QCOMPARE(vector.count(), int(qtArguments.size()));
+    for (int i = 0; i < vector.count(); ++i)
+        QCOMPARE(QString::fromLocal8Bit(vector.values()[i]), qtArguments.at(i));
+    QCOMPARE(vector.values()[vector.count()], nullptr);
 }
 
 void tst_commandline::helpListsEveryOption() {
@@ -176,6 +230,36 @@ void tst_commandline::failureWording_data() {
         << names(":0", {}, {}) << QStringList{kXcbFailed} << kNoPlugin
         << QStringList{R"(corvalo: could not load the Qt platform plugin "xcb")",
                        "corvalo: available platform plugins: wayland-egl, minimal, offscreen, xcb"};
+    // Qt tries each plugin of its list in turn and names each after its own complaint.
+    QTest::newRow("Wayland session, neither compositor nor X server")
+        << names({}, "wayland-9", {})
+        << QStringList{"Failed to create wl_display (No such file or directory)",
+                       R"(Could not load the Qt platform plugin "wayland" in "" even though it was found.)",
+                       "could not connect to display ", kXcbFailed}
+        << kNoPlugin
+        << QStringList{
+               "corvalo: could not start on a display: tried wayland (failed to create wl_display "
+               "(No such file or directory)) and xcb (could not connect to display)"};
+    QTest::newRow("X server gone, Wayland plugin not installed")
+        << names(":99", "wayland-0", {})
+        << QStringList{"could not connect to display :99", kXcbFailed,
+                       R"(Could not find the Qt platform plugin "wayland" in "")"}
+        << kNoPlugin
+        << QStringList{"corvalo: could not start on a display: tried xcb (could not connect to "
+                       "display :99) and wayland (plugin not installed; install qt6-wayland)"};
+    QTest::newRow("three tried, one unknown, one silent")
+        << names(":0", {}, "bogus;xcb;wayland")
+        << QStringList{kNotFound, kXcbFailed,
+                       R"(Could not find the Qt platform plugin "wayland" in "")"}
+        << kNoPlugin
+        << QStringList{"corvalo: could not start on a display: tried bogus (no such plugin), xcb "
+                       "(plugin would not load) and wayland (plugin not installed; install "
+                       "qt6-wayland)"};
+    QTest::newRow("only Wayland tried, plugin not installed")
+        << names({}, "wayland-0", {})
+        << QStringList{R"(Could not find the Qt platform plugin "wayland" in "")"} << kNoPlugin
+        << QStringList{
+               R"(corvalo: could not load the Qt platform plugin "wayland": plugin not installed; install qt6-wayland)"};
     QTest::newRow("some other fatal error")
         << names(":0", {}, {}) << QStringList{} << QStringLiteral("Something broke.\nDetails.")
         << QStringList{"corvalo: Something broke."};
@@ -220,9 +304,10 @@ void tst_commandline::preferredPlatform_data() {
     QTest::addColumn<QString>("platform");
     const QString none;
     QTest::newRow("X display") << ":0" << none << none << none << none << "xcb";
+    // XWayland first; the compositor itself where X cannot be reached.
     QTest::newRow("Wayland with XWayland") << ":0"
-                                           << "wayland-0" << none << none << none << "xcb";
-    QTest::newRow("Wayland only") << none << "wayland-0" << none << none << none << none;
+                                           << "wayland-0" << none << none << none << "xcb;wayland";
+    QTest::newRow("Wayland only") << none << "wayland-0" << none << none << none << "wayland";
     QTest::newRow("user's choice") << ":0"
                                    << "wayland-0"
                                    << "wayland" << none << none << none;
@@ -232,7 +317,7 @@ void tst_commandline::preferredPlatform_data() {
     QTest::newRow("-platform wins") << ":0"
                                     << "wayland-0" << none << "wayland" << none << none;
     QTest::newRow("-display names X") << none << "wayland-0" << none << none << ":1"
-                                      << "xcb";
+                                      << "xcb;wayland";
     QTest::newRow("nothing") << none << none << none << none << none << none;
 }
 

@@ -69,7 +69,8 @@ int runApplication(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
-    QApplication app(argc, argv);
+    ArgumentVector qtArguments(commandLine.qtArguments);
+    QApplication app(qtArguments.count(), qtArguments.values());
     startupFinished();
     useLightLook(!commandLine.style.isEmpty() || qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE"));
 

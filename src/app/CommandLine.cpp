@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <array>
 
 namespace corvalo {
@@ -36,6 +37,40 @@ constexpr std::array kQtOptionsWithValue{
     "qmljsdebugger",
 };
 constexpr std::array kQtFlags{"reverse", "widgetcount", "nograb", "dograb"};
+
+bool takesValue(const QString& name) {
+    return std::any_of(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(),
+                       [&name](const char* option) { return name == QLatin1String(option); });
+}
+
+// The option's name without its dashes and without any "=value"; empty for a non-option.
+QString optionName(const QString& argument, qsizetype* dashes) {
+    *dashes = 0;
+    while (*dashes < 2 && *dashes < argument.size() && argument.at(*dashes) == QLatin1Char('-'))
+        ++*dashes;
+    if (*dashes == 0 || argument.size() == *dashes)
+        return {};
+    return argument.mid(*dashes).section(QLatin1Char('='), 0, 0);
+}
+
+// The first Qt option given an empty value ("-platform=", "--display ''"), as typed.
+QString emptyQtValue(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        qsizetype dashes = 0;
+        const QString name = optionName(argument, &dashes);
+        if (name.isEmpty() || !takesValue(name))
+            continue;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals >= 0 && equals == argument.size() - 1)
+            return argument;
+        if (equals < 0 && ++i < arguments.size() && arguments.at(i).isEmpty())
+            return argument;
+    }
+    return {};
+}
 
 void addQtOptions(QCommandLineParser& parser) {
     for (const char* name : kQtOptionsWithValue) {
@@ -89,11 +124,45 @@ QString helpText(const QCommandLineParser& parser) {
     // Without an application object the parser cannot know the program's name.
     text.replace(QStringLiteral("<executable_name>"), kProgram);
     text += QStringLiteral("\nQt's own options, such as -platform, -display and -style, are passed "
-                           "on to Qt.\n");
+                           "on to Qt;\neach may be written -name value, --name value or "
+                           "--name=value.\n");
     return text;
 }
 
 } // namespace
+
+QStringList splitQtOptionValues(const QStringList& arguments) {
+    QStringList result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        result << argument;
+        if (i == 0 || argument == QLatin1String("--"))
+            continue;
+        qsizetype dashes = 0;
+        const QString name = optionName(argument, &dashes);
+        if (name.isEmpty() || !takesValue(name))
+            continue;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            // The value follows apart; it is never an option itself, whatever it looks like.
+            if (i + 1 < arguments.size())
+                result << arguments.at(++i);
+            continue;
+        }
+        result.last() = argument.left(equals);
+        result << argument.mid(equals + 1);
+    }
+    return result;
+}
+
+ArgumentVector::ArgumentVector(const QStringList& arguments) {
+    for (const QString& argument : arguments)
+        bytes_ << argument.toLocal8Bit();
+    for (QByteArray& argument : bytes_)
+        pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+    count_ = static_cast<int>(bytes_.size());
+}
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -136,12 +205,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (!parser.positionalArguments().isEmpty())
         return mistake(QStringLiteral("unexpected argument '%1'")
                            .arg(parser.positionalArguments().constFirst()));
+    // An empty name would leave Qt to guess, which is not what was asked for.
+    const QString empty = emptyQtValue(arguments);
+    if (!empty.isEmpty())
+        return mistake(QStringLiteral("missing value after '%1'").arg(empty));
 
     CommandLine result;
     result.platform = parser.value(QStringLiteral("platform"));
     result.display = parser.value(QStringLiteral("display"));
     result.style = parser.value(QStringLiteral("style"));
     result.newInstance = parser.isSet(newInstance);
+    result.qtArguments = splitQtOptionValues(arguments);
     return result;
 }
 

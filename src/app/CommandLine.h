@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace corvalo {
 
@@ -18,10 +22,35 @@ struct CommandLine {
     QString style; // Qt's -style: the user's widget style, which the program then keeps
     // Start another copy even where one runs already on the same desktop.
     bool newInstance = false;
+    // The arguments to hand to QApplication: Qt reads "-name value" and "--name value" only, so
+    // each "--name=value" (or "-name=value") of a Qt option is split in two here.
+    QStringList qtArguments;
 };
 
 // Parses the arguments, program name first. Qt's own options (-platform, -display, -style ...)
-// are accepted and left in place for QApplication.
+// are accepted in each of their spellings and passed on in qtArguments.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// The arguments as Qt reads them: every Qt option with a value, given as "-name=value" or
+// "--name=value", becomes "-name" (with the dashes as typed) and "value". Everything else,
+// values of options written apart included, stays as it is.
+QStringList splitQtOptionValues(const QStringList& arguments);
+
+// An argc and argv made of arguments, alive as long as this object: QApplication keeps both and
+// takes out the options it has read.
+class ArgumentVector {
+public:
+    explicit ArgumentVector(const QStringList& arguments);
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    int& count() { return count_; }
+    char** values() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> bytes_;
+    std::vector<char*> pointers_;
+    int count_ = 0;
+};
 
 } // namespace corvalo

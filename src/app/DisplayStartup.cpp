@@ -23,7 +23,7 @@ const QString kPrefix = QStringLiteral("corvalo: ");
 
 // Qt names the plugin it gave up on in one of these two forms.
 const QRegularExpression kPluginMessage(
-    QStringLiteral(R"re(^Could not (?:find|load) the Qt platform plugin "([^"]*)")re"));
+    QStringLiteral(R"re(^Could not (find|load) the Qt platform plugin "([^"]*)")re"));
 const QRegularExpression
     kAvailablePlugins(QStringLiteral(R"(Available platform plugins are:\s*(.*?)\.?\s*$)"),
                       QRegularExpression::DotMatchesEverythingOption);
@@ -55,9 +55,14 @@ bool DisplayNames::namesAny() const {
 }
 
 QString preferredPlatform(const DisplayNames& names) {
-    if (names.platform.isEmpty() && !names.display.isEmpty())
-        return QStringLiteral("xcb");
-    return {};
+    if (!names.platform.isEmpty())
+        return {};
+    QStringList platforms;
+    if (!names.display.isEmpty())
+        platforms << QStringLiteral("xcb");
+    if (!names.waylandDisplay.isEmpty())
+        platforms << QStringLiteral("wayland");
+    return platforms.join(QLatin1Char(';'));
 }
 
 QPalette lightPalette() {
@@ -155,6 +160,70 @@ bool isPlatformChatter(QtMsgType type, const char* category) {
     return name == "qt.qpa" || name.startsWith("qt.qpa.");
 }
 
+namespace {
+
+// One platform plugin that Qt gave up on, and what it said first.
+struct PlatformAttempt {
+    QString plugin;
+    bool installed = true;
+    QString reason;
+};
+
+// Qt reports each plugin it gave up on right after that plugin's own complaints, so a complaint
+// belongs to the plugin named next.
+QList<PlatformAttempt> platformAttempts(const QStringList& qtMessages) {
+    QList<PlatformAttempt> attempts;
+    QString reason;
+    for (const QString& message : qtMessages) {
+        const QRegularExpressionMatch match = kPluginMessage.match(message);
+        if (match.hasMatch()) {
+            attempts.append({match.captured(2), match.captured(1) == QLatin1String("load"),
+                             lowerFirst(reason)});
+            reason.clear();
+        } else if (reason.isEmpty()) {
+            reason = firstLine(message);
+        }
+    }
+    return attempts;
+}
+
+// The Debian package that brings a platform plugin, where the program knows it.
+QString packageOf(const QString& plugin) {
+    if (plugin.startsWith(QLatin1String("wayland")))
+        return QStringLiteral("qt6-wayland");
+    if (plugin == QLatin1String("xcb"))
+        return QStringLiteral("libqt6gui6");
+    return {};
+}
+
+QString missingPlugin(const PlatformAttempt& attempt) {
+    const QString package = packageOf(attempt.plugin);
+    if (package.isEmpty())
+        return QStringLiteral("no such plugin");
+    return QStringLiteral("plugin not installed; install ") + package;
+}
+
+QString whyFailed(const PlatformAttempt& attempt) {
+    if (!attempt.installed)
+        return missingPlugin(attempt);
+    if (!attempt.reason.isEmpty())
+        return attempt.reason;
+    return QStringLiteral("plugin would not load");
+}
+
+// "tried xcb (why) and wayland (why)", in the order Qt tried them.
+QString triedLine(const QList<PlatformAttempt>& attempts) {
+    QString line = kPrefix + QStringLiteral("could not start on a display: tried ");
+    for (qsizetype i = 0; i < attempts.size(); ++i) {
+        if (i > 0)
+            line += i + 1 == attempts.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        line += QStringLiteral("%1 (%2)").arg(attempts.at(i).plugin, whyFailed(attempts.at(i)));
+    }
+    return line;
+}
+
+} // namespace
+
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
                                 const QString& fatalMessage) {
     if (!names.namesAny())
@@ -162,26 +231,26 @@ QStringList startupFailureLines(const DisplayNames& names, const QStringList& qt
                                          "(DISPLAY or WAYLAND_DISPLAY must name a running "
                                          "display server)")};
 
-    QString plugin;
-    QString reason;
-    for (const QString& message : qtMessages) {
-        const QRegularExpressionMatch match = kPluginMessage.match(message);
-        if (match.hasMatch())
-            plugin = match.captured(1);
-        else if (reason.isEmpty() && !firstLine(message).isEmpty())
-            reason = firstLine(message);
-    }
-    if (plugin.isEmpty()) {
+    const QList<PlatformAttempt> attempts = platformAttempts(qtMessages);
+    if (attempts.size() > 1)
+        return {triedLine(attempts)};
+    if (attempts.isEmpty()) {
         QStringList lines{kPrefix + firstLine(fatalMessage)};
-        if (!reason.isEmpty())
-            lines << kPrefix + reason;
+        const auto said =
+            std::find_if(qtMessages.begin(), qtMessages.end(),
+                         [](const QString& text) { return !firstLine(text).isEmpty(); });
+        if (said != qtMessages.end())
+            lines << kPrefix + firstLine(*said);
         return lines;
     }
 
+    const PlatformAttempt& attempt = attempts.constFirst();
     const QString failed =
-        QStringLiteral("could not load the Qt platform plugin \"%1\"").arg(plugin);
-    if (!reason.isEmpty())
-        return {kPrefix + failed + QStringLiteral(": ") + lowerFirst(reason)};
+        QStringLiteral("could not load the Qt platform plugin \"%1\"").arg(attempt.plugin);
+    if (!attempt.reason.isEmpty())
+        return {kPrefix + failed + QStringLiteral(": ") + attempt.reason};
+    if (!attempt.installed && !packageOf(attempt.plugin).isEmpty())
+        return {kPrefix + failed + QStringLiteral(": ") + missingPlugin(attempt)};
     QStringList lines{kPrefix + failed};
     const QRegularExpressionMatch available = kAvailablePlugins.match(fatalMessage);
     if (available.hasMatch() && !available.captured(1).isEmpty())

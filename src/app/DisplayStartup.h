@@ -19,9 +19,10 @@ struct DisplayNames {
     bool namesAny() const;
 };
 
-// The platform to ask Qt for when the user named none: xcb wherever an X display is at hand,
-// XWayland included, since placing windows and keeping one on top need it. Empty: leave the
-// choice to Qt.
+// The platforms to ask Qt for, in order, when the user named none: xcb wherever an X display is
+// at hand, XWayland included, since placing windows and keeping one on top need it; then the
+// Wayland compositor, where one is named, so that a dead X server or a desktop without XWayland
+// still gets a window. Empty: leave the choice to Qt.
 QString preferredPlatform(const DisplayNames& names);
 
 // Whether a message is the window-system layer's running commentary (its categories begin with
@@ -29,8 +30,10 @@ QString preferredPlatform(const DisplayNames& names);
 bool isPlatformChatter(QtMsgType type, const char* category);
 
 // The one or two lines (without the trailing newline) that explain why Qt could not start:
-// from what Qt said while it tried (qtMessages, in order) and its final fatal message. With no
-// display named at all, the plain advice to start from a desktop session.
+// from what Qt said while it tried (qtMessages, in order) and its final fatal message. Each
+// plugin that failed is named with its own reason, and a missing one with the package that
+// brings it; where several were tried, one line names them all. With no display named at all,
+// the plain advice to start from a desktop session.
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
                                 const QString& fatalMessage);
 

@@ -22,3 +22,26 @@ for icon in "$stage"/usr/share/icons/hicolor/*/apps/*.png; do
         exit 1
     fi
 done
+
+# The manual page says what the program does: every option its --help lists, and the settings
+# file's unparsable lines kept as they are, as the README has it (no backup copy is made).
+fail() {
+    echo "error: $*" >&2
+    exit 1
+}
+manual=$(gzip -dc "$stage/usr/share/man/man1/corvalo.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
+options=$("$stage/usr/bin/corvalo" --help | grep -oE '^ +-[^ ]+(, --[^ ]+)?' | tr ',' '\n' |
+    tr -d ' ')
+[ -n "$options" ] || fail "corvalo --help lists no options"
+for option in $options -platform -display -style; do
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$manual" ||
+        fail "the manual page does not name $option"
+done
+if grep -q '\.bak' <<<"$manual"; then
+    fail "the manual page promises a backup copy the program never makes"
+fi
+readme=$(dirname "$0")/../../README.md
+promise="lines it cannot parse) is kept exactly as it was"
+grep -qF "$promise" <<<"$(tr '\n' ' ' <"$readme")" || fail "README.md no longer says: $promise"
+grep -qF "$promise" <<<"$(tr '\n' ' ' <<<"$manual")" ||
+    fail "the manual page does not say: $promise"

@@ -31,11 +31,33 @@ for needed in fonts-liberation libqt6widgets6 libc6; do
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
+# Qt's Wayland platform, for a Wayland desktop without XWayland.
+grep -q "\bqt6-wayland\b" <<<"$(dpkg-deb -f "$package" Recommends)" || fail "Recommends lacks qt6-wayland"
+
 # The contents, files only, as the install lays them out.
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort \
     >"$work/contents"
 diff -u "$expected" "$work/contents"
 
 dpkg-deb -x "$package" "$work/root"
-shown=$("$work/root/usr/bin/corvalo" --version)
+program=$work/root/usr/bin/corvalo
+shown=$("$program" --version)
 [ "$shown" = "Corvalo $version" ] || fail "the packaged program says '$shown'"
+
+# Built as Debian builds its own: stack canaries, fortified calls, relocations read-only and
+# bound at start.
+symbols=$(readelf --dyn-syms --wide "$program")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
+grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "the program has no fortified calls"
+grep -q 'BIND_NOW' <<<"$(readelf --dynamic --wide "$program")" ||
+    fail "the program is not linked with -z now"
+grep -q 'GNU_RELRO' <<<"$(readelf --program-headers --wide "$program")" ||
+    fail "the program has no read-only relocations"
+
+# Debian's own package checks, pedantic ones too, pass without errors or warnings.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh --test)"
+lintian --pedantic --fail-on error,warning --tag-display-limit 0 "$package" \
+    >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian finds fault with the package"
+}
