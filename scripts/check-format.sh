@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 # Everything else lives in a folder of its own; a new top-level entry is added here on purpose.
 known_top_level=(.ci .clang-format .gitignore CHANGELOG.md CMakeLists.txt CMakePresets.json
-    LICENSE README.md bench cmake data scripts src tests tools)
+    LICENSE README.md bench cmake data docs scripts src tests tools)
 strays=$(git ls-files | cut -d/ -f1 | sort -u |
     grep -vxF -f <(printf '%s\n' "${known_top_level[@]}") || true)
 if [ -n "$strays" ]; then
