@@ -53,3 +53,7 @@ add_custom_command(
 add_custom_target(corvalo_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvalo)
+
+# The program finds the same translations compiled in; the installed ones come first, so a
+# translator can try a newer file without building the program.
+install(FILES ${CORVALO_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvalo/translations)

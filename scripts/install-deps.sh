@@ -4,8 +4,11 @@
 set -euo pipefail
 
 # qt6-wayland: Qt's Wayland platform, for a Wayland desktop without XWayland. libxcb1-dev (found
-# through pkg-config): the plot puts its frames on an X display itself.
-packages=(cmake g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation)
+# through pkg-config): the plot puts its frames on an X display itself. qt6-tools-dev and
+# qt6-l10n-tools: lupdate and lrelease for the translations; qt6-translations-l10n: Qt's own
+# texts (the colour dialog) in the user's language.
+packages=(cmake g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 test_packages=(
     clang-format
     appstream

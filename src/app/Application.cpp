@@ -5,10 +5,12 @@
 #include "app/DisplayStartup.h"
 #include "app/SessionGuard.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "app/frmMain.h"
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
+#include "ui/ProgramLocale.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +30,12 @@ QStringList argumentList(int argc, char* argv[]) {
     return arguments;
 }
 
-// Help, version and mistakes are answered here, before any window system is asked for.
-int answer(const CommandLine& commandLine) {
+// Help, version and mistakes are answered here, before any window system is asked for: a
+// core application, which needs no display, carries the translations of the answer.
+int answer(int argc, char* argv[], const QStringList& arguments) {
+    QCoreApplication core(argc, argv);
+    const Translations translations(programLocale(), QCoreApplication::applicationDirPath());
+    const CommandLine commandLine = parseCommandLine(arguments);
     std::FILE* stream = commandLine.action == CommandLine::Action::Fail ? stderr : stdout;
     std::fputs(qPrintable(commandLine.output), stream);
     return commandLine.exitCode;
@@ -51,9 +57,10 @@ std::unique_ptr<SingleInstance> claimDesktop(const DisplayNames& names) {
 } // namespace
 
 int runApplication(int argc, char* argv[]) {
-    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    const QStringList arguments = argumentList(argc, argv);
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run)
-        return answer(commandLine);
+        return answer(argc, argv, arguments);
 
     const DisplayNames names =
         DisplayNames::fromEnvironment(commandLine.platform, commandLine.display);
@@ -84,6 +91,7 @@ int runApplication(int argc, char* argv[]) {
         return 0;
 
     corvalo::initResources();
+    const Translations translations(programLocale(), QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(programIcon());
 
     LinuxPlatform platformLayer(LinuxPlatform::procRootFromEnvironment());

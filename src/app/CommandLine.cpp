@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,12 @@ namespace {
 constexpr int kUsageError = 2;
 
 const QString kProgram = QStringLiteral("corvalo");
+
+// The answers are translated when a core application with translators exists; before that
+// they stay in English.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 // The options QGuiApplication, QApplication and the xcb platform take for themselves. They are
 // declared so that the parser lets them through; QApplication removes them from argv later.
@@ -105,8 +112,8 @@ CommandLine mistake(const QString& what) {
     CommandLine result;
     result.action = CommandLine::Action::Fail;
     result.exitCode = kUsageError;
-    result.output = kProgram + QStringLiteral(": ") + what + QStringLiteral("; see '") + kProgram +
-                    QStringLiteral(" --help'\n");
+    result.output = kProgram + QStringLiteral(": ") +
+                    Texts::tr("%1; see '%2 --help'").arg(what, kProgram) + QLatin1Char('\n');
     return result;
 }
 
@@ -123,9 +130,10 @@ QString helpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
     // Without an application object the parser cannot know the program's name.
     text.replace(QStringLiteral("<executable_name>"), kProgram);
-    text += QStringLiteral("\nQt's own options, such as -platform, -display and -style, are passed "
-                           "on to Qt;\neach may be written -name value, --name value or "
-                           "--name=value.\n");
+    text +=
+        QLatin1Char('\n') +
+        Texts::tr("Qt's own options, such as -platform, -display and -style, are passed on to Qt;\n"
+                  "each may be written -name value, --name value or --name=value.\n");
     return text;
 }
 
@@ -168,16 +176,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     // Qt's options are single-dash words (-platform, -style), and so may ours be.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows CPU, physical-memory and virtual-memory use in one scrolling graph."));
+    parser.setApplicationDescription(
+        Texts::tr("Shows CPU, physical-memory and virtual-memory use in one scrolling graph."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and exits."));
+                                  Texts::tr("Shows this help and exits."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and exits."));
+                                     Texts::tr("Shows the version and exits."));
     const QCommandLineOption newInstance(
         QStringLiteral("new-instance"),
-        QStringLiteral("Starts another copy even if one runs already; otherwise the running "
-                       "copy comes to the front and this one exits."));
+        Texts::tr(
+            "Starts another copy even if one runs already; otherwise the running copy comes to "
+            "the front and this one exits."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(newInstance);
@@ -186,8 +195,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return mistake(QStringLiteral("unknown option '%1'")
-                               .arg(asTyped(arguments, unknown.constFirst())));
+            return mistake(
+                Texts::tr("unknown option '%1'").arg(asTyped(arguments, unknown.constFirst())));
         return mistake(plainError(parser.errorText()));
     }
     if (parser.isSet(help)) {
@@ -203,12 +212,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
     if (!parser.positionalArguments().isEmpty())
-        return mistake(QStringLiteral("unexpected argument '%1'")
-                           .arg(parser.positionalArguments().constFirst()));
+        return mistake(
+            Texts::tr("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     // An empty name would leave Qt to guess, which is not what was asked for.
     const QString empty = emptyQtValue(arguments);
     if (!empty.isEmpty())
-        return mistake(QStringLiteral("missing value after '%1'").arg(empty));
+        return mistake(Texts::tr("missing value after '%1'").arg(empty));
 
     CommandLine result;
     result.platform = parser.value(QStringLiteral("platform"));

@@ -71,9 +71,9 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
 frmMain::~frmMain() = default;
 
 void frmMain::buildControls() {
-    Command3 = new QPushButton(QStringLiteral("Settings"), this);
-    Command2 = new QPushButton(QStringLiteral("Help"), this);
-    Command1 = new QPushButton(QStringLiteral("Close"), this);
+    Command3 = new QPushButton(tr("Settings"), this);
+    Command2 = new QPushButton(tr("Help"), this);
+    Command1 = new QPushButton(tr("Close"), this);
     place(Command3, {3360, 2250, 855, 255});
     place(Command2, {4320, 2250, 855, 255});
     place(Command1, {5280, 2250, 855, 255});
@@ -85,18 +85,19 @@ void frmMain::buildControls() {
     Picture1->setAutoFillBackground(true);
     setBackground(Picture1, 0x00000000);
     place(Picture1, {5550, 25, 600, 2150});
-    const std::array<const char*, kSeriesCount> names{"<-CPU", "<-Pmem", "<-Vmem"};
+    const std::array<const char*, kSeriesCount> names{QT_TR_NOOP("<-CPU"), QT_TR_NOOP("<-Pmem"),
+                                                      QT_TR_NOOP("<-Vmem")};
     const std::array<double, kSeriesCount> tops{1680, 480, 1920};
     for (int s = 0; s < kSeriesCount; ++s) {
         // The strip is 600 twips wide: the names in the window font would be cut at its edge.
-        LineLabel[s] = makeLabel(Picture1, QString::fromLatin1(names[s]), arialFont(7.5));
+        LineLabel[s] = makeLabel(Picture1, tr(names[s]), arialFont(7.5));
         setTextColour(LineLabel[s], kDesignTraceColours[s]);
         placeAt(LineLabel[s], 0, tops[s]);
         LineLabel[s]->installEventFilter(this);
     }
 
     PlotArea = new corvalo::PlotView(this);
-    PlotArea->setAccessibleName(QStringLiteral("Usage graph"));
+    PlotArea->setAccessibleName(tr("Usage graph"));
     place(PlotArea, {480, 60, 5055, 2055});
     // What follows the plot's picture moves with each frame, not with each tick, which at
     // short periods comes more often than the frames do.
@@ -121,7 +122,7 @@ void frmMain::buildPlotLabels() {
         PlotXLabel[i] = makeLabel(this, QStringLiteral("0"), smallFont());
         placeAt(PlotXLabel[i], numberLefts[i], 2100);
     }
-    PlotXLabel[5] = makeLabel(this, QStringLiteral("Elapsed Time (seconds)"), smallFont());
+    PlotXLabel[5] = makeLabel(this, tr("Elapsed Time (seconds)"), smallFont());
     PlotXLabel[5]->setAlignment(Qt::AlignCenter);
     placeAt(PlotXLabel[5], 840, 2280);
 

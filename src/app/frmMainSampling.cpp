@@ -135,9 +135,8 @@ void frmMain::tellCpuFailure() {
     if (!cpuFailureToTell_ || !isVisible())
         return;
     cpuFailureToTell_ = false;
-    QTimer::singleShot(0, this, [this] {
-        dialogs_.showMessage(this, QStringLiteral("Error while retrieving CPU usage"));
-    });
+    QTimer::singleShot(
+        0, this, [this] { dialogs_.showMessage(this, tr("Error while retrieving CPU usage")); });
 }
 
 void frmMain::setCpuCaption(const QString& text) {

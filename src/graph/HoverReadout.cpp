@@ -3,6 +3,7 @@
 #include "graph/PlotLayout.h"
 
 #include <QColor>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,10 @@ namespace {
 // Where the trace puts sample i: X = (5000 - 50 i) * XScale.
 constexpr double kNewestX = 5000;
 constexpr double kSampleStep = 50;
+
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(HoverReadout)
+};
 
 QString colourName(ColorValue colour) {
     return toQColor(colour).name();
@@ -35,15 +40,15 @@ std::optional<int> sampleUnderPointer(double x, const PlotScale& scale) {
 
 QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
                          const QLocale& locale) {
-    static const std::array<QString, kSeriesCount> names{
-        QStringLiteral("CPU"), QStringLiteral("Pmem"), QStringLiteral("Vmem")};
+    const std::array<QString, kSeriesCount> names{Texts::tr("CPU"), Texts::tr("Pmem"),
+                                                  Texts::tr("Vmem")};
     // The elapsed time in a grey that reads on the plot's background, light or dark.
     const ColorValue caption =
         toQColor(model.background).lightness() < 128 ? ColorValue{0x00C0C0C0} : 0x00404040;
     const bool taken = readout.index < readout.sampleCount;
     QString text = QStringLiteral("<table style=\"background-color:%1\" cellpadding=\"2\">")
                        .arg(colourName(model.background));
-    text += line(elapsedCaption(readout.periodMs, readout.index, locale) + QStringLiteral(" s ago"),
+    text += line(Texts::tr("%1 s ago").arg(elapsedCaption(readout.periodMs, readout.index, locale)),
                  caption);
     for (int s = 0; s < kSeriesCount; ++s) {
         if (!readout.shown[s])

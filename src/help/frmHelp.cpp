@@ -46,37 +46,51 @@ struct LabelEntry {
 // From the top of the page down. The trailing blanks of three texts are part of the page.
 constexpr LabelEntry kLabels[] = {
     {&frmHelp::Label1, "Label1", 0, 120, 5355, 360, 15.75, false, "Corvalo"},
-    {&frmHelp::Label4, "Label4", 0, 480, 5415, 255, 12, false, "Help Document"},
+    {&frmHelp::Label4, "Label4", 0, 480, 5415, 255, 12, false,
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Help Document")},
     {&frmHelp::Label9, "Label9", 120, 840, 5295, 855, 8.25, true,
-     "Below is a screen shot of the Corvalo main form, this is what you first see when you "
-     "start Corvalo. It is a dynamic historgram of the CPU, physical and virtual memory "
-     "performance. The graph moves right to left at a user specified rate."},
+     QT_TRANSLATE_NOOP(
+         "corvalo::frmHelp",
+         "Below is a screen shot of the Corvalo main form, this is what you first see when you "
+         "start Corvalo. It is a dynamic historgram of the CPU, physical and virtual memory "
+         "performance. The graph moves right to left at a user specified rate.")},
     {&frmHelp::Label3, "Label3", 2205, 1920, 2415, 495, 6.75, false,
-     "Dynamically graphs CPU, Physical Memory, and Virtual Memory usage."},
-    {&frmHelp::Label2, "Label2", 345, 2265, 1695, 255, 6.75, false, "Displays percent used."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp",
+                       "Dynamically graphs CPU, Physical Memory, and Virtual Memory usage.")},
+    {&frmHelp::Label2, "Label2", 345, 2265, 1695, 255, 6.75, false,
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Displays percent used.")},
     {&frmHelp::Label5, "Label5", 405, 4845, 1785, 420, 6.75, false,
-     "Shows elapsed time of graph monitoring period."},
-    {&frmHelp::Label8, "Label8", 4005, 4905, 1455, 375, 6.75, false, "Close Corvalo. "},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Shows elapsed time of graph monitoring period.")},
+    {&frmHelp::Label8, "Label8", 4005, 4905, 1455, 375, 6.75, false,
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Close Corvalo. ")},
     {&frmHelp::Label6, "Label6", 45, 5445, 2295, 375, 6.75, false,
-     "Opens settings screen where you can specify graph attributes."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp",
+                       "Opens settings screen where you can specify graph attributes.")},
     {&frmHelp::Label7, "Label7", 2595, 5445, 2055, 375, 6.75, false,
-     "To access this help document you are currently reading."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp",
+                       "To access this help document you are currently reading.")},
     {&frmHelp::Label10, "Label10", 120, 6120, 5295, 495, 8.25, true,
-     "Below is the settings screen where you can specify graph attributes such as color, line "
-     "thickness, display on top option, and sampling rate."},
+     QT_TRANSLATE_NOOP(
+         "corvalo::frmHelp",
+         "Below is the settings screen where you can specify graph attributes such as color, line "
+         "thickness, display on top option, and sampling rate.")},
     {&frmHelp::Label11, "Label11", 40, 6690, 1575, 375, 6.75, false,
-     "Displays raw data for each system resource."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Displays raw data for each system resource.")},
     {&frmHelp::Label13, "Label13", 1630, 6690, 1455, 375, 6.75, false,
-     "Toggle on/off each system resource."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Toggle on/off each system resource.")},
     {&frmHelp::Label12, "Label12", 3120, 6690, 2055, 375, 6.75, false,
-     "Select color and lineweight for each system resource on graph."},
-    {&frmHelp::Label16, "Label16", 2420, 9640, 975, 495, 6.75, false, "Select background color"},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp",
+                       "Select color and lineweight for each system resource on graph.")},
+    {&frmHelp::Label16, "Label16", 2420, 9640, 975, 495, 6.75, false,
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Select background color")},
     {&frmHelp::Label14, "Label14", 180, 9670, 1575, 375, 6.75, false,
-     "Toggle grid on/off, select lineweight and color."},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Toggle grid on/off, select lineweight and color.")},
     {&frmHelp::Label17, "Label17", 3600, 9720, 1935, 375, 6.75, false,
-     "Select data sampling and plotting time interval. "},
+     QT_TRANSLATE_NOOP("corvalo::frmHelp", "Select data sampling and plotting time interval. ")},
     {&frmHelp::Label15, "Label15", 1500, 10360, 3135, 375, 6.75, false,
-     "Select to force Corvalo to always be displayed in front of other applications. "},
+     QT_TRANSLATE_NOOP(
+         "corvalo::frmHelp",
+         "Select to force Corvalo to always be displayed in front of other applications. ")},
 };
 
 // The keys that scroll the page while the viewport or the page has the focus, as the scroll bar
@@ -112,13 +126,13 @@ int wholeTwips(double value) {
 
 // What a screen reader calls the parts that have no text of their own.
 void nameParts(frmHelp& help) {
-    help.Picture1->setAccessibleName(QStringLiteral("Help page"));
+    help.Picture1->setAccessibleName(frmHelp::tr("Help page"));
     help.Picture1->setAccessibleDescription(
-        QStringLiteral("Up, Down, Page Up, Page Down, Home and End scroll the page"));
-    help.Picture2->setAccessibleName(QStringLiteral("Help page contents"));
-    help.VScroll1->setAccessibleName(QStringLiteral("Help page position"));
-    help.Image3->setAccessibleName(QStringLiteral("Picture of the main window"));
-    help.Image1->setAccessibleName(QStringLiteral("Picture of the settings window"));
+        frmHelp::tr("Up, Down, Page Up, Page Down, Home and End scroll the page"));
+    help.Picture2->setAccessibleName(frmHelp::tr("Help page contents"));
+    help.VScroll1->setAccessibleName(frmHelp::tr("Help page position"));
+    help.Image3->setAccessibleName(frmHelp::tr("Picture of the main window"));
+    help.Image1->setAccessibleName(frmHelp::tr("Picture of the settings window"));
 }
 
 } // namespace
@@ -147,7 +161,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Corvalo Help"));
+    setWindowTitle(tr("Corvalo Help"));
     setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight));
 
     createFrame();
@@ -196,7 +210,7 @@ void frmHelp::createFrame() {
     VScroll1->setFocusPolicy(Qt::StrongFocus);
     VScroll1->setGeometry(twips::rectToPixels(5760, 120, 255, 4335));
 
-    Command1 = new QPushButton(QStringLiteral("Close"), this);
+    Command1 = new QPushButton(tr("Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
     connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
@@ -232,7 +246,7 @@ QLabel* frmHelp::createPicture(const char* name, const QString& pictureName, dou
 
 void frmHelp::createLabels() {
     for (const LabelEntry& entry : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(entry.text), Picture2);
+        auto* label = new QLabel(tr(entry.text), Picture2);
         label->setObjectName(QString::fromLatin1(entry.name));
         QFont font(QStringLiteral("Arial"));
         font.setPointSizeF(entry.pointSize);

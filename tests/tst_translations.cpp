@@ -1,0 +1,219 @@
+#include "app/CommandLine.h"
+#include "app/Translations.h"
+#include "help/frmHelp.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+#include <memory>
+
+using namespace corvalo;
+using namespace corvalo::test;
+
+namespace {
+
+// Why a text does not fit in its control, or nothing when it does.
+QString labelClipping(const QLabel& label) {
+    if (label.text().isEmpty() || !label.pixmap().isNull())
+        return {};
+    const QRect room = label.contentsRect();
+    const QFontMetrics metrics(label.font());
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, room.width(), 100000), flags, label.text());
+    // Qt's bounding box counts one pixel row below the descent that the label's own sizing
+    // leaves out; a line of text cut off is a whole line spacing more.
+    if (needed.width() > room.width() || needed.height() > room.height() + 1)
+        return QStringLiteral("%1x%2 in %3x%4")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(room.width())
+            .arg(room.height());
+    return {};
+}
+
+QString buttonClipping(const QAbstractButton& button) {
+    if (button.text().isEmpty())
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const bool check = qobject_cast<const QCheckBox*>(&button) != nullptr;
+    const QRect room = button.style()->subElementRect(
+        check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, &button);
+    const int needed = QFontMetrics(button.font()).horizontalAdvance(button.text());
+    if (needed > room.width())
+        return QStringLiteral("%1 px in %2 px").arg(needed).arg(room.width());
+    return {};
+}
+
+QString groupClipping(const QGroupBox& group) {
+    if (group.title().isEmpty())
+        return {};
+    QStyleOptionGroupBox option;
+    option.initFrom(&group);
+    option.text = group.title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect label = group.style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                      QStyle::SC_GroupBoxLabel, &group);
+    const int needed = QFontMetrics(group.font()).horizontalAdvance(group.title());
+    if (needed > label.width() || label.right() >= group.width())
+        return QStringLiteral("%1 px, label %2..%3 in %4 px")
+            .arg(needed)
+            .arg(label.left())
+            .arg(label.right())
+            .arg(group.width());
+    return {};
+}
+
+// Every text of the window and of the controls in it that would be cut.
+QStringList clippedTexts(const QWidget& window) {
+    QStringList clipped;
+    const auto note = [&clipped](const QWidget* widget, const QString& text, const QString& why) {
+        if (!why.isEmpty())
+            clipped << QStringLiteral("%1 \"%2\": %3").arg(widget->objectName(), text, why);
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        note(label, label->text(), labelClipping(*label));
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        note(button, button->text(), buttonClipping(*button));
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
+        note(group, group->title(), groupClipping(*group));
+    return clipped;
+}
+
+QStringList visibleTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
+        texts << group->title();
+    return texts;
+}
+
+} // namespace
+
+class TranslationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void shippedLanguagesLoad_data();
+    void shippedLanguagesLoad();
+    void englishNeedsNoTranslation();
+    void windowsAreTranslated_data();
+    void windowsAreTranslated();
+    void nothingIsClipped_data();
+    void nothingIsClipped();
+    void commandLineHelpIsTranslated();
+};
+
+void TranslationsTest::shippedLanguagesLoad_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("de") << QStringLiteral("de_DE");
+    QTest::newRow("de_AT") << QStringLiteral("de_AT");
+    QTest::newRow("fr") << QStringLiteral("fr_FR");
+    QTest::newRow("fr_CA") << QStringLiteral("fr_CA");
+}
+
+void TranslationsTest::shippedLanguagesLoad() {
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QVERIFY(translations.ownLoaded());
+    // Qt's own dialogs speak the language too (Debian's qt6-translations-l10n).
+    QVERIFY(translations.qtLoaded());
+    QVERIFY(QCoreApplication::translate("QColorDialog", "&Basic colors") !=
+            QLatin1String("&Basic colors"));
+}
+
+void TranslationsTest::englishNeedsNoTranslation() {
+    const Translations translations{QLocale(QStringLiteral("en_GB"))};
+    QVERIFY(!translations.ownLoaded());
+    MainWindowFixture f;
+    const frmMain& main = f.create();
+    QCOMPARE(main.Command3->text(), QStringLiteral("Settings"));
+}
+
+void TranslationsTest::windowsAreTranslated_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("de") << QStringLiteral("de_DE")
+                        << QStringList{QStringLiteral("Optionen"), QStringLiteral("Hilfe"),
+                                       QStringLiteral("Beenden"),
+                                       QStringLiteral("Verstrichene Zeit (Sekunden)"),
+                                       QStringLiteral("Hilfedokument")};
+    QTest::newRow("fr") << QStringLiteral("fr_FR")
+                        << QStringList{QStringLiteral("Réglages"), QStringLiteral("Aide"),
+                                       QStringLiteral("Fermer"),
+                                       QStringLiteral("Temps écoulé (secondes)"),
+                                       QStringLiteral("Document d’aide")};
+}
+
+void TranslationsTest::windowsAreTranslated() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(locale));
+    const Translations translations{QLocale(locale)};
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.Command2_Click();
+    QStringList texts = visibleTexts(main) + visibleTexts(main.settingsWindow());
+    texts += visibleTexts(*main.existingHelpWindow());
+    for (const QString& text : expected)
+        QVERIFY2(texts.contains(text), qPrintable(text));
+    // The caption is the program's name in every language.
+    QCOMPARE(main.windowTitle(), QStringLiteral("Corvalo"));
+    QVERIFY(main.existingHelpWindow()->windowTitle() != QLatin1String("Corvalo Help"));
+}
+
+void TranslationsTest::nothingIsClipped_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en") << QStringLiteral("en_US");
+    QTest::newRow("de") << QStringLiteral("de_DE");
+    QTest::newRow("fr") << QStringLiteral("fr_FR");
+}
+
+void TranslationsTest::nothingIsClipped() {
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const Translations translations{QLocale(locale)};
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.Command2_Click();
+    QStringList clipped = clippedTexts(main.settingsWindow());
+    clipped += clippedTexts(*main.existingHelpWindow());
+    clipped += clippedTexts(main); // the other windows are its children
+    clipped.removeDuplicates();
+    for (const QString& text : clipped)
+        qWarning("clipped: %s", qPrintable(text));
+    QVERIFY2(clipped.isEmpty(), "texts are clipped (see the warnings)");
+}
+
+void TranslationsTest::commandLineHelpIsTranslated() {
+    const Translations translations{QLocale(QStringLiteral("de_DE"))};
+    const QString help =
+        parseCommandLine({QStringLiteral("corvalo"), QStringLiteral("--help")}).output;
+    QVERIFY2(help.contains(QStringLiteral("Zeigt diese Hilfe an und beendet das Programm.")),
+             qPrintable(help));
+    // Qt's own words of the help page come from Qt's translation.
+    QVERIFY2(help.contains(QStringLiteral("Aufruf:")), qPrintable(help));
+    const QString mistake =
+        parseCommandLine({QStringLiteral("corvalo"), QStringLiteral("--bogus")}).output;
+    QCOMPARE(mistake, QStringLiteral("corvalo: unbekannte Option „--bogus“; siehe „corvalo "
+                                     "--help“\n"));
+}
+
+QTEST_MAIN(TranslationsTest)
+#include "tst_translations.moc"
