@@ -102,6 +102,32 @@ QStringList visibleTexts(const QWidget& window) {
     return texts;
 }
 
+// The characters of a figure that are not the locale's own digits or separators.
+QString foreignCharacters(const QString& figure, const QLocale& locale) {
+    const char16_t zero = locale.zeroDigit().at(0).unicode();
+    const QString separators = locale.decimalPoint() + locale.groupSeparator();
+    QString foreign;
+    for (const QChar c : figure) {
+        const bool digit = c.isDigit();
+        if (digit && c.unicode() - zero >= 0 && c.unicode() - zero <= 9)
+            continue;
+        if (digit || ((c == u'.' || c == u',' || c.category() == QChar::Punctuation_Other) &&
+                      !separators.contains(c)))
+            foreign += c;
+    }
+    return foreign;
+}
+
+QStringList mainWindowFigures(const frmMain& main) {
+    QStringList figures;
+    for (const QLabel* label : main.PlotXLabel)
+        if (label != main.PlotXLabel.back()) // the axis title
+            figures << label->text();
+    for (const QLabel* label : main.PlotYLabel)
+        figures << label->text();
+    return figures;
+}
+
 } // namespace
 
 class TranslationsTest : public QObject {
@@ -118,6 +144,8 @@ private slots:
     void nothingIsClipped_data();
     void nothingIsClipped();
     void commandLineHelpIsTranslated();
+    void figuresUseOneLocale_data();
+    void figuresUseOneLocale();
 };
 
 void TranslationsTest::shippedLanguagesLoad_data() {
@@ -213,6 +241,31 @@ void TranslationsTest::commandLineHelpIsTranslated() {
         parseCommandLine({QStringLiteral("corvalo"), QStringLiteral("--bogus")}).output;
     QCOMPARE(mistake, QStringLiteral("corvalo: unbekannte Option „--bogus“; siehe „corvalo "
                                      "--help“\n"));
+}
+
+void TranslationsTest::figuresUseOneLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("quarter"); // a quarter second as the elapsed captions write it
+    QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("0.25");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QStringLiteral("0,25");
+    QTest::newRow("fr_FR") << QStringLiteral("fr_FR") << QStringLiteral("0,25");
+    QTest::newRow("ar_EG") << QStringLiteral("ar_EG") << QStringLiteral("\u0660\u066B\u0662\u0665");
+}
+
+void TranslationsTest::figuresUseOneLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, quarter);
+    const QLocale figures(locale);
+    QLocale::setDefault(figures);
+    MainWindowFixture f;
+    f.seed(QStringLiteral("Graph"), QStringLiteral("RefreshRate"), QStringLiteral("10"));
+    frmMain& main = f.start();
+    main.Timer1.setInterval(10);
+    main.Timer1_Timer();
+    const QStringList shown = mainWindowFigures(main);
+    QVERIFY2(shown.contains(quarter), qPrintable(shown.join(u' ')));
+    for (const QString& figure : shown)
+        QVERIFY2(foreignCharacters(figure, figures).isEmpty(), qPrintable(figure));
 }
 
 QTEST_MAIN(TranslationsTest)

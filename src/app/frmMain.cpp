@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
+#include "ui/ProgramLocale.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -119,7 +120,7 @@ void frmMain::buildControls() {
 void frmMain::buildPlotLabels() {
     const std::array<double, 5> numberLefts{5450, 4320, 3000, 1680, 480};
     for (int i = 0; i < 5; ++i) {
-        PlotXLabel[i] = makeLabel(this, QStringLiteral("0"), smallFont());
+        PlotXLabel[i] = makeLabel(this, programLocale().toString(0), smallFont());
         placeAt(PlotXLabel[i], numberLefts[i], 2100);
     }
     PlotXLabel[5] = makeLabel(this, tr("Elapsed Time (seconds)"), smallFont());
@@ -127,7 +128,7 @@ void frmMain::buildPlotLabels() {
     placeAt(PlotXLabel[5], 840, 2280);
 
     for (int i = 0; i < PlotLayout::kPercentLabels; ++i) {
-        PlotYLabel[i] = makeLabel(this, QString::number(10 * i), smallFont());
+        PlotYLabel[i] = makeLabel(this, programLocale().toString(10 * i), smallFont());
         const double left = i == 0 ? 345 : (i == 10 ? 195 : 270);
         placeAt(PlotYLabel[i], left, 2040 - 204.0 * i);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/PlotModel.h"
+#include "ui/ProgramLocale.h"
 
 #include <QLocale>
 #include <QString>
@@ -26,6 +27,6 @@ struct HoverReadout {
     std::array<bool, kSeriesCount> shown{};
 };
 QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
-                         const QLocale& locale = QLocale::system());
+                         const QLocale& locale = programLocale());
 
 } // namespace corvalo

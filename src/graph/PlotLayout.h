@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/PlotModel.h"
+#include "ui/ProgramLocale.h"
 #include "ui/Twips.h"
 
 #include <QLocale>
@@ -42,6 +43,6 @@ std::array<bool, PlotLayout::kPercentLabels> percentLabelVisibility(double plotH
 
 // The elapsed time that `periods` sampling periods of `periodMs` span, in seconds, as the
 // axis shows it: up to 15 significant digits, no trailing zeros, no grouping.
-QString elapsedCaption(int periodMs, int periods, const QLocale& locale = QLocale::system());
+QString elapsedCaption(int periodMs, int periods, const QLocale& locale = programLocale());
 
 } // namespace corvalo
