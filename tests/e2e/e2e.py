@@ -919,6 +919,49 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# --- languages ----------------------------------------------------------------------------------
+
+# What the windows are called in each shipped language; the main window keeps the program's name.
+TRANSLATED_TITLES = {
+    "de_DE.UTF-8": {"Settings": "Optionen", "Corvalo Help": "Corvalo-Hilfe"},
+    "fr_FR.UTF-8": {"Settings": "Réglages", "Corvalo Help": "Aide de Corvalo"},
+}
+
+
+def button_labels_whole(shot, plot):
+    """The ink of each button's label, kept off the button's outline on every side."""
+    buttons = buttons_inside(shot, plot, 1)
+    cut = []
+    for number, (left, top, right, bottom) in enumerate(buttons):
+        ink = ink_box(shot, left + 2, top + 2, right - 1, bottom - 1)
+        if ink is None or ink[0] < left + 3 or ink[2] > right - 3:
+            cut.append(f"button {number + 1}: label ink {ink} in the outline x {left}..{right}")
+    check(not cut, "; ".join(cut))
+    return [box[2] - box[0] + 1 for box in buttons]
+
+
+def translated_windows(s, lang):
+    # The desktop's language comes from LANG alone, as a login session sets it.
+    del s.env["LC_ALL"]
+    s.env["LANG"] = lang
+    titles = TRANSLATED_TITLES[lang]
+    s.start()
+    main = s.wait_started()
+    shot = s.steady_grab(main.client)
+    button_labels_whole(shot, plot_inside(shot, 1))
+    for english, translated in titles.items():
+        s.click_button(main, BUTTON_FOR_WINDOW[english])
+        window = s.settle(
+            wait_until(f'the window "{translated}"', lambda t=translated: s.find(t))
+        )
+        named = s.x("xdotool", "getwindowname", str(window.id)).strip()
+        check(named == translated, f'the {english} window is called "{named}", not "{translated}"')
+        s.x("xdotool", "windowclose", str(window.id))
+        wait_until(f'"{translated}" to close', lambda w=window: s.window(w.id) is None, 5)
+    check(s.main_window() is not None, f'no window called "{MAIN_TITLE}" under {lang}')
+    return f"{lang}: " + ", ".join(titles.values())
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -962,6 +1005,10 @@ CASES = [
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+    Case("LANG=de_DE.UTF-8 shows German titles and whole button labels", translated_windows,
+         {"lang": "de_DE.UTF-8"}),
+    Case("LANG=fr_FR.UTF-8 shows French titles and whole button labels", translated_windows,
+         {"lang": "fr_FR.UTF-8"}),
 ]
 
 
