@@ -199,7 +199,7 @@ void frmMain::showHoverReadout() {
     std::array<bool, kSeriesCount> shown{};
     for (int s = 0; s < kSeriesCount; ++s)
         shown[s] = !LineLabel[s]->isHidden();
-    const QString text = hoverReadoutText({*index, Timer1.interval(), SampleCount, shown}, plot());
+    const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
     // Just right of and below the pointer, where it hides no part of the trace under it.
     QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
 }

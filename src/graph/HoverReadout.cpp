@@ -24,6 +24,19 @@ QString line(const QString& text, ColorValue colour) {
         .arg(colourName(colour), text.toHtmlEscaped());
 }
 
+// How long ago the sample was taken, from the time its first shown Series took it: the periods
+// since may not all have had the length the current one has.
+QString ageCaption(const HoverReadout& readout, const PlotModel& model, const QLocale& locale) {
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const std::int64_t taken = model.takenAt[s][readout.index];
+        if (!readout.shown[s] || taken == kNotTaken)
+            continue;
+        const std::int64_t age = std::max<std::int64_t>(0, readout.nowMs - taken);
+        return secondsText(static_cast<double>(age) / 1000.0, locale);
+    }
+    return QStringLiteral("\u2014");
+}
+
 } // namespace
 
 std::optional<int> sampleUnderPointer(double x, const PlotScale& scale) {
@@ -43,8 +56,7 @@ QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
     const bool taken = readout.index < readout.sampleCount;
     QString text = QStringLiteral("<table style=\"background-color:%1\" cellpadding=\"2\">")
                        .arg(colourName(model.background));
-    text += line(elapsedCaption(readout.periodMs, readout.index, locale) + QStringLiteral(" s ago"),
-                 caption);
+    text += line(ageCaption(readout, model, locale) + QStringLiteral(" s ago"), caption);
     for (int s = 0; s < kSeriesCount; ++s) {
         if (!readout.shown[s])
             continue;

@@ -72,7 +72,10 @@ std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeigh
 }
 
 QString elapsedCaption(int periodMs, int periods, const QLocale& locale) {
-    const double seconds = static_cast<double>(periodMs * periods) / 1000.0;
+    return secondsText(static_cast<double>(periodMs * periods) / 1000.0, locale);
+}
+
+QString secondsText(double seconds, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(seconds, 'g', 15);

@@ -44,4 +44,7 @@ std::array<bool, PlotLayout::kPercentLabels> percentLabelVisibility(double plotH
 // axis shows it: up to 15 significant digits, no trailing zeros, no grouping.
 QString elapsedCaption(int periodMs, int periods, const QLocale& locale = QLocale::system());
 
+// A number of seconds written as the elapsed-time axis writes them.
+QString secondsText(double seconds, const QLocale& locale = QLocale::system());
+
 } // namespace corvalo

@@ -1,6 +1,7 @@
 #include "graph/PlotModel.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvalo {
 
@@ -37,8 +38,15 @@ void initialiseDesignGeometry(PlotModel& model) {
 
 } // namespace
 
+std::int64_t sampleClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 PlotModel::PlotModel() {
     initialiseDesignGeometry(*this);
+    for (auto& times : takenAt)
+        times.fill(kNotTaken);
 }
 
 void HideAllTraces(PlotModel& model) {
@@ -47,10 +55,14 @@ void HideAllTraces(PlotModel& model) {
             segment.visible = false;
 }
 
-void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale) {
+void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale,
+                   std::int64_t takenAtMs) {
     auto& history = model.histories[series];
     std::copy_backward(history.begin(), history.end() - 1, history.end());
     history[0] = freeFraction;
+    auto& times = model.takenAt[series];
+    std::copy_backward(times.begin(), times.end() - 1, times.end());
+    times[0] = takenAtMs;
 
     const double usableHeight = scale.plotHeight - kBottomMargin;
     auto& segments = model.traces[series].segments;
