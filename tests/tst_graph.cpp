@@ -2,7 +2,10 @@
 #include "graph/PlotModel.h"
 #include "graph/PlotRender.h"
 #include "graph/SampleValues.h"
+#include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
+
+#include <QCheckBox>
 
 #include <QtTest>
 
@@ -20,6 +23,7 @@ private slots:
     void setTraceVisibleCoversSampledSegments();
     void hideAllTracesHidesEverySegment();
     void gridLayoutFollowsScale();
+    void gridShownLaterIsLaidOutForThePlot();
     void sampleValues_data();
     void sampleValues();
     void plotMergesShownTracesOverTheGrid_data();
@@ -148,6 +152,28 @@ void tst_graph::gridLayoutFollowsScale() {
     }
 }
 
+// A grid hidden from start-up and shown after the window took another size: the lines go to the
+// plot as it is, not to their design places or wherever the last layout with the grid left them.
+void tst_graph::gridShownLaterIsLaidOutForThePlot() {
+    corvalo::test::MainWindowFixture f;
+    f.seed(QStringLiteral("Graph"), QStringLiteral("EnableGrid"), QStringLiteral("0"));
+    frmMain& main = f.startShown();
+    main.setPlacement({105, 45, 7995, 3990}); // a plot of 6720 x 2990 twips
+    QCoreApplication::processEvents();
+    QCOMPARE(main.scale().plotHeight, 2990.0);
+    const PlotModel& plot = main.plot();
+    QCOMPARE(plot.gridH[0], (GridLine{0, 1800, 5400, 1800})); // still at its design place
+
+    f.showSettings().Check2->setChecked(true);
+    QVERIFY(plot.gridVisible);
+    QCOMPARE(plot.gridH[0].y1, 290.9976f); // 200 x 2990 / 2055
+    QCOMPARE(plot.gridH[8].y1, 2618.978f);
+    QCOMPARE(plot.gridH[8].x2, 6720.0f);
+    QCOMPARE(plot.gridV[0].x1, 265.8754f); // 200 x 6720 / 5055
+    QCOMPARE(plot.gridV[24].x2, 6646.884f);
+    QCOMPARE(plot.gridV[24].y2, 2990.0f);
+}
+
 void tst_graph::sampleValues_data() {
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("available");
@@ -211,5 +237,5 @@ void tst_graph::plotMergesShownTracesOverTheGrid() {
             QCOMPARE(image.pixel(o + x, o + 30), 0xFF000000u);
 }
 
-QTEST_GUILESS_MAIN(tst_graph)
+QTEST_MAIN(tst_graph)
 #include "tst_graph.moc"

@@ -227,6 +227,7 @@ void frmMain::applyLayout(const PlotLayout& layout) {
     place(PlotArea, layout.plotArea);
     place(Picture1, layout.labelStrip);
     scale_ = layout.scale;
+    lastLayout_ = layout;
 
     if (IsGridShown()) {
         LayOutGrid(PlotArea->model(), scale_, layout.plotArea.width, layout.plotArea.height);
@@ -283,7 +284,7 @@ void frmMain::SetTraceWidth(int series, int width) {
 }
 
 void frmMain::SetGridVisible(bool visible) {
-    PlotArea->model().gridVisible = visible;
+    SetGridShown(PlotArea->model(), visible, lastLayout_);
     PlotArea->scheduleRepaint();
 }
 

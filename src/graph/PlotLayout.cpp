@@ -71,6 +71,12 @@ std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeigh
     return layout;
 }
 
+void SetGridShown(PlotModel& model, bool visible, const std::optional<PlotLayout>& current) {
+    if (visible && current)
+        LayOutGrid(model, current->scale, current->plotArea.width, current->plotArea.height);
+    model.gridVisible = visible;
+}
+
 QString elapsedCaption(int periodMs, int periods, const QLocale& locale) {
     return secondsText(static_cast<double>(periodMs * periods) / 1000.0, locale);
 }

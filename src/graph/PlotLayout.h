@@ -37,6 +37,11 @@ constexpr double kMinimumLayoutHeight = 1000;
 // minimised or too small to hold a plot.
 std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeight, bool minimised);
 
+// Shows or hides the grid. Shown, it is laid out for the plot of `current`, the last layout,
+// when there has been one: lines that a hidden grid kept through resizes, or that still stand
+// at their design places, belong to a plot of another size.
+void SetGridShown(PlotModel& model, bool visible, const std::optional<PlotLayout>& current);
+
 // Which percent labels show at a plot height: fewer as the plot gets shorter.
 std::array<bool, PlotLayout::kPercentLabels> percentLabelVisibility(double plotHeight);
 
