@@ -26,6 +26,8 @@ private slots:
     void gridShownLaterIsLaidOutForThePlot();
     void sampleValues_data();
     void sampleValues();
+    void borderAtPixelRatio_data();
+    void borderAtPixelRatio();
     void plotMergesShownTracesOverTheGrid_data();
     void plotMergesShownTracesOverTheGrid();
 };
@@ -191,6 +193,45 @@ void tst_graph::sampleValues() {
     QCOMPARE(memoryFreeFraction({total, available}), freeFraction);
     QCOMPARE(cpuFreeFraction(100), 0.0);
     QCOMPARE(cpuFreeFraction(0), 1.0);
+}
+
+void tst_graph::borderAtPixelRatio_data() {
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<int>("border"); // device pixels along each edge
+    QTest::newRow("1") << QSize(44, 30) << 1.0 << QSize(44, 30) << 1;
+    QTest::newRow("1.25: the border rounds down") << QSize(44, 30) << 1.25 << QSize(55, 38) << 1;
+    QTest::newRow("1.5") << QSize(44, 30) << 1.5 << QSize(66, 45) << 2;
+    QTest::newRow("1.5, odd size: halves round up") << QSize(45, 31) << 1.5 << QSize(68, 47) << 2;
+    QTest::newRow("2") << QSize(44, 30) << 2.0 << QSize(88, 60) << 2;
+    QTest::newRow("no ratio yet: as 1") << QSize(44, 30) << 0.0 << QSize(44, 30) << 1;
+}
+
+// The border is whole device pixels, as wide on every edge, and the plot starts inside it.
+void tst_graph::borderAtPixelRatio() {
+    QFETCH(QSize, logical);
+    QFETCH(double, ratio);
+    QFETCH(QSize, device);
+    QFETCH(int, border);
+    const FrameGeometry g = plotFrameGeometry(logical, ratio);
+    QCOMPARE(g.size, device);
+    QCOMPARE(g.border, border);
+    QCOMPARE(g.x(0), double(border));
+    QCOMPARE(g.y(0), double(border));
+
+    PlotModel model;
+    HideAllTraces(model);
+    model.gridVisible = false;
+    QImage image;
+    renderPlot(model, g, 0xFF808080, image);
+    QCOMPARE(image.size(), device);
+    const auto onBorder = [&](int at, int length) { return at < border || at >= length - border; };
+    for (int y = 0; y < device.height(); ++y)
+        for (int x = 0; x < device.width(); ++x) {
+            const bool edge = onBorder(x, device.width()) || onBorder(y, device.height());
+            QCOMPARE(image.pixel(x, y), edge ? 0xFF808080u : 0xFF000000u);
+        }
 }
 
 void tst_graph::plotMergesShownTracesOverTheGrid_data() {
