@@ -11,10 +11,6 @@ namespace corvalo {
 
 namespace {
 
-// Where the trace puts sample i: X = (5000 - 50 i) * XScale.
-constexpr double kNewestX = 5000;
-constexpr double kSampleStep = 50;
-
 QString colourName(ColorValue colour) {
     return toQColor(colour).name();
 }
@@ -42,7 +38,8 @@ QString ageCaption(const HoverReadout& readout, const PlotModel& model, const QL
 std::optional<int> sampleUnderPointer(double x, const PlotScale& scale) {
     if (!(scale.xScale > 0) || !std::isfinite(x))
         return std::nullopt;
-    const double index = (kNewestX - x / scale.xScale) / kSampleStep;
+    // The trace puts sample i at X = (5000 - 50 i) * XScale.
+    const double index = (kNewestSampleX - x / scale.xScale) / kSegmentSpan;
     return static_cast<int>(std::clamp(std::round(index), 0.0, double(kHistoryLength - 1)));
 }
 

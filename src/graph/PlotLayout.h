@@ -29,6 +29,13 @@ struct PlotLayout {
     std::array<double, 3> buttonLefts{};
 };
 
+// The plot area's design size in twips, at which both scales are 1.
+constexpr double kDesignPlotWidth = 5055;
+constexpr double kDesignPlotHeight = 2055;
+
+// The scale values of a plot area of the given size in twips.
+PlotScale plotScaleFor(double plotWidth, double plotHeight);
+
 // Smallest outer size that still gets a layout; below it the previous layout stays.
 constexpr double kMinimumLayoutWidth = 1275;
 constexpr double kMinimumLayoutHeight = 1000;

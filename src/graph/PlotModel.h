@@ -37,6 +37,11 @@ struct PlotScale {
     float gridStepY = 0;
 };
 
+// The traces at the plot's design size: the newest sample at X 5000 twips, each segment 50 wide,
+// so that the oldest of the 100 ends at 0.
+constexpr float kNewestSampleX = 5000.0f;
+constexpr float kSegmentSpan = 50.0f;
+
 // Where no sample has reached a history place yet, it has no time.
 constexpr std::int64_t kNotTaken = std::numeric_limits<std::int64_t>::min();
 
