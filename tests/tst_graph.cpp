@@ -1,4 +1,5 @@
 #include "graph/CompactFrame.h"
+#include "graph/PlotLayout.h"
 #include "graph/PlotModel.h"
 #include "graph/PlotRender.h"
 #include "graph/SampleValues.h"
@@ -47,19 +48,20 @@ void tst_graph::advanceShiftsHistoryAndStoresNewest() {
 void tst_graph::advanceLaysOutSegmentsAtScale() {
     PlotModel model;
     // The default window's plot: 5070 x 2075 twips.
-    const PlotScale scale{2075, 5070.0f / 5055.0f, 2075.0f / 2055.0f, 0, 0};
+    const PlotScale scale = plotScaleFor(5070, 2075);
     AdvanceSeries(model, CpuSeries, 0.25, scale);
     AdvanceSeries(model, CpuSeries, 0.5, scale);
 
     const auto& segments = model.traces[CpuSeries].segments;
-    const float usable = 2075 - 90;
-    QCOMPARE(segments[0].y1, usable * 0.5f);
-    QCOMPARE(segments[0].y2, usable * 0.25f);
-    QCOMPARE(segments[1].y1, usable * 0.25f);
+    // Half and a quarter of the usable 2075 - 90.
+    QCOMPARE(segments[0].y1, 992.5f);
+    QCOMPARE(segments[0].y2, 496.25f);
+    QCOMPARE(segments[1].y1, 496.25f);
     QCOMPARE(segments[1].y2, 0.0f); // not yet sampled: the top edge
-    QCOMPARE(segments[0].x1, 5000 * scale.xScale);
-    QCOMPARE(segments[0].x2, 4950 * scale.xScale);
-    QCOMPARE(segments[99].x1, 50 * scale.xScale);
+    // 5000, 4950 and 50 at 5070 / 5055.
+    QCOMPARE(segments[0].x1, 5014.83691f);
+    QCOMPARE(segments[0].x2, 4964.68848f);
+    QCOMPARE(segments[99].x1, 50.1483688f);
     QCOMPARE(segments[99].x2, 0.0f);
     // Consecutive segments meet.
     for (int i = 0; i < 99; ++i) {
@@ -140,15 +142,24 @@ void tst_graph::hideAllTracesHidesEverySegment() {
 
 void tst_graph::gridLayoutFollowsScale() {
     PlotModel model;
-    const PlotScale scale{2075, 0, 0, 200.0f * 5070 / 5055, 200.0f * 2075 / 2055};
-    LayOutGrid(model, scale, 5070, 2075);
+    LayOutGrid(model, plotScaleFor(5070, 2075), 5070, 2075);
+    // Steps of 200 x 2075 / 2055 down and of 200 x 5070 / 5055 across, from the first step on.
+    const std::array<float, PlotModel::kHorizontalGridLines> rows{
+        201.946472f, 403.892944f, 605.839417f, 807.785889f, 1009.73236f,
+        1211.67883f, 1413.62524f, 1615.57178f, 1817.51831f};
+    const std::array<float, PlotModel::kVerticalGridLines> columns{
+        200.593475f, 401.186951f, 601.780396f, 802.373901f, 1002.96741f, 1203.56079f, 1404.1543f,
+        1604.7478f,  1805.34131f, 2005.93481f, 2206.52832f, 2407.12158f, 2607.71509f, 2808.30859f,
+        3008.9021f,  3209.49561f, 3410.08911f, 3610.68262f, 3811.27612f, 4011.86963f, 4212.46289f,
+        4413.05664f, 4613.6499f,  4814.24316f, 5014.83691f};
     for (int c = 0; c < PlotModel::kHorizontalGridLines; ++c) {
-        QCOMPARE(model.gridH[c].y1, static_cast<float>(c + 1) * scale.gridStepY);
-        QCOMPARE(model.gridH[c].y2, model.gridH[c].y1);
+        QCOMPARE(model.gridH[c].y1, rows[c]);
+        QCOMPARE(model.gridH[c].y2, rows[c]);
         QCOMPARE(model.gridH[c].x2, 5070.0f);
     }
     for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
-        QCOMPARE(model.gridV[c].x1, static_cast<float>(c + 1) * scale.gridStepX);
+        QCOMPARE(model.gridV[c].x1, columns[c]);
+        QCOMPARE(model.gridV[c].x2, columns[c]);
         QCOMPARE(model.gridV[c].y1, 0.0f);
         QCOMPARE(model.gridV[c].y2, 2075.0f);
     }

@@ -29,12 +29,14 @@ void tst_layout::defaultWindowSize() {
     QCOMPARE(layout->labelStrip.left, 5545.0);
     QCOMPARE(layout->labelStrip.height, 2200.0);
     QCOMPARE(layout->scale.plotHeight, 2075.0);
-    QCOMPARE(layout->scale.xScale, static_cast<float>(5070.0 / 5055.0));
-    QCOMPARE(layout->scale.yScale, static_cast<float>(2075.0 / 2055.0));
+    QCOMPARE(layout->scale.xScale, 1.00296736f); // 5070 / 5055
+    QCOMPARE(layout->scale.yScale, 1.00973237f); // 2075 / 2055
+    QCOMPARE(layout->scale.gridStepX, 200.593475f);
+    QCOMPARE(layout->scale.gridStepY, 201.946472f);
     QCOMPARE(layout->axisTitleTop, 437.5);
     QCOMPARE(layout->elapsedLabels[0].top, 2137.0);
-    QCOMPARE(layout->elapsedLabels[0].left, 480.0 + 5070 - 100);
-    QCOMPARE(layout->elapsedLabels[1].left, 480.0 + 0.75 * 5070);
+    QCOMPARE(layout->elapsedLabels[0].left, 5450.0);
+    QCOMPARE(layout->elapsedLabels[1].left, 4282.5);
     QCOMPARE(layout->elapsedLabels[4].left, 480.0);
     QCOMPARE(layout->elapsedLabels[5].top, 2305.0);
     QCOMPARE(layout->buttonTop, 2275.0);
@@ -44,7 +46,7 @@ void tst_layout::defaultWindowSize() {
     for (bool shown : layout->percentLabelShown)
         QVERIFY(shown);
     QCOMPARE(layout->percentLabelTops[10], 0.0);
-    QCOMPARE(layout->percentLabelTops[0], 10.0 * layout->scale.gridStepY);
+    QCOMPARE(layout->percentLabelTops[0], 2019.4647216796875); // ten steps of 200 x 2075 / 2055
 }
 
 void tst_layout::tooSmallOrMinimisedKeepsPreviousLayout_data() {
