@@ -200,7 +200,7 @@ void frmMain::showHoverReadout() {
     std::array<bool, kSeriesCount> shown{};
     for (int s = 0; s < kSeriesCount; ++s)
         shown[s] = !LineLabel[s]->isHidden();
-    const QString text = hoverReadoutText({*index, Timer1.interval(), SampleCount, shown}, plot());
+    const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
     // Just right of and below the pointer, where it hides no part of the trace under it.
     QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
 }
@@ -228,6 +228,7 @@ void frmMain::applyLayout(const PlotLayout& layout) {
     place(PlotArea, layout.plotArea);
     place(Picture1, layout.labelStrip);
     scale_ = layout.scale;
+    lastLayout_ = layout;
 
     if (IsGridShown()) {
         LayOutGrid(PlotArea->model(), scale_, layout.plotArea.width, layout.plotArea.height);
@@ -284,7 +285,7 @@ void frmMain::SetTraceWidth(int series, int width) {
 }
 
 void frmMain::SetGridVisible(bool visible) {
-    PlotArea->model().gridVisible = visible;
+    SetGridShown(PlotArea->model(), visible, lastLayout_);
     PlotArea->scheduleRepaint();
 }
 

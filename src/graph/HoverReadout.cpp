@@ -11,10 +11,6 @@ namespace corvalo {
 
 namespace {
 
-// Where the trace puts sample i: X = (5000 - 50 i) * XScale.
-constexpr double kNewestX = 5000;
-constexpr double kSampleStep = 50;
-
 QString colourName(ColorValue colour) {
     return toQColor(colour).name();
 }
@@ -24,12 +20,26 @@ QString line(const QString& text, ColorValue colour) {
         .arg(colourName(colour), text.toHtmlEscaped());
 }
 
+// How long ago the sample was taken, from the time its first shown Series took it: the periods
+// since may not all have had the length the current one has.
+QString ageCaption(const HoverReadout& readout, const PlotModel& model, const QLocale& locale) {
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const std::int64_t taken = model.takenAt[s][readout.index];
+        if (!readout.shown[s] || taken == kNotTaken)
+            continue;
+        const std::int64_t age = std::max<std::int64_t>(0, readout.nowMs - taken);
+        return secondsText(static_cast<double>(age) / 1000.0, locale);
+    }
+    return QStringLiteral("\u2014");
+}
+
 } // namespace
 
 std::optional<int> sampleUnderPointer(double x, const PlotScale& scale) {
     if (!(scale.xScale > 0) || !std::isfinite(x))
         return std::nullopt;
-    const double index = (kNewestX - x / scale.xScale) / kSampleStep;
+    // The trace puts sample i at X = (5000 - 50 i) * XScale.
+    const double index = (kNewestSampleX - x / scale.xScale) / kSegmentSpan;
     return static_cast<int>(std::clamp(std::round(index), 0.0, double(kHistoryLength - 1)));
 }
 
@@ -43,8 +53,7 @@ QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
     const bool taken = readout.index < readout.sampleCount;
     QString text = QStringLiteral("<table style=\"background-color:%1\" cellpadding=\"2\">")
                        .arg(colourName(model.background));
-    text += line(elapsedCaption(readout.periodMs, readout.index, locale) + QStringLiteral(" s ago"),
-                 caption);
+    text += line(ageCaption(readout, model, locale) + QStringLiteral(" s ago"), caption);
     for (int s = 0; s < kSeriesCount; ++s) {
         if (!readout.shown[s])
             continue;

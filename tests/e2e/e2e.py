@@ -919,6 +919,56 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# --- the read-out under the pointer -----------------------------------------------------------
+
+REFRESH_SLIDER = (3960, 2420, 2175, 300)  # the settings window's refresh-rate slider, in twips
+
+
+def plot_middle(main):
+    """The screen pixel at the middle of the main window's plot, laid out from its outer size."""
+    width, height = (v * TWIPS_PER_PIXEL for v in main.outer[2:])
+    return main.at((480 + (width - 1275) / 2, 70 + (height - 1000) / 2))
+
+
+def readout_caption(s, point):
+    """The picture of the read-out's first line, the sample's age, with the pointer at `point`.
+    The pointer comes from a pixel aside so that the program sees it arrive."""
+    s.x("xdotool", "mousemove", str(point[0] - 1), str(point[1]), check_status=True)
+    s.x("xdotool", "mousemove", *map(str, point), check_status=True)
+
+    def tip():
+        windows = s.windows()
+        return next((w for w in windows if "TOOLTIP" in w.kind), None)
+
+    window = wait_until("the read-out under the pointer", tip, 5)
+    x, y, width, height = window.client
+    # Four lines of one height: the top quarter lies within the first, whatever the margins.
+    return s.steady_grab((x, y, width, height // 4))
+
+
+def hover_age_follows_the_clock(s):
+    """After a change from 10 ms to 3000 ms, the read-out's age of one sample grows as time
+    passes. Counted as its place times the period, it would read the same on every look."""
+    s.seed({"Graph": {"RefreshRate": 10}})
+    s.start()
+    main = s.wait_started()
+    time.sleep(1.5)  # a full graph of 10 ms samples
+    settings = s.open_window(main, "Settings")
+    left, top, width, height = REFRESH_SLIDER
+    s.click(settings.at((left + width - 150, top + height / 2)))
+    s.focus(settings)
+    s.key("End")
+    point = plot_middle(main)
+    first = readout_caption(s, point)
+    time.sleep(1.5)  # the age moves on by as much; a tick at 3000 ms may come meanwhile
+    again = readout_caption(s, point)
+    s.click_button(main, "Close")
+    s.expect_exit(0, "after a click on Close")
+    rate = s.stored().get("Graph", "RefreshRate", fallback=None)
+    check(rate == "3000", f"the slider's End key stored a refresh rate of {rate}, not 3000")
+    check(first != again, "the read-out told one sample the same age 1.5 s apart")
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -962,6 +1012,8 @@ CASES = [
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+    Case("the read-out's age follows the clock after a change of refresh rate",
+         hover_age_follows_the_clock),
 ]
 
 
