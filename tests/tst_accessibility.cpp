@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -55,6 +56,9 @@ private slots:
     void swatchKeys();
     void swatchKeyOpensColourDialog();
     void swatchIsPressableButton();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void f1OpensHelp();
     void tabVisitsEveryControlInOrder();
     void keyboardFocusShows();
     void settingsNames_data();
@@ -200,6 +204,65 @@ void tst_accessibility::swatchIsPressableButton() {
     actions->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(clicks.wait(1000));
     QCOMPARE(clicks.count(), 1);
+}
+
+void tst_accessibility::enterPressesFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("presses");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
+    QTest::newRow("Settings, Return") << "Settings" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("Settings, keypad Enter") << "Settings" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Help, Return") << "Help" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("Close, Return") << "Close" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("help window's Close, Return")
+        << "help Close" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("help window's Close, keypad Enter")
+        << "help Close" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Settings, Shift+Return")
+        << "Settings" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Settings, Ctrl+Enter")
+        << "Settings" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+}
+
+// Enter and Return press the focused push button as Space does, in every window.
+void tst_accessibility::enterPressesFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, presses);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    if (button == QLatin1String("help Close"))
+        main.Command2_Click();
+    const QMap<QString, QPushButton*> buttons{
+        {"Settings", main.Command3},
+        {"Help", main.Command2},
+        {"Close", main.Command1},
+        {"help Close", main.existingHelpWindow() ? main.existingHelpWindow()->Command1 : nullptr},
+    };
+    QPushButton* target = buttons.value(button);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(target, &QPushButton::clicked);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(clicks.count(), presses ? 1 : 0);
+    if (button == QLatin1String("Settings"))
+        QCOMPARE(main.existingSettingsWindow()->isVisible(), presses);
+}
+
+void tst_accessibility::f1OpensHelp() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Command3->setFocus(Qt::TabFocusReason);
+    QVERIFY(!main.existingHelpWindow());
+    QTest::keyClick(&main, Qt::Key_F1);
+    QVERIFY(main.existingHelpWindow());
+    QVERIFY(main.existingHelpWindow()->isVisible());
+    QVERIFY(!main.existingSettingsWindow()->isVisible());
 }
 
 void tst_accessibility::tabVisitsEveryControlInOrder() {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolTip>
 #include <QWindow>
 
@@ -79,6 +80,11 @@ void frmMain::buildControls() {
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
+    for (QPushButton* button : {Command3, Command2, Command1})
+        pressOnEnter(button);
+    // F1 asks for help wherever the focus is in the window, as the Help button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            &frmMain::Command2_Click);
 
     Picture1 = new QWidget(this);
     Picture1->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "help/frmHelp.h"
 
 #include "resources/Resources.h"
+#include "ui/Controls.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 
@@ -197,6 +198,7 @@ void frmHelp::createFrame() {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
     connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
+    pressOnEnter(Command1);
 }
 
 void frmHelp::createPage() {

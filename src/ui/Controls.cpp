@@ -2,10 +2,38 @@
 
 #include "ui/Twips.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace corvalo {
+
+namespace {
+
+// Owned by its button. The press happens on the key's press, not its release, as a push
+// button in a dialog does it, and a held key presses once.
+class EnterPresses : public QObject {
+public:
+    explicit EnterPresses(QAbstractButton* button) : QObject(button), button_(button) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != button_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!isEnterKey(key->key(), key->modifiers()))
+            return false;
+        if (!key->isAutoRepeat() && button_->isEnabled())
+            button_->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+} // namespace
 
 void placeAt(QWidget* widget, double left, double top) {
     widget->move(twips::toPixels(left, top));
@@ -32,6 +60,14 @@ void setBackground(QWidget* widget, ColorValue colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, toQColor(colour));
     widget->setPalette(palette);
+}
+
+bool isEnterKey(int key, Qt::KeyboardModifiers modifiers) {
+    return !(modifiers & ~Qt::KeypadModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+void pressOnEnter(QAbstractButton* button) {
+    button->installEventFilter(new EnterPresses(button));
 }
 
 } // namespace corvalo

@@ -3,7 +3,9 @@
 #include "ui/ColorValue.h"
 
 #include <QString>
+#include <Qt>
 
+class QAbstractButton;
 class QFont;
 class QLabel;
 class QWidget;
@@ -19,5 +21,12 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font);
 
 void setTextColour(QWidget* widget, ColorValue colour);
 void setBackground(QWidget* widget, ColorValue colour);
+
+// Whether a key press is Enter or Return, without modifiers other than the keypad's.
+bool isEnterKey(int key, Qt::KeyboardModifiers modifiers);
+
+// Lets Enter and Return press the button while it has the focus, as Space does. Desktop users
+// expect it of every push button; Qt does it only for buttons inside a QDialog.
+void pressOnEnter(QAbstractButton* button);
 
 } // namespace corvalo

@@ -845,6 +845,28 @@ def keyboard_opens_colour_dialog(s):
     check(s.running(), f"the program ended with status {s.process.returncode}")
 
 
+# ---- keyboard, colour swatches and the settings window's controls ----------------------
+
+
+def return_opens_settings(s):
+    # The Settings button is the first control of the main window: it holds the focus at start.
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("Return")
+    wait_until('Return on the focused Settings button to open "Settings"', lambda: s.find("Settings"))
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+
+
+def f1_opens_help(s):
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("F1")
+    wait_until('F1 on the main window to open "Corvalo Help"', lambda: s.find("Corvalo Help"))
+    check(s.find("Settings") is None, "F1 opened the settings window")
+
+
 def start_another(s, *arguments):
     return subprocess.Popen(
         [str(s.program), *arguments], env=s.env, stdout=s.log("second"),
@@ -959,6 +981,8 @@ CASES = [
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+    Case("Return on the focused Settings button opens the settings window", return_opens_settings),
+    Case("F1 on the main window opens help", f1_opens_help),
 ]
 
 
