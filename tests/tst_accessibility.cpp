@@ -3,6 +3,7 @@
 #include "app/DisplayStartup.h"
 #include "probes/TraceTips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/Twips.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -16,6 +17,10 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
@@ -41,6 +46,46 @@ QPalette darkPalette() {
     return dark;
 }
 
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double luminance(QColor colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether the pixels that stand out from `ground` by at least 3 : 1 close a ring around the
+// picture's centre, apart from its outermost two rows and columns (the box's border and the
+// colour just inside it): a walk from the centre over every other pixel cannot get out.
+bool ringAroundCentre(const QImage& image, QColor ground) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<bool> seen(static_cast<std::size_t>(w * h));
+    std::vector<QPoint> todo{QPoint(w / 2, h / 2)};
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            continue;
+        auto at = seen.begin() + p.y() * w + p.x();
+        if (*at || contrast(image.pixelColor(p), ground) >= 3.0)
+            continue;
+        *at = true;
+        if (std::min({p.x(), p.y(), w - 1 - p.x(), h - 1 - p.y()}) <= 1)
+            return false;
+        todo.insert(todo.end(),
+                    {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_accessibility : public QObject {
@@ -61,6 +106,8 @@ private slots:
     void f1OpensHelp();
     void tabVisitsEveryControlInOrder();
     void keyboardFocusShows();
+    void swatchFocusMarkStandsOut_data();
+    void swatchFocusMarkStandsOut();
     void settingsNames_data();
     void settingsNames();
     void figureReadsWithItsCaption();
@@ -317,6 +364,36 @@ void tst_accessibility::keyboardFocusShows() {
         QVERIFY2(control->grab().toImage() != unfocused,
                  qPrintable(accessibleText(control, QAccessible::Name)));
     }
+}
+
+void tst_accessibility::swatchFocusMarkStandsOut_data() {
+    QTest::addColumn<QColor>("colour");
+    for (const QColor& c :
+         {QColor(Qt::black), QColor(Qt::white), QColor(128, 128, 128), QColor(118, 118, 118),
+          QColor(64, 64, 64), QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue),
+          QColor(Qt::yellow), QColor(Qt::cyan), QColor(Qt::magenta), QColor(7, 20, 28),
+          QColor(0x30, 0x8c, 0xc6)})
+        QTest::newRow(qPrintable(c.name())) << c;
+}
+
+// The focus mark on a swatch reads on every colour the swatch can hold.
+void tst_accessibility::swatchFocusMarkStandsOut() {
+    QFETCH(QColor, colour);
+    QWidget window;
+    auto* swatch = new ColorSwatch(fromQColor(colour), &window);
+    swatch->setGeometry(QRect(QPoint(10, 10), twips::sizeToPixels(200, 285)));
+    window.resize(60, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    swatch->setFocus(Qt::TabFocusReason);
+    QVERIFY(swatch->hasFocus());
+    const QImage shown = swatch->grab().toImage();
+    QVERIFY2(
+        ringAroundCentre(shown, colour),
+        qPrintable(QStringLiteral("no mark of 3 : 1 around the centre of %1").arg(colour.name())));
+    // The box still shows its colour, inside the mark and around it.
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), colour);
+    QCOMPARE(shown.pixelColor(1, shown.height() / 2), colour);
 }
 
 void tst_accessibility::settingsNames_data() {

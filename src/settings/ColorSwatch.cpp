@@ -59,6 +59,16 @@ void drawFocusMark(QWidget& widget, QPainter& painter, const QRect& rect, const 
     widget.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &widget);
 }
 
+// A ring of black around a ring of white: whatever colour the box holds, one of the two stands
+// out from it by at least 4.5 : 1, where a style's own mark in one colour may vanish on it.
+void drawTwoToneMark(QPainter& painter, const QRect& outer) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(outer);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(outer.adjusted(1, 1, -1, -1));
+}
+
 } // namespace
 
 QString colourDescription(ColorValue colour) {
@@ -95,9 +105,8 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), toQColor(colour_));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    // Inside the border, in the style's own focus mark, on whatever colour the box holds.
     if (hasFocus())
-        drawFocusMark(*this, painter, rect().adjusted(2, 2, -2, -2), toQColor(colour_));
+        drawTwoToneMark(painter, rect().adjusted(2, 2, -3, -3));
 }
 
 void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
