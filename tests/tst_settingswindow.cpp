@@ -184,6 +184,8 @@ private slots:
     void outerSizeStaysFixed();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
+    void previewShowsTheTracesWidth_data();
+    void previewShowsTheTracesWidth();
 };
 
 // ---- first run and design texts -------------------------------------------------------
@@ -907,7 +909,7 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
         {s.lblvmem[0], s.lblvmem[1], s.lblvmem[2], s.lblvmem[3], s.lblvmem[4], s.lblvmem[5]}};
     for (int series = 0; series < kSeriesCount; ++series) {
         const QGroupBox* frame = s.Frame[static_cast<std::size_t>(series)];
-        QList<QRect> taken{preview(s, series)->geometry(), s.DisplayData[series]->geometry()};
+        QList<QRect> taken{preview(s, series)->lineRect(), s.DisplayData[series]->geometry()};
         for (QLabel* label : sets[static_cast<std::size_t>(series)]) {
             const QRect place = label->geometry();
             // Whole, in the window's own type, inside its frame and clear of the others.
@@ -925,6 +927,45 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
     }
     QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
     QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
+}
+
+void tst_settingswindow::previewShowsTheTracesWidth_data() {
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("width");
+    QTest::newRow("CPU, 1") << int(CpuSeries) << 1;
+    QTest::newRow("CPU, 5") << int(CpuSeries) << 5;
+    QTest::newRow("physical memory, 12") << int(PmemSeries) << 12;
+    QTest::newRow("virtual memory, 19") << int(VmemSeries) << 19;
+    QTest::newRow("CPU, 20") << int(CpuSeries) << 20;
+}
+
+// The preview line is as wide as the trace, seen on the frame as it shows, with the controls
+// around it.
+void tst_settingswindow::previewShowsTheTracesWidth() {
+    QFETCH(int, series);
+    QFETCH(int, width);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    typeInto(std::array{s.Text1, s.Text2, s.Text3}[std::size_t(series)], QString::number(width));
+    QCOMPARE(main.plot().traces[series].width, width);
+    const QImage shown = s.Frame[std::size_t(series)]->grab().toImage();
+    const QColor colour = toQColor(kDesignTraceColours[series]);
+    // Between the first caption and the swatch, on the design's row of the line: a line this
+    // wide passes behind the controls above and below it elsewhere.
+    const QWidget* swatch = std::array<QWidget*, 3>{s.Swatch1, s.Swatch2, s.Swatch3}[series];
+    const QWidget* caption = std::array{s.lblCPU[0], s.lblPmem[0], s.lblvmem[0]}[series];
+    const int column = swatch->geometry().left() - 2;
+    QVERIFY(column > caption->geometry().right());
+    const int row = twips::toPixels(600);
+    QCOMPARE(shown.pixelColor(column, row), colour);
+    int top = row;
+    while (top > 0 && shown.pixelColor(column, top - 1) == colour)
+        --top;
+    int bottom = row;
+    while (bottom + 1 < shown.height() && shown.pixelColor(column, bottom + 1) == colour)
+        ++bottom;
+    QCOMPARE(bottom - top + 1, width);
 }
 
 QTEST_MAIN(tst_settingswindow)

@@ -1,5 +1,7 @@
 #include "settings/ColorSwatch.h"
 
+#include "settings/ValueForms.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -152,13 +154,20 @@ void PreviewLine::setLineWidth(int width) {
     update();
 }
 
+void PreviewLine::placeAlong(int left, int right, int y) {
+    const int half = kMaxLineWidth / 2 + 1;
+    setGeometry(left, y - half, right - left, 2 * half);
+}
+
+// A pen of width w over the row y covers the rows from y - w / 2 on, w of them.
+QRect PreviewLine::lineRect() const {
+    const int y = height() / 2;
+    return QRect(x(), this->y() + y - width_ / 2, width(), width_);
+}
+
 void PreviewLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QPen pen(toQColor(colour_));
-    pen.setWidth(width_);
-    painter.setPen(pen);
-    const int y = height() / 2;
-    painter.drawLine(0, y, width(), y);
+    painter.fillRect(lineRect().translated(-pos()), toQColor(colour_));
 }
 
 } // namespace corvalo

@@ -49,16 +49,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The sample line that shows a trace's colour and width beside its controls.
+// The sample line that shows a trace's colour and width beside its controls. Its box is as
+// tall as the widest line the program draws, so that the line shows the trace's own width.
 class PreviewLine : public QWidget {
     Q_OBJECT
 public:
     PreviewLine(ColorValue colour, QWidget* parent = nullptr);
 
+    // Places the box along the line from (left, y) to (right, y), in the parent's pixels.
+    void placeAlong(int left, int right, int y);
+
     ColorValue colour() const { return colour_; }
     int lineWidth() const { return width_; }
     void setColour(ColorValue colour);
     void setLineWidth(int width);
+    // Where the line lies in the parent at its current width.
+    QRect lineRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -220,8 +220,12 @@ void frmSettings::buildSeriesFrame(int series) {
     QLineEdit* box = makeWidthBox(frame, 1395, 200);
     QScrollBar* spinner = makeSpinner(frame, series == PmemSeries ? 1560 : 1590, 170);
 
+    // The line runs at 600 twips from 120 to 1800. Beneath the controls around it, a line
+    // wider than the room between the spinner and the readouts passes behind them.
     auto* preview = new PreviewLine(kDesignTraceColours[series], frame);
-    placeRect(preview, 120, 560, 1680, 80);
+    const QPoint start = twips::toPixels(120, 600);
+    preview->placeAlong(start.x(), twips::toPixels(1800), start.y());
+    preview->lower();
 
     const auto& captions = series == CpuSeries    ? kCpuCaptions
                            : series == PmemSeries ? kPmemCaptions
