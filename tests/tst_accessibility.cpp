@@ -498,7 +498,7 @@ void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
 
     describeUsage(*main.PlotArea, 9, f.platform.memory, true);
     QCOMPARE(accessibleText(main.PlotArea, QAccessible::Description),
-             QStringLiteral("CPU 9 %, physical memory 6 %, virtual memory 0 %"));
+             QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%"));
 }
 
 QTEST_MAIN(tst_accessibility)
