@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <limits>
+
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
 
@@ -182,6 +184,8 @@ private slots:
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
     void outerSizeStaysFixed();
+    void widthHoldsForEveryFigure_data();
+    void widthHoldsForEveryFigure();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
     void previewShowsTheTracesWidth_data();
@@ -842,7 +846,8 @@ void tst_settingswindow::windowHasItsSizeBeforeItShows() {
     } spy;
     MainWindowFixture f;
     frmMain& main = f.start();
-    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46}; // wider than its frame
+    // A made-up reading, longer than any the frames were made for.
+    f.platform.memory.virtualSpace = {std::numeric_limits<qint64>::max(), qint64{1} << 46};
     f.ticks(1);
     frmSettings& s = main.settingsWindow();
     const int designWidth = s.width();
@@ -880,9 +885,45 @@ void tst_settingswindow::outerSizeStaysFixed() {
     MainWindowFixture f;
     f.start();
     frmSettings& s = f.showSettings();
+    const QSize fixed = s.frameGeometry().size();
+    QCOMPARE(fixed.height(), twips::toPixels(3350));
     s.resize(attempt.width(), attempt.height() > 0 ? attempt.height() : s.height());
     QCoreApplication::processEvents();
-    QCOMPARE(s.frameGeometry().size(), twips::sizeToPixels(6350, 3350));
+    QCOMPARE(s.frameGeometry().size(), fixed);
+}
+
+void tst_settingswindow::widthHoldsForEveryFigure_data() {
+    QTest::addColumn<qint64>("physicalTotal");
+    QTest::addColumn<qint64>("virtualTotal");
+    QTest::addColumn<bool>("physicalShown");
+    QTest::newRow("small machine") << (qint64{2} << 30) << (qint64{3} << 30) << true;
+    QTest::newRow("64-bit address space") << (qint64{64} << 30) << (qint64{1} << 47) << true;
+    QTest::newRow("64-bit address space, physical memory hidden")
+        << (qint64{64} << 30) << (qint64{1} << 47) << false;
+    QTest::newRow("largest figures")
+        << qint64{kLargestPhysicalMemory} << qint64{kLargestAddressSpace} << true;
+}
+
+// The window is as wide for the figures of a small machine as for the largest any machine
+// gives, whichever Series are shown, and each of them fits its frame.
+void tst_settingswindow::widthHoldsForEveryFigure() {
+    QFETCH(qint64, physicalTotal);
+    QFETCH(qint64, virtualTotal);
+    QFETCH(bool, physicalShown);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    const int width = s.frameGeometry().width();
+    QVERIFY(width >= twips::toPixels(frmSettings::kOuterWidth));
+    s.DisplayData[PmemSeries]->setChecked(physicalShown);
+    f.platform.memory.physical = {physicalTotal, physicalTotal / 3};
+    f.platform.memory.virtualSpace = {virtualTotal, virtualTotal / 5};
+    f.ticks(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.frameGeometry().width(), width);
+    for (QLabel* figure : {s.lblPmem[1], s.lblPmem[3], s.lblvmem[1], s.lblvmem[3]})
+        QVERIFY2(figure->geometry().right() <= figure->parentWidget()->contentsRect().right(),
+                 qPrintable(figure->text()));
 }
 
 void tst_settingswindow::readoutsStayReadableInTheirFrames_data() {

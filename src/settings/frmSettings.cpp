@@ -185,6 +185,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
+    fitLongestFigures();
     if (!main.canStayOnTop()) {
         // The box still holds and saves the user's choice for the next X11 session.
         Check1->setEnabled(false);

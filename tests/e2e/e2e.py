@@ -555,8 +555,8 @@ def escape_closes(s, title):
 
 
 def first_size(s, title, twips):
-    # The readouts widen the settings window for figures too wide for it, such as the 128 TiB
-    # address space of x86-64: a small machine keeps them to the widths it was designed for.
+    # The settings window is as wide as the longest figures any machine gives need, on a small
+    # machine as on one with the 128 TiB address space of x86-64.
     proc = s.dir / "proc"
     shutil.copytree(SAVED_MACHINE, proc)
     (proc / "meminfo").write_text("MemTotal: 2097152 kB\nMemAvailable: 1048576 kB\n")
@@ -962,7 +962,7 @@ CASES = [
     Case("help page moves on the down arrow", help_page_moves, {"how": "arrow"}),
     Case("Escape closes settings", escape_closes, {"title": "Settings"}),
     Case("Escape closes help", escape_closes, {"title": "Corvalo Help"}),
-    Case("settings outer size", first_size, {"title": "Settings", "twips": (6350, 3350)}),
+    Case("settings outer size", first_size, {"title": "Settings", "twips": (8490, 3350)}),
     Case("help outer size", first_size, {"title": "Corvalo Help", "twips": (6210, 5025)}),
     Case("settings has no minimise or maximise", no_minimise_or_maximise, {"title": "Settings"}),
     Case("help has no minimise or maximise", no_minimise_or_maximise, {"title": "Corvalo Help"}),
