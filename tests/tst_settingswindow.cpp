@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -177,7 +178,9 @@ private slots:
     void alwaysOnTopLeavesMainWindowWhereItIs();
     void sliderPressAppliesShownValue();
     void sliderTellsItsPeriodWhileFocused();
+    void processorTypeTellsTheModelName_data();
     void processorTypeTellsTheModelName();
+    void labelsShowPlainText();
     void windowSharesTheMainWindowsIcon();
     void windowHasItsSizeBeforeItShows();
     void sliderChangeSetsSamplingPeriod_data();
@@ -813,12 +816,45 @@ void tst_settingswindow::sliderTellsItsPeriodWhileFocused() {
     QCOMPARE(s.Slider1->toolTip(), QStringLiteral("490 ms"));
 }
 
+void tst_settingswindow::processorTypeTellsTheModelName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Imaginary Core 9000 @ 4.20GHz";
+    QTest::newRow("bold markup") << "<b>x</b>";
+    QTest::newRow("a picture") << "Core <img src=\"/etc/passwd\" width=500> 9000";
+    QTest::newRow("an entity") << "Core &lt;b&gt; 9000";
+    QTest::newRow("a table") << "<table><tr><td>9000</td></tr></table>";
+}
+
+// The model name comes from /proc/cpuinfo: it is told as it is written, never as markup.
 void tst_settingswindow::processorTypeTellsTheModelName() {
+    QFETCH(QString, name);
     MainWindowFixture f;
-    f.platform.modelName = "Imaginary Core 9000 @ 4.20GHz";
+    f.platform.modelName = name.toStdString();
     frmMain& main = f.start();
-    QCOMPARE(main.existingSettingsWindow()->lblCPU[1]->toolTip(),
-             QStringLiteral("Imaginary Core 9000 @ 4.20GHz"));
+    const QString tip = main.existingSettingsWindow()->lblCPU[1]->toolTip();
+    // As a tooltip shows it: as rich text where it looks like rich text.
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText(), name);
+    QVERIFY(!tip.contains(QLatin1String("<img")));
+}
+
+// Every label of the main and the settings window shows its text as plain text, figures and
+// names from outside the program among them.
+void tst_settingswindow::labelsShowPlainText() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QList<QLabel*> labels = s.findChildren<QLabel*>();
+    labels << main.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    labels << main.LineLabel[CpuSeries] << main.LineLabel[PmemSeries] << main.LineLabel[VmemSeries];
+    QVERIFY(labels.size() > 30);
+    for (const QLabel* label : labels)
+        QVERIFY2(!label->pixmap().isNull() || label->textFormat() == Qt::PlainText,
+                 qPrintable(label->text()));
 }
 
 // One icon for every creation of the window: a new one each time would leave its picture in

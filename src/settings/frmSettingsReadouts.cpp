@@ -4,6 +4,7 @@
 #include "settings/frmSettings.h"
 
 #include "probes/Readouts.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 
 #include <QFontMetrics>
@@ -84,8 +85,9 @@ void frmSettings::fitLongestFigures() {
     }
 }
 
+// The name is what /proc/cpuinfo says, which anybody who can make up a /proc tree writes.
 void frmSettings::setProcessorModel(const QString& name) {
-    lblCPU[1]->setToolTip(name);
+    lblCPU[1]->setToolTip(plainToolTip(name));
 }
 
 void frmSettings::prepareToShow() {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextDocument>
 
 namespace corvalo {
 
@@ -44,7 +45,9 @@ void placeRect(QWidget* widget, double left, double top, double width, double he
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(font);
     label->adjustSize();
     return label;
@@ -60,6 +63,10 @@ void setBackground(QWidget* widget, ColorValue colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, toQColor(colour));
     widget->setPalette(palette);
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 bool isEnterKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -16,8 +16,13 @@ namespace corvalo {
 void placeAt(QWidget* widget, double left, double top);
 void placeRect(QWidget* widget, double left, double top, double width, double height);
 
-// A label sized to its text.
+// A label sized to its text, which it shows as plain text: markup in a figure or a name from
+// outside the program is never rendered.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font);
+
+// A tooltip that shows `text` as it is, also where it looks like markup, which a tooltip
+// would otherwise render ("<b>x</b>", "<img src=...>").
+QString plainToolTip(const QString& text);
 
 void setTextColour(QWidget* widget, ColorValue colour);
 void setBackground(QWidget* widget, ColorValue colour);
