@@ -112,6 +112,9 @@ private slots:
     void settingsNames();
     void figureReadsWithItsCaption();
     void sliderTellsPeriod();
+    void widthSpinnerTellsItsWidth();
+    void windowsHaveTheirRoles();
+    void percentAxisPictureIsNamed();
     void graphDescribedOnlyWhileAccessibilityActive();
 };
 
@@ -484,6 +487,55 @@ void tst_accessibility::sliderTellsPeriod() {
     QAccessibleValueInterface* value = accessible(s.Slider1)->valueInterface();
     QVERIFY(value);
     QCOMPARE(value->currentValue().toInt(), 250);
+}
+
+// A spinner tells the width of its line, 1 to 20, whether the arrows or the box set it, and
+// sets it as the box does.
+void tst_accessibility::widthSpinnerTellsItsWidth() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QAccessibleInterface* spinner = accessible(s.VScroll1);
+    QVERIFY(spinner);
+    QAccessibleValueInterface* value = spinner->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 1);
+    QCOMPARE(value->maximumValue().toInt(), 20);
+    QCOMPARE(value->currentValue().toInt(), 2); // the width of a first run
+    QCOMPARE(spinner->text(QAccessible::Value), QStringLiteral("2"));
+    s.Text1->setText(QStringLiteral("17"));
+    QCOMPARE(value->currentValue().toInt(), 17);
+    s.VScroll1->setValue(1); // the widest the arrows give
+    QCOMPARE(value->currentValue().toInt(), 5);
+    value->setCurrentValue(12);
+    QCOMPARE(s.Text1->text(), QStringLiteral("12"));
+    QCOMPARE(main.plot().traces[CpuSeries].width, 12);
+    value->setCurrentValue(99);
+    QCOMPARE(value->currentValue().toInt(), 20);
+    QCOMPARE(accessible(s.VScroll4)->valueInterface()->currentValue().toInt(), 2);
+}
+
+void tst_accessibility::windowsHaveTheirRoles() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    main.Command2_Click();
+    QVERIFY(main.existingHelpWindow());
+    QCOMPARE(accessible(&main)->role(), QAccessible::Window);
+    QCOMPARE(accessible(&s)->role(), QAccessible::Dialog);
+    QCOMPARE(accessible(main.existingHelpWindow())->role(), QAccessible::Dialog);
+    QCOMPARE(accessibleText(&s, QAccessible::Name), QStringLiteral("Settings"));
+    QCOMPARE(accessibleText(main.existingHelpWindow(), QAccessible::Name),
+             QStringLiteral("Corvalo Help"));
+    // The windows keep their children as before.
+    QVERIFY(accessible(&s)->childCount() >= 5);
+}
+
+void tst_accessibility::percentAxisPictureIsNamed() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    QCOMPARE(accessible(main.Image1)->role(), QAccessible::Graphic);
+    QCOMPARE(accessibleText(main.Image1, QAccessible::Name), QStringLiteral("Percent (%) Used"));
 }
 
 void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {

@@ -42,6 +42,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
+    setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
@@ -116,6 +117,8 @@ void frmMain::buildControls() {
     buildPlotLabels();
 
     Image1 = new QLabel(this);
+    // The axis title is a picture of upright text; a screen reader reads its words.
+    Image1->setAccessibleName(QStringLiteral("Percent (%) Used"));
     showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }

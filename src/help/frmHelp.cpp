@@ -112,6 +112,7 @@ int wholeTwips(double value) {
 
 // What a screen reader calls the parts that have no text of their own.
 void nameParts(frmHelp& help) {
+    setAccessibleRole(&help, QAccessible::Dialog);
     help.Picture1->setAccessibleName(QStringLiteral("Help page"));
     help.Picture1->setAccessibleDescription(
         QStringLiteral("Up, Down, Page Up, Page Down, Home and End scroll the page"));

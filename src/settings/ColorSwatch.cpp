@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -46,10 +48,47 @@ public:
     }
 };
 
-QAccessibleInterface* swatchAccessible(const QString& className, QObject* object) {
+// What a screen reader sees of a width spinner: a spin box whose value is the line's width.
+class WidthSpinnerAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit WidthSpinnerAccessible(WidthSpinner* spinner)
+        : QAccessibleWidget(spinner, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::number(spinner()->standsForWidth());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return spinner()->standsForWidth(); }
+    void setCurrentValue(const QVariant& value) override {
+        spinner()->chooseWidth(std::clamp(value.toInt(), 1, kMaxLineWidth));
+    }
+    QVariant maximumValue() const override { return kMaxLineWidth; }
+    QVariant minimumValue() const override { return 1; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    WidthSpinner* spinner() const { return static_cast<WidthSpinner*>(widget()); }
+};
+
+QAccessibleInterface* settingsAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(ColorSwatch::staticMetaObject.className()))
         return new SwatchAccessible(static_cast<ColorSwatch*>(object));
+    if (className == QLatin1String(WidthSpinner::staticMetaObject.className()))
+        return new WidthSpinnerAccessible(static_cast<WidthSpinner*>(object));
     return nullptr;
+}
+
+void installAccessibles() {
+    static const bool installed = (QAccessible::installFactory(settingsAccessible), true);
+    Q_UNUSED(installed);
 }
 
 // The style's own focus mark, on the colour beneath it.
@@ -85,8 +124,7 @@ bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 ColorSwatch::ColorSwatch(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-    static const bool factoryInstalled = (QAccessible::installFactory(swatchAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibles();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -125,7 +163,25 @@ void ColorSwatch::keyPressEvent(QKeyEvent* event) {
 }
 
 WidthSpinner::WidthSpinner(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    installAccessibles();
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidthSpinner::setWidthAccess(std::function<int()> width,
+                                  std::function<void(int)> chooseWidth) {
+    width_ = std::move(width);
+    chooseWidth_ = std::move(chooseWidth);
+}
+
+int WidthSpinner::standsForWidth() const {
+    return width_ ? width_() : value();
+}
+
+void WidthSpinner::chooseWidth(int width) {
+    if (chooseWidth_)
+        chooseWidth_(width);
+    else
+        setValue(width);
 }
 
 void WidthSpinner::paintEvent(QPaintEvent* event) {

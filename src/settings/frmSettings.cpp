@@ -152,9 +152,12 @@ void frmSettings::describeControls() {
         describe(swatches[b], QStringLiteral("%1 colour").arg(line),
                  QStringLiteral("Opens the colour dialog"));
         describe(boxes[b], QStringLiteral("%1 width").arg(line),
-                 QStringLiteral("In pixels, 1 to 5"));
+                 QStringLiteral("In pixels, 1 to %1").arg(kMaxLineWidth));
         describe(spins[b], QStringLiteral("%1 width spinner").arg(line),
                  QStringLiteral("Up for a wider line, down for a thinner one"));
+        static_cast<WidthSpinner*>(spins[b])->setWidthAccess(
+            [this, b] { return widthOf(b); },
+            [this, b](int width) { setWidthBox(b, QString::number(width)); });
         order << shows[b] << swatches[b] << boxes[b] << spins[b];
     }
     describe(Swatch5, QStringLiteral("Background colour"),
@@ -176,6 +179,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
                          Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
+    setAccessibleRole(this, QAccessible::Dialog);
     // The icon is the main window's, which a child window takes over. An icon of its own,
     // made anew with every creation of the window, would leave a copy of its picture in Qt's
     // pixmap cache each time the window shows.

@@ -3,6 +3,7 @@
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -33,6 +34,18 @@ public:
 private:
     QAbstractButton* button_;
 };
+
+const char* const kRoleProperty = "corvalo.accessibleRole";
+
+QAccessibleInterface* windowAccessible(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(kRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object),
+                                 static_cast<QAccessible::Role>(role.toInt()));
+}
 
 } // namespace
 
@@ -67,6 +80,12 @@ void setBackground(QWidget* widget, ColorValue colour) {
 
 QString plainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+void setAccessibleRole(QWidget* window, QAccessible::Role role) {
+    static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
+    Q_UNUSED(factoryInstalled);
+    window->setProperty(kRoleProperty, static_cast<int>(role));
 }
 
 bool isEnterKey(int key, Qt::KeyboardModifiers modifiers) {

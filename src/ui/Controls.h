@@ -2,6 +2,7 @@
 
 #include "ui/ColorValue.h"
 
+#include <QAccessible>
 #include <QString>
 #include <Qt>
 
@@ -26,6 +27,11 @@ QString plainToolTip(const QString& text);
 
 void setTextColour(QWidget* widget, ColorValue colour);
 void setBackground(QWidget* widget, ColorValue colour);
+
+// Gives a top-level window the role a screen reader announces it by (QAccessible::Window for a
+// main window, QAccessible::Dialog for one beside it), where a plain widget would read as a
+// mere filler. Call it before anything asks for the window's interface.
+void setAccessibleRole(QWidget* window, QAccessible::Role role);
 
 // Whether a key press is Enter or Return, without modifiers other than the keypad's.
 bool isEnterKey(int key, Qt::KeyboardModifiers modifiers);
