@@ -854,7 +854,9 @@ def return_opens_settings(s):
     main = s.wait_started()
     s.focus(main)
     s.key("Return")
-    wait_until('Return on the focused Settings button to open "Settings"', lambda: s.find("Settings"))
+    wait_until(
+        'Return on the focused Settings button to open "Settings"', lambda: s.find("Settings")
+    )
     check(s.running(), f"the program ended with status {s.process.returncode}")
 
 
