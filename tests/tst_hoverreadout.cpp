@@ -60,28 +60,28 @@ void tst_hoverreadout::readoutText_data() {
     QTest::addColumn<bool>("cpuTimed");     // whether the CPU samples have their times
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("full") << 25 << 101 << true << "en_US" << 333 << 0 << true
-                          << QStringList{"8.325 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+                          << QStringList{"8.325 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("newest") << 0 << 101 << true << "en_US" << 333 << 0 << true
-                            << QStringList{"0 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+                            << QStringList{"0 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("filling: not taken yet")
         << 25 << 10 << true << "en_US" << 333 << 0 << true
         << QStringList{"\u2014 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
     QTest::newRow("filling: taken")
         << 9 << 10 << true << "en_US" << 333 << 0 << true
-        << QStringList{"2.997 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+        << QStringList{"2.997 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("hidden Series left out") << 25 << 101 << false << "en_US" << 333 << 0 << true
-                                            << QStringList{"8.325 s ago", "CPU 37 %", "Pmem 62 %"};
+                                            << QStringList{"8.325 s ago", "CPU 37%", "Pmem 62%"};
     QTest::newRow("German decimal comma")
         << 25 << 101 << true << "de_DE" << 333 << 0 << true
-        << QStringList{"8,325 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+        << QStringList{"8,325 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     // Samples taken 10 ms apart, read a second after the period became 3000 ms: the sample's
     // own age, not 35 periods of the new length (105 s).
     QTest::newRow("a second after 10 ms became 3000 ms")
         << 35 << 101 << true << "en_US" << 10 << 1000 << true
-        << QStringList{"1.35 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+        << QStringList{"1.35 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("first shown Series without a time there: the next one's")
         << 25 << 101 << true << "en_US" << 333 << 500 << false
-        << QStringList{"8.825 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+        << QStringList{"8.825 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
 }
 
 void tst_hoverreadout::readoutText() {

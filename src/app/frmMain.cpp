@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolTip>
 #include <QWindow>
 
@@ -41,6 +42,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
+    setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
@@ -80,6 +82,11 @@ void frmMain::buildControls() {
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
+    for (QPushButton* button : {Command3, Command2, Command1})
+        pressOnEnter(button);
+    // F1 asks for help wherever the focus is in the window, as the Help button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            &frmMain::Command2_Click);
 
     Picture1 = new QWidget(this);
     Picture1->setAutoFillBackground(true);
@@ -111,6 +118,8 @@ void frmMain::buildControls() {
     buildPlotLabels();
 
     Image1 = new QLabel(this);
+    // The axis title is a picture of upright text; a screen reader reads its words.
+    Image1->setAccessibleName(QStringLiteral("Percent (%) Used"));
     showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }

@@ -59,7 +59,7 @@ QString hoverReadoutText(const HoverReadout& readout, const PlotModel& model,
             continue;
         const double free = model.histories[s][readout.index];
         const QString value =
-            taken ? locale.toString(std::lround(100.0 * (1.0 - free))) + QStringLiteral(" %")
+            taken ? locale.toString(std::lround(100.0 * (1.0 - free))) + QStringLiteral("%")
                   : QStringLiteral("\u2014");
         text += line(names[s] + u' ' + value, model.traces[s].colour);
     }

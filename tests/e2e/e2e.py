@@ -555,8 +555,8 @@ def escape_closes(s, title):
 
 
 def first_size(s, title, twips):
-    # The readouts widen the settings window for figures too wide for it, such as the 128 TiB
-    # address space of x86-64: a small machine keeps them to the widths it was designed for.
+    # The settings window is as wide as the longest figures any machine gives need, on a small
+    # machine as on one with the 128 TiB address space of x86-64.
     proc = s.dir / "proc"
     shutil.copytree(SAVED_MACHINE, proc)
     (proc / "meminfo").write_text("MemTotal: 2097152 kB\nMemAvailable: 1048576 kB\n")
@@ -848,6 +848,30 @@ def keyboard_opens_colour_dialog(s):
     check(s.running(), f"the program ended with status {s.process.returncode}")
 
 
+# ---- keyboard, colour swatches and the settings window's controls ----------------------
+
+
+def return_opens_settings(s):
+    # The Settings button is the first control of the main window: it holds the focus at start.
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("Return")
+    wait_until(
+        'Return on the focused Settings button to open "Settings"', lambda: s.find("Settings")
+    )
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+
+
+def f1_opens_help(s):
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("F1")
+    wait_until('F1 on the main window to open "Corvalo Help"', lambda: s.find("Corvalo Help"))
+    check(s.find("Settings") is None, "F1 opened the settings window")
+
+
 def start_another(s, *arguments):
     return subprocess.Popen(
         [str(s.program), *arguments], env=s.env, stdout=s.log("second"),
@@ -993,7 +1017,7 @@ CASES = [
     Case("help page moves on the down arrow", help_page_moves, {"how": "arrow"}),
     Case("Escape closes settings", escape_closes, {"title": "Settings"}),
     Case("Escape closes help", escape_closes, {"title": "Corvalo Help"}),
-    Case("settings outer size", first_size, {"title": "Settings", "twips": (6350, 3350)}),
+    Case("settings outer size", first_size, {"title": "Settings", "twips": (8490, 3350)}),
     Case("help outer size", first_size, {"title": "Corvalo Help", "twips": (6210, 5025)}),
     Case("settings has no minimise or maximise", no_minimise_or_maximise, {"title": "Settings"}),
     Case("help has no minimise or maximise", no_minimise_or_maximise, {"title": "Corvalo Help"}),
@@ -1014,6 +1038,8 @@ CASES = [
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
     Case("the read-out's age follows the clock after a change of refresh rate",
          hover_age_follows_the_clock),
+    Case("Return on the focused Settings button opens the settings window", return_opens_settings),
+    Case("F1 on the main window opens help", f1_opens_help),
 ]
 
 
