@@ -73,13 +73,10 @@ std::int32_t wanderingPercent(int i) {
 
 PlotModel fullModel(QSize logical, int widths) {
     PlotModel model;
-    const PlotScale scale{logical.height() * twips::perPixel(),
-                          static_cast<float>(logical.width() * twips::perPixel() / 5055),
-                          static_cast<float>(logical.height() * twips::perPixel() / 2055), 0, 0};
-    LayOutGrid(
-        model,
-        {scale.plotHeight, scale.xScale, scale.yScale, 200 * scale.xScale, 200 * scale.yScale},
-        logical.width() * twips::perPixel(), logical.height() * twips::perPixel());
+    const double width = logical.width() * twips::perPixel();
+    const double height = logical.height() * twips::perPixel();
+    const PlotScale scale = plotScaleFor(width, height);
+    LayOutGrid(model, scale, width, height);
     for (Trace& trace : model.traces)
         trace.width = widths;
     for (int i = 0; i < kHistoryLength; ++i)
@@ -159,8 +156,8 @@ void bench_corvalo::frame() {
     QFETCH(QSize, size);
     QFETCH(bool, compact);
     PlotModel model = fullModel(size, 1);
-    const PlotScale scale{size.height() * twips::perPixel(),
-                          static_cast<float>(size.width() * twips::perPixel() / 5055), 0, 0, 0};
+    const PlotScale scale =
+        plotScaleFor(size.width() * twips::perPixel(), size.height() * twips::perPixel());
     const FrameGeometry g = plotFrameGeometry(size, 1.0);
     CompactFrame frame;
     frame.update(model, g);

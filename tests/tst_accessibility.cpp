@@ -3,18 +3,24 @@
 #include "app/DisplayStartup.h"
 #include "probes/TraceTips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/Twips.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
@@ -40,6 +46,46 @@ QPalette darkPalette() {
     return dark;
 }
 
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double luminance(QColor colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether the pixels that stand out from `ground` by at least 3 : 1 close a ring around the
+// picture's centre, apart from its outermost two rows and columns (the box's border and the
+// colour just inside it): a walk from the centre over every other pixel cannot get out.
+bool ringAroundCentre(const QImage& image, QColor ground) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<bool> seen(static_cast<std::size_t>(w * h));
+    std::vector<QPoint> todo{QPoint(w / 2, h / 2)};
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            continue;
+        auto at = seen.begin() + p.y() * w + p.x();
+        if (*at || contrast(image.pixelColor(p), ground) >= 3.0)
+            continue;
+        *at = true;
+        if (std::min({p.x(), p.y(), w - 1 - p.x(), h - 1 - p.y()}) <= 1)
+            return false;
+        todo.insert(todo.end(),
+                    {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_accessibility : public QObject {
@@ -55,12 +101,20 @@ private slots:
     void swatchKeys();
     void swatchKeyOpensColourDialog();
     void swatchIsPressableButton();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void f1OpensHelp();
     void tabVisitsEveryControlInOrder();
     void keyboardFocusShows();
+    void swatchFocusMarkStandsOut_data();
+    void swatchFocusMarkStandsOut();
     void settingsNames_data();
     void settingsNames();
     void figureReadsWithItsCaption();
     void sliderTellsPeriod();
+    void widthSpinnerTellsItsWidth();
+    void windowsHaveTheirRoles();
+    void percentAxisPictureIsNamed();
     void graphDescribedOnlyWhileAccessibilityActive();
 };
 
@@ -202,6 +256,65 @@ void tst_accessibility::swatchIsPressableButton() {
     QCOMPARE(clicks.count(), 1);
 }
 
+void tst_accessibility::enterPressesFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("presses");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
+    QTest::newRow("Settings, Return") << "Settings" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("Settings, keypad Enter") << "Settings" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Help, Return") << "Help" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("Close, Return") << "Close" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("help window's Close, Return")
+        << "help Close" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("help window's Close, keypad Enter")
+        << "help Close" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Settings, Shift+Return")
+        << "Settings" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Settings, Ctrl+Enter")
+        << "Settings" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+}
+
+// Enter and Return press the focused push button as Space does, in every window.
+void tst_accessibility::enterPressesFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, presses);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    if (button == QLatin1String("help Close"))
+        main.Command2_Click();
+    const QMap<QString, QPushButton*> buttons{
+        {"Settings", main.Command3},
+        {"Help", main.Command2},
+        {"Close", main.Command1},
+        {"help Close", main.existingHelpWindow() ? main.existingHelpWindow()->Command1 : nullptr},
+    };
+    QPushButton* target = buttons.value(button);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(target, &QPushButton::clicked);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(clicks.count(), presses ? 1 : 0);
+    if (button == QLatin1String("Settings"))
+        QCOMPARE(main.existingSettingsWindow()->isVisible(), presses);
+}
+
+void tst_accessibility::f1OpensHelp() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Command3->setFocus(Qt::TabFocusReason);
+    QVERIFY(!main.existingHelpWindow());
+    QTest::keyClick(&main, Qt::Key_F1);
+    QVERIFY(main.existingHelpWindow());
+    QVERIFY(main.existingHelpWindow()->isVisible());
+    QVERIFY(!main.existingSettingsWindow()->isVisible());
+}
+
 void tst_accessibility::tabVisitsEveryControlInOrder() {
     MainWindowFixture f;
     f.start();
@@ -254,6 +367,36 @@ void tst_accessibility::keyboardFocusShows() {
         QVERIFY2(control->grab().toImage() != unfocused,
                  qPrintable(accessibleText(control, QAccessible::Name)));
     }
+}
+
+void tst_accessibility::swatchFocusMarkStandsOut_data() {
+    QTest::addColumn<QColor>("colour");
+    for (const QColor& c :
+         {QColor(Qt::black), QColor(Qt::white), QColor(128, 128, 128), QColor(118, 118, 118),
+          QColor(64, 64, 64), QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue),
+          QColor(Qt::yellow), QColor(Qt::cyan), QColor(Qt::magenta), QColor(7, 20, 28),
+          QColor(0x30, 0x8c, 0xc6)})
+        QTest::newRow(qPrintable(c.name())) << c;
+}
+
+// The focus mark on a swatch reads on every colour the swatch can hold.
+void tst_accessibility::swatchFocusMarkStandsOut() {
+    QFETCH(QColor, colour);
+    QWidget window;
+    auto* swatch = new ColorSwatch(fromQColor(colour), &window);
+    swatch->setGeometry(QRect(QPoint(10, 10), twips::sizeToPixels(200, 285)));
+    window.resize(60, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    swatch->setFocus(Qt::TabFocusReason);
+    QVERIFY(swatch->hasFocus());
+    const QImage shown = swatch->grab().toImage();
+    QVERIFY2(
+        ringAroundCentre(shown, colour),
+        qPrintable(QStringLiteral("no mark of 3 : 1 around the centre of %1").arg(colour.name())));
+    // The box still shows its colour, inside the mark and around it.
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), colour);
+    QCOMPARE(shown.pixelColor(1, shown.height() / 2), colour);
 }
 
 void tst_accessibility::settingsNames_data() {
@@ -346,6 +489,55 @@ void tst_accessibility::sliderTellsPeriod() {
     QCOMPARE(value->currentValue().toInt(), 250);
 }
 
+// A spinner tells the width of its line, 1 to 20, whether the arrows or the box set it, and
+// sets it as the box does.
+void tst_accessibility::widthSpinnerTellsItsWidth() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QAccessibleInterface* spinner = accessible(s.VScroll1);
+    QVERIFY(spinner);
+    QAccessibleValueInterface* value = spinner->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 1);
+    QCOMPARE(value->maximumValue().toInt(), 20);
+    QCOMPARE(value->currentValue().toInt(), 2); // the width of a first run
+    QCOMPARE(spinner->text(QAccessible::Value), QStringLiteral("2"));
+    s.Text1->setText(QStringLiteral("17"));
+    QCOMPARE(value->currentValue().toInt(), 17);
+    s.VScroll1->setValue(1); // the widest the arrows give
+    QCOMPARE(value->currentValue().toInt(), 5);
+    value->setCurrentValue(12);
+    QCOMPARE(s.Text1->text(), QStringLiteral("12"));
+    QCOMPARE(main.plot().traces[CpuSeries].width, 12);
+    value->setCurrentValue(99);
+    QCOMPARE(value->currentValue().toInt(), 20);
+    QCOMPARE(accessible(s.VScroll4)->valueInterface()->currentValue().toInt(), 2);
+}
+
+void tst_accessibility::windowsHaveTheirRoles() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    main.Command2_Click();
+    QVERIFY(main.existingHelpWindow());
+    QCOMPARE(accessible(&main)->role(), QAccessible::Window);
+    QCOMPARE(accessible(&s)->role(), QAccessible::Dialog);
+    QCOMPARE(accessible(main.existingHelpWindow())->role(), QAccessible::Dialog);
+    QCOMPARE(accessibleText(&s, QAccessible::Name), QStringLiteral("Settings"));
+    QCOMPARE(accessibleText(main.existingHelpWindow(), QAccessible::Name),
+             QStringLiteral("Corvalo Help"));
+    // The windows keep their children as before.
+    QVERIFY(accessible(&s)->childCount() >= 5);
+}
+
+void tst_accessibility::percentAxisPictureIsNamed() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    QCOMPARE(accessible(main.Image1)->role(), QAccessible::Graphic);
+    QCOMPARE(accessibleText(main.Image1, QAccessible::Name), QStringLiteral("Percent (%) Used"));
+}
+
 void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
     MainWindowFixture f;
     f.platform.memory.physical = {1000LL << 20, 940LL << 20};
@@ -358,7 +550,7 @@ void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
 
     describeUsage(*main.PlotArea, 9, f.platform.memory, true);
     QCOMPARE(accessibleText(main.PlotArea, QAccessible::Description),
-             QStringLiteral("CPU 9 %, physical memory 6 %, virtual memory 0 %"));
+             QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%"));
 }
 
 QTEST_MAIN(tst_accessibility)

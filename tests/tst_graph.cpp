@@ -1,8 +1,12 @@
 #include "graph/CompactFrame.h"
+#include "graph/PlotLayout.h"
 #include "graph/PlotModel.h"
 #include "graph/PlotRender.h"
 #include "graph/SampleValues.h"
+#include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
+
+#include <QCheckBox>
 
 #include <QtTest>
 
@@ -20,8 +24,11 @@ private slots:
     void setTraceVisibleCoversSampledSegments();
     void hideAllTracesHidesEverySegment();
     void gridLayoutFollowsScale();
+    void gridShownLaterIsLaidOutForThePlot();
     void sampleValues_data();
     void sampleValues();
+    void borderAtPixelRatio_data();
+    void borderAtPixelRatio();
     void plotMergesShownTracesOverTheGrid_data();
     void plotMergesShownTracesOverTheGrid();
 };
@@ -41,19 +48,20 @@ void tst_graph::advanceShiftsHistoryAndStoresNewest() {
 void tst_graph::advanceLaysOutSegmentsAtScale() {
     PlotModel model;
     // The default window's plot: 5070 x 2075 twips.
-    const PlotScale scale{2075, 5070.0f / 5055.0f, 2075.0f / 2055.0f, 0, 0};
+    const PlotScale scale = plotScaleFor(5070, 2075);
     AdvanceSeries(model, CpuSeries, 0.25, scale);
     AdvanceSeries(model, CpuSeries, 0.5, scale);
 
     const auto& segments = model.traces[CpuSeries].segments;
-    const float usable = 2075 - 90;
-    QCOMPARE(segments[0].y1, usable * 0.5f);
-    QCOMPARE(segments[0].y2, usable * 0.25f);
-    QCOMPARE(segments[1].y1, usable * 0.25f);
+    // Half and a quarter of the usable 2075 - 90.
+    QCOMPARE(segments[0].y1, 992.5f);
+    QCOMPARE(segments[0].y2, 496.25f);
+    QCOMPARE(segments[1].y1, 496.25f);
     QCOMPARE(segments[1].y2, 0.0f); // not yet sampled: the top edge
-    QCOMPARE(segments[0].x1, 5000 * scale.xScale);
-    QCOMPARE(segments[0].x2, 4950 * scale.xScale);
-    QCOMPARE(segments[99].x1, 50 * scale.xScale);
+    // 5000, 4950 and 50 at 5070 / 5055.
+    QCOMPARE(segments[0].x1, 5014.83691f);
+    QCOMPARE(segments[0].x2, 4964.68848f);
+    QCOMPARE(segments[99].x1, 50.1483688f);
     QCOMPARE(segments[99].x2, 0.0f);
     // Consecutive segments meet.
     for (int i = 0; i < 99; ++i) {
@@ -134,18 +142,49 @@ void tst_graph::hideAllTracesHidesEverySegment() {
 
 void tst_graph::gridLayoutFollowsScale() {
     PlotModel model;
-    const PlotScale scale{2075, 0, 0, 200.0f * 5070 / 5055, 200.0f * 2075 / 2055};
-    LayOutGrid(model, scale, 5070, 2075);
+    LayOutGrid(model, plotScaleFor(5070, 2075), 5070, 2075);
+    // Steps of 200 x 2075 / 2055 down and of 200 x 5070 / 5055 across, from the first step on.
+    const std::array<float, PlotModel::kHorizontalGridLines> rows{
+        201.946472f, 403.892944f, 605.839417f, 807.785889f, 1009.73236f,
+        1211.67883f, 1413.62524f, 1615.57178f, 1817.51831f};
+    const std::array<float, PlotModel::kVerticalGridLines> columns{
+        200.593475f, 401.186951f, 601.780396f, 802.373901f, 1002.96741f, 1203.56079f, 1404.1543f,
+        1604.7478f,  1805.34131f, 2005.93481f, 2206.52832f, 2407.12158f, 2607.71509f, 2808.30859f,
+        3008.9021f,  3209.49561f, 3410.08911f, 3610.68262f, 3811.27612f, 4011.86963f, 4212.46289f,
+        4413.05664f, 4613.6499f,  4814.24316f, 5014.83691f};
     for (int c = 0; c < PlotModel::kHorizontalGridLines; ++c) {
-        QCOMPARE(model.gridH[c].y1, static_cast<float>(c + 1) * scale.gridStepY);
-        QCOMPARE(model.gridH[c].y2, model.gridH[c].y1);
+        QCOMPARE(model.gridH[c].y1, rows[c]);
+        QCOMPARE(model.gridH[c].y2, rows[c]);
         QCOMPARE(model.gridH[c].x2, 5070.0f);
     }
     for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
-        QCOMPARE(model.gridV[c].x1, static_cast<float>(c + 1) * scale.gridStepX);
+        QCOMPARE(model.gridV[c].x1, columns[c]);
+        QCOMPARE(model.gridV[c].x2, columns[c]);
         QCOMPARE(model.gridV[c].y1, 0.0f);
         QCOMPARE(model.gridV[c].y2, 2075.0f);
     }
+}
+
+// A grid hidden from start-up and shown after the window took another size: the lines go to the
+// plot as it is, not to their design places or wherever the last layout with the grid left them.
+void tst_graph::gridShownLaterIsLaidOutForThePlot() {
+    corvalo::test::MainWindowFixture f;
+    f.seed(QStringLiteral("Graph"), QStringLiteral("EnableGrid"), QStringLiteral("0"));
+    frmMain& main = f.startShown();
+    main.setPlacement({105, 45, 7995, 3990}); // a plot of 6720 x 2990 twips
+    QCoreApplication::processEvents();
+    QCOMPARE(main.scale().plotHeight, 2990.0);
+    const PlotModel& plot = main.plot();
+    QCOMPARE(plot.gridH[0], (GridLine{0, 1800, 5400, 1800})); // still at its design place
+
+    f.showSettings().Check2->setChecked(true);
+    QVERIFY(plot.gridVisible);
+    QCOMPARE(plot.gridH[0].y1, 290.9976f); // 200 x 2990 / 2055
+    QCOMPARE(plot.gridH[8].y1, 2618.978f);
+    QCOMPARE(plot.gridH[8].x2, 6720.0f);
+    QCOMPARE(plot.gridV[0].x1, 265.8754f); // 200 x 6720 / 5055
+    QCOMPARE(plot.gridV[24].x2, 6646.884f);
+    QCOMPARE(plot.gridV[24].y2, 2990.0f);
 }
 
 void tst_graph::sampleValues_data() {
@@ -165,6 +204,45 @@ void tst_graph::sampleValues() {
     QCOMPARE(memoryFreeFraction({total, available}), freeFraction);
     QCOMPARE(cpuFreeFraction(100), 0.0);
     QCOMPARE(cpuFreeFraction(0), 1.0);
+}
+
+void tst_graph::borderAtPixelRatio_data() {
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<int>("border"); // device pixels along each edge
+    QTest::newRow("1") << QSize(44, 30) << 1.0 << QSize(44, 30) << 1;
+    QTest::newRow("1.25: the border rounds down") << QSize(44, 30) << 1.25 << QSize(55, 38) << 1;
+    QTest::newRow("1.5") << QSize(44, 30) << 1.5 << QSize(66, 45) << 2;
+    QTest::newRow("1.5, odd size: halves round up") << QSize(45, 31) << 1.5 << QSize(68, 47) << 2;
+    QTest::newRow("2") << QSize(44, 30) << 2.0 << QSize(88, 60) << 2;
+    QTest::newRow("no ratio yet: as 1") << QSize(44, 30) << 0.0 << QSize(44, 30) << 1;
+}
+
+// The border is whole device pixels, as wide on every edge, and the plot starts inside it.
+void tst_graph::borderAtPixelRatio() {
+    QFETCH(QSize, logical);
+    QFETCH(double, ratio);
+    QFETCH(QSize, device);
+    QFETCH(int, border);
+    const FrameGeometry g = plotFrameGeometry(logical, ratio);
+    QCOMPARE(g.size, device);
+    QCOMPARE(g.border, border);
+    QCOMPARE(g.x(0), double(border));
+    QCOMPARE(g.y(0), double(border));
+
+    PlotModel model;
+    HideAllTraces(model);
+    model.gridVisible = false;
+    QImage image;
+    renderPlot(model, g, 0xFF808080, image);
+    QCOMPARE(image.size(), device);
+    const auto onBorder = [&](int at, int length) { return at < border || at >= length - border; };
+    for (int y = 0; y < device.height(); ++y)
+        for (int x = 0; x < device.width(); ++x) {
+            const bool edge = onBorder(x, device.width()) || onBorder(y, device.height());
+            QCOMPARE(image.pixel(x, y), edge ? 0xFF808080u : 0xFF000000u);
+        }
 }
 
 void tst_graph::plotMergesShownTracesOverTheGrid_data() {
@@ -211,5 +289,5 @@ void tst_graph::plotMergesShownTracesOverTheGrid() {
             QCOMPARE(image.pixel(o + x, o + 30), 0xFF000000u);
 }
 
-QTEST_GUILESS_MAIN(tst_graph)
+QTEST_MAIN(tst_graph)
 #include "tst_graph.moc"

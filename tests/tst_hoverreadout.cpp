@@ -6,6 +6,9 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
 
@@ -16,6 +19,7 @@ private slots:
     void sampleUnderPointer();
     void readoutText_data();
     void readoutText();
+    void ageAfterAPeriodChange();
     void hoverLeavesThePlotsPixelsAlone();
 };
 
@@ -51,22 +55,33 @@ void tst_hoverreadout::readoutText_data() {
     QTest::addColumn<int>("sampleCount");
     QTest::addColumn<bool>("vmemShown");
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("stepMs");        // between two samples
+    QTest::addColumn<int>("sinceNewestMs"); // from the newest sample to now
+    QTest::addColumn<bool>("cpuTimed");     // whether the CPU samples have their times
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("full") << 25 << 101 << true << "en_US"
-                          << QStringList{"8.325 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
-    QTest::newRow("newest") << 0 << 101 << true << "en_US"
-                            << QStringList{"0 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+    QTest::newRow("full") << 25 << 101 << true << "en_US" << 333 << 0 << true
+                          << QStringList{"8.325 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    QTest::newRow("newest") << 0 << 101 << true << "en_US" << 333 << 0 << true
+                            << QStringList{"0 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("filling: not taken yet")
-        << 25 << 10 << true << "en_US"
-        << QStringList{"8.325 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
+        << 25 << 10 << true << "en_US" << 333 << 0 << true
+        << QStringList{"\u2014 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
     QTest::newRow("filling: taken")
-        << 9 << 10 << true << "en_US"
-        << QStringList{"2.997 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
-    QTest::newRow("hidden Series left out")
-        << 25 << 101 << false << "en_US" << QStringList{"8.325 s ago", "CPU 37 %", "Pmem 62 %"};
+        << 9 << 10 << true << "en_US" << 333 << 0 << true
+        << QStringList{"2.997 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    QTest::newRow("hidden Series left out") << 25 << 101 << false << "en_US" << 333 << 0 << true
+                                            << QStringList{"8.325 s ago", "CPU 37%", "Pmem 62%"};
     QTest::newRow("German decimal comma")
-        << 25 << 101 << true << "de_DE"
-        << QStringList{"8,325 s ago", "CPU 37 %", "Pmem 62 %", "Vmem 1 %"};
+        << 25 << 101 << true << "de_DE" << 333 << 0 << true
+        << QStringList{"8,325 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    // Samples taken 10 ms apart, read a second after the period became 3000 ms: the sample's
+    // own age, not 35 periods of the new length (105 s).
+    QTest::newRow("a second after 10 ms became 3000 ms")
+        << 35 << 101 << true << "en_US" << 10 << 1000 << true
+        << QStringList{"1.35 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    QTest::newRow("first shown Series without a time there: the next one's")
+        << 25 << 101 << true << "en_US" << 333 << 500 << false
+        << QStringList{"8.825 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
 }
 
 void tst_hoverreadout::readoutText() {
@@ -74,17 +89,25 @@ void tst_hoverreadout::readoutText() {
     QFETCH(int, sampleCount);
     QFETCH(bool, vmemShown);
     QFETCH(QString, locale);
+    QFETCH(int, stepMs);
+    QFETCH(int, sinceNewestMs);
+    QFETCH(bool, cpuTimed);
     QFETCH(QStringList, lines);
     PlotModel model;
     for (int s = 0; s < kSeriesCount; ++s)
         model.traces[s].colour = kDesignTraceColours[s];
+    constexpr std::int64_t kNewestTakenAt = 1'000'000;
     for (int i = 0; i < kHistoryLength; ++i) {
         model.histories[CpuSeries][i] = 0.63;
         model.histories[PmemSeries][i] = 0.38;
         model.histories[VmemSeries][i] = 0.994;
+        for (int s = 0; s < kSeriesCount; ++s)
+            if (i < sampleCount && (cpuTimed || s != CpuSeries))
+                model.takenAt[s][i] = kNewestTakenAt - std::int64_t(stepMs) * i;
     }
-    const QString html = hoverReadoutText(
-        {index, 333, std::int16_t(sampleCount), {true, true, vmemShown}}, model, QLocale(locale));
+    const HoverReadout readout{
+        index, kNewestTakenAt + sinceNewestMs, std::int16_t(sampleCount), {true, true, vmemShown}};
+    const QString html = hoverReadoutText(readout, model, QLocale(locale));
     QTextDocument document;
     document.setHtml(html);
     QStringList shown = document.toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -92,6 +115,36 @@ void tst_hoverreadout::readoutText() {
     // Each Series in its trace colour, on the plot's background.
     QVERIFY(html.contains(QStringLiteral("color:#ffff00")));
     QVERIFY(html.contains(QStringLiteral("background-color:#000000")));
+}
+
+// The main window gives each sample the time of the tick that took it, and the read-out the
+// time it shows: samples of a short period keep their short ages after a change to a long one.
+void tst_hoverreadout::ageAfterAPeriodChange() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    main.SetSamplingPeriod(10);
+    f.ticks(60);
+    main.SetSamplingPeriod(3000);
+    // A quarter of a second later on the monotonic clock, which cannot run slow: the read-out
+    // must tell at least that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    QWidget* plot = main.PlotArea;
+    const QPointF at(plot->width() / 2, plot->height() / 2); // about 50 samples back
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QVERIFY(QToolTip::isVisible());
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    const QString first = document.toPlainText().split(u'\n', Qt::SkipEmptyParts).value(0);
+    QVERIFY2(first.endsWith(QStringLiteral(" s ago")), qPrintable(first));
+    bool number = false;
+    const double seconds = QLocale::system().toDouble(first.chopped(6), &number);
+    QVERIFY2(number, qPrintable(first));
+    // Taken a moment ago; counted in periods of 3000 ms it would read 150 s.
+    QVERIFY2(seconds >= 0.25 && seconds < 60, qPrintable(first));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
 }
 
 // The read-out is a window of its own: the plot draws exactly what it draws without it.

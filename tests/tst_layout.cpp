@@ -11,6 +11,7 @@ private slots:
     void tooSmallOrMinimisedKeepsPreviousLayout_data();
     void tooSmallOrMinimisedKeepsPreviousLayout();
     void smallestLayoutGivesEmptyPlot();
+    void showingTheGridLaysItOut();
     void percentLabelBands_data();
     void percentLabelBands();
     void elapsedCaptions_data();
@@ -28,12 +29,14 @@ void tst_layout::defaultWindowSize() {
     QCOMPARE(layout->labelStrip.left, 5545.0);
     QCOMPARE(layout->labelStrip.height, 2200.0);
     QCOMPARE(layout->scale.plotHeight, 2075.0);
-    QCOMPARE(layout->scale.xScale, static_cast<float>(5070.0 / 5055.0));
-    QCOMPARE(layout->scale.yScale, static_cast<float>(2075.0 / 2055.0));
+    QCOMPARE(layout->scale.xScale, 1.00296736f); // 5070 / 5055
+    QCOMPARE(layout->scale.yScale, 1.00973237f); // 2075 / 2055
+    QCOMPARE(layout->scale.gridStepX, 200.593475f);
+    QCOMPARE(layout->scale.gridStepY, 201.946472f);
     QCOMPARE(layout->axisTitleTop, 437.5);
     QCOMPARE(layout->elapsedLabels[0].top, 2137.0);
-    QCOMPARE(layout->elapsedLabels[0].left, 480.0 + 5070 - 100);
-    QCOMPARE(layout->elapsedLabels[1].left, 480.0 + 0.75 * 5070);
+    QCOMPARE(layout->elapsedLabels[0].left, 5450.0);
+    QCOMPARE(layout->elapsedLabels[1].left, 4282.5);
     QCOMPARE(layout->elapsedLabels[4].left, 480.0);
     QCOMPARE(layout->elapsedLabels[5].top, 2305.0);
     QCOMPARE(layout->buttonTop, 2275.0);
@@ -43,7 +46,7 @@ void tst_layout::defaultWindowSize() {
     for (bool shown : layout->percentLabelShown)
         QVERIFY(shown);
     QCOMPARE(layout->percentLabelTops[10], 0.0);
-    QCOMPARE(layout->percentLabelTops[0], 10.0 * layout->scale.gridStepY);
+    QCOMPARE(layout->percentLabelTops[0], 2019.4647216796875); // ten steps of 200 x 2075 / 2055
 }
 
 void tst_layout::tooSmallOrMinimisedKeepsPreviousLayout_data() {
@@ -69,6 +72,31 @@ void tst_layout::smallestLayoutGivesEmptyPlot() {
     QCOMPARE(layout->plotArea.height, 0.0);
     QCOMPARE(layout->scale.xScale, 0.0f);
     QCOMPARE(layout->scale.gridStepX, 0.0f);
+}
+
+void tst_layout::showingTheGridLaysItOut() {
+    const auto layout = computePlotLayout(6345, 3075, false); // a plot of 5070 x 2075
+    PlotModel model;
+    const PlotModel design;
+    SetGridShown(model, false, layout);
+    QVERIFY(!model.gridVisible);
+    QCOMPARE(model.gridH, design.gridH); // hiding moves nothing
+    QCOMPARE(model.gridV, design.gridV);
+
+    SetGridShown(model, true, std::nullopt); // no layout yet: the design places
+    QVERIFY(model.gridVisible);
+    QCOMPARE(model.gridH, design.gridH);
+
+    model.gridVisible = false;
+    SetGridShown(model, true, layout);
+    QVERIFY(model.gridVisible);
+    const auto line = [](const GridLine& l) { return QList<float>{l.x1, l.y1, l.x2, l.y2}; };
+    QCOMPARE(line(model.gridH[0]),
+             (QList<float>{0, 201.946472f, 5070, 201.946472f})); // 200 x 2075 / 2055
+    QCOMPARE(line(model.gridH[5]), (QList<float>{-240, 1211.67883f, 5070, 1211.67883f}));
+    QCOMPARE(line(model.gridV[0]),
+             (QList<float>{200.593475f, 0, 200.593475f, 2075})); // 200 x 5070 / 5055
+    QCOMPARE(line(model.gridV[24]), (QList<float>{5014.83691f, 0, 5014.83691f, 2075}));
 }
 
 void tst_layout::percentLabelBands_data() {

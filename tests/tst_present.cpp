@@ -1,4 +1,5 @@
 #include "graph/CompactFrame.h"
+#include "graph/PlotLayout.h"
 #include "graph/PlotRender.h"
 #include "graph/PlotView.h"
 #include "graph/SampleValues.h"
@@ -19,11 +20,7 @@ constexpr QRgb kBorder = 0xFFA0A0A0;
 
 // The scale a layout gives a plot of this many pixels.
 PlotScale scaleFor(QSize logical) {
-    const double width = logical.width() * twips::perPixel();
-    const double height = logical.height() * twips::perPixel();
-    const auto xScale = static_cast<float>(width / 5055),
-               yScale = static_cast<float>(height / 2055);
-    return {height, xScale, yScale, 200 * xScale, 200 * yScale};
+    return plotScaleFor(logical.width() * twips::perPixel(), logical.height() * twips::perPixel());
 }
 
 // A fixed history: every Series moves differently, two by large steps, one gently.

@@ -121,13 +121,13 @@ void tst_readouts::traceTips_data() {
     QTest::addColumn<QString>("tip");
     constexpr qint64 MB = 1024 * 1024;
     QTest::newRow("6 % of 24 GB") << 24102 * MB << 22655 * MB
-                                  << "Pmem 6 %\n1447 MB in use of 24102 MB";
+                                  << "Pmem 6%\n1447 MB in use of 24102 MB";
     QTest::newRow("halves away from zero")
-        << 200 * MB << 199 * MB << "Pmem 1 %\n1 MB in use of 200 MB"; // 0.5 %
-    QTest::newRow("all in use") << 512 * MB << qint64{0} << "Pmem 100 %\n512 MB in use of 512 MB";
-    QTest::newRow("nothing known yet") << qint64{0} << qint64{0} << "Pmem 0 %\n0 MB in use of 0 MB";
+        << 200 * MB << 199 * MB << "Pmem 1%\n1 MB in use of 200 MB"; // 0.5 %
+    QTest::newRow("all in use") << 512 * MB << qint64{0} << "Pmem 100%\n512 MB in use of 512 MB";
+    QTest::newRow("nothing known yet") << qint64{0} << qint64{0} << "Pmem 0%\n0 MB in use of 0 MB";
     QTest::newRow("64-bit address space") << (qint64{1} << 47) << (qint64{1} << 47) - 446 * MB
-                                          << "Pmem 0 %\n446 MB in use of 134217728 MB";
+                                          << "Pmem 0%\n446 MB in use of 134217728 MB";
 }
 
 void tst_readouts::traceTips() {
@@ -138,7 +138,7 @@ void tst_readouts::traceTips() {
 }
 
 void tst_readouts::cpuTipTellsThePercent() {
-    QCOMPARE(cpuTip(9), QStringLiteral("CPU 9 %"));
+    QCOMPARE(cpuTip(9), QStringLiteral("CPU 9%"));
 }
 
 QTEST_MAIN(tst_readouts)

@@ -16,8 +16,11 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
+
+#include <limits>
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
@@ -175,15 +178,21 @@ private slots:
     void alwaysOnTopLeavesMainWindowWhereItIs();
     void sliderPressAppliesShownValue();
     void sliderTellsItsPeriodWhileFocused();
+    void processorTypeTellsTheModelName_data();
     void processorTypeTellsTheModelName();
+    void labelsShowPlainText();
     void windowSharesTheMainWindowsIcon();
     void windowHasItsSizeBeforeItShows();
     void sliderChangeSetsSamplingPeriod_data();
     void sliderChangeSetsSamplingPeriod();
     void outerSizeStaysFixed_data();
     void outerSizeStaysFixed();
+    void widthHoldsForEveryFigure_data();
+    void widthHoldsForEveryFigure();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
+    void previewShowsTheTracesWidth_data();
+    void previewShowsTheTracesWidth();
 };
 
 // ---- first run and design texts -------------------------------------------------------
@@ -807,12 +816,45 @@ void tst_settingswindow::sliderTellsItsPeriodWhileFocused() {
     QCOMPARE(s.Slider1->toolTip(), QStringLiteral("490 ms"));
 }
 
+void tst_settingswindow::processorTypeTellsTheModelName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Imaginary Core 9000 @ 4.20GHz";
+    QTest::newRow("bold markup") << "<b>x</b>";
+    QTest::newRow("a picture") << "Core <img src=\"/etc/passwd\" width=500> 9000";
+    QTest::newRow("an entity") << "Core &lt;b&gt; 9000";
+    QTest::newRow("a table") << "<table><tr><td>9000</td></tr></table>";
+}
+
+// The model name comes from /proc/cpuinfo: it is told as it is written, never as markup.
 void tst_settingswindow::processorTypeTellsTheModelName() {
+    QFETCH(QString, name);
     MainWindowFixture f;
-    f.platform.modelName = "Imaginary Core 9000 @ 4.20GHz";
+    f.platform.modelName = name.toStdString();
     frmMain& main = f.start();
-    QCOMPARE(main.existingSettingsWindow()->lblCPU[1]->toolTip(),
-             QStringLiteral("Imaginary Core 9000 @ 4.20GHz"));
+    const QString tip = main.existingSettingsWindow()->lblCPU[1]->toolTip();
+    // As a tooltip shows it: as rich text where it looks like rich text.
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText(), name);
+    QVERIFY(!tip.contains(QLatin1String("<img")));
+}
+
+// Every label of the main and the settings window shows its text as plain text, figures and
+// names from outside the program among them.
+void tst_settingswindow::labelsShowPlainText() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    QList<QLabel*> labels = s.findChildren<QLabel*>();
+    labels << main.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    labels << main.LineLabel[CpuSeries] << main.LineLabel[PmemSeries] << main.LineLabel[VmemSeries];
+    QVERIFY(labels.size() > 30);
+    for (const QLabel* label : labels)
+        QVERIFY2(!label->pixmap().isNull() || label->textFormat() == Qt::PlainText,
+                 qPrintable(label->text()));
 }
 
 // One icon for every creation of the window: a new one each time would leave its picture in
@@ -840,7 +882,8 @@ void tst_settingswindow::windowHasItsSizeBeforeItShows() {
     } spy;
     MainWindowFixture f;
     frmMain& main = f.start();
-    f.platform.memory.virtualSpace = {qint64{1} << 47, qint64{1} << 46}; // wider than its frame
+    // A made-up reading, longer than any the frames were made for.
+    f.platform.memory.virtualSpace = {std::numeric_limits<qint64>::max(), qint64{1} << 46};
     f.ticks(1);
     frmSettings& s = main.settingsWindow();
     const int designWidth = s.width();
@@ -878,9 +921,45 @@ void tst_settingswindow::outerSizeStaysFixed() {
     MainWindowFixture f;
     f.start();
     frmSettings& s = f.showSettings();
+    const QSize fixed = s.frameGeometry().size();
+    QCOMPARE(fixed.height(), twips::toPixels(3350));
     s.resize(attempt.width(), attempt.height() > 0 ? attempt.height() : s.height());
     QCoreApplication::processEvents();
-    QCOMPARE(s.frameGeometry().size(), twips::sizeToPixels(6350, 3350));
+    QCOMPARE(s.frameGeometry().size(), fixed);
+}
+
+void tst_settingswindow::widthHoldsForEveryFigure_data() {
+    QTest::addColumn<qint64>("physicalTotal");
+    QTest::addColumn<qint64>("virtualTotal");
+    QTest::addColumn<bool>("physicalShown");
+    QTest::newRow("small machine") << (qint64{2} << 30) << (qint64{3} << 30) << true;
+    QTest::newRow("64-bit address space") << (qint64{64} << 30) << (qint64{1} << 47) << true;
+    QTest::newRow("64-bit address space, physical memory hidden")
+        << (qint64{64} << 30) << (qint64{1} << 47) << false;
+    QTest::newRow("largest figures")
+        << qint64{kLargestPhysicalMemory} << qint64{kLargestAddressSpace} << true;
+}
+
+// The window is as wide for the figures of a small machine as for the largest any machine
+// gives, whichever Series are shown, and each of them fits its frame.
+void tst_settingswindow::widthHoldsForEveryFigure() {
+    QFETCH(qint64, physicalTotal);
+    QFETCH(qint64, virtualTotal);
+    QFETCH(bool, physicalShown);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    const int width = s.frameGeometry().width();
+    QVERIFY(width >= twips::toPixels(frmSettings::kOuterWidth));
+    s.DisplayData[PmemSeries]->setChecked(physicalShown);
+    f.platform.memory.physical = {physicalTotal, physicalTotal / 3};
+    f.platform.memory.virtualSpace = {virtualTotal, virtualTotal / 5};
+    f.ticks(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.frameGeometry().width(), width);
+    for (QLabel* figure : {s.lblPmem[1], s.lblPmem[3], s.lblvmem[1], s.lblvmem[3]})
+        QVERIFY2(figure->geometry().right() <= figure->parentWidget()->contentsRect().right(),
+                 qPrintable(figure->text()));
 }
 
 void tst_settingswindow::readoutsStayReadableInTheirFrames_data() {
@@ -907,7 +986,7 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
         {s.lblvmem[0], s.lblvmem[1], s.lblvmem[2], s.lblvmem[3], s.lblvmem[4], s.lblvmem[5]}};
     for (int series = 0; series < kSeriesCount; ++series) {
         const QGroupBox* frame = s.Frame[static_cast<std::size_t>(series)];
-        QList<QRect> taken{preview(s, series)->geometry(), s.DisplayData[series]->geometry()};
+        QList<QRect> taken{preview(s, series)->lineRect(), s.DisplayData[series]->geometry()};
         for (QLabel* label : sets[static_cast<std::size_t>(series)]) {
             const QRect place = label->geometry();
             // Whole, in the window's own type, inside its frame and clear of the others.
@@ -925,6 +1004,45 @@ void tst_settingswindow::readoutsStayReadableInTheirFrames() {
     }
     QCOMPARE(s.lblvmem[1]->font().pointSizeF(), 8.0);
     QCOMPARE(s.lblvmem[1]->text(), FormatMemoryFigure(virtualTotal, QLocale::system()));
+}
+
+void tst_settingswindow::previewShowsTheTracesWidth_data() {
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("width");
+    QTest::newRow("CPU, 1") << int(CpuSeries) << 1;
+    QTest::newRow("CPU, 5") << int(CpuSeries) << 5;
+    QTest::newRow("physical memory, 12") << int(PmemSeries) << 12;
+    QTest::newRow("virtual memory, 19") << int(VmemSeries) << 19;
+    QTest::newRow("CPU, 20") << int(CpuSeries) << 20;
+}
+
+// The preview line is as wide as the trace, seen on the frame as it shows, with the controls
+// around it.
+void tst_settingswindow::previewShowsTheTracesWidth() {
+    QFETCH(int, series);
+    QFETCH(int, width);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    typeInto(std::array{s.Text1, s.Text2, s.Text3}[std::size_t(series)], QString::number(width));
+    QCOMPARE(main.plot().traces[series].width, width);
+    const QImage shown = s.Frame[std::size_t(series)]->grab().toImage();
+    const QColor colour = toQColor(kDesignTraceColours[series]);
+    // Between the first caption and the swatch, on the design's row of the line: a line this
+    // wide passes behind the controls above and below it elsewhere.
+    const QWidget* swatch = std::array<QWidget*, 3>{s.Swatch1, s.Swatch2, s.Swatch3}[series];
+    const QWidget* caption = std::array{s.lblCPU[0], s.lblPmem[0], s.lblvmem[0]}[series];
+    const int column = swatch->geometry().left() - 2;
+    QVERIFY(column > caption->geometry().right());
+    const int row = twips::toPixels(600);
+    QCOMPARE(shown.pixelColor(column, row), colour);
+    int top = row;
+    while (top > 0 && shown.pixelColor(column, top - 1) == colour)
+        --top;
+    int bottom = row;
+    while (bottom + 1 < shown.height() && shown.pixelColor(column, bottom + 1) == colour)
+        ++bottom;
+    QCOMPARE(bottom - top + 1, width);
 }
 
 QTEST_MAIN(tst_settingswindow)

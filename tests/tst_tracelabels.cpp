@@ -26,6 +26,10 @@ void tst_tracelabels::spread_data() {
     QTest::newRow("apart") << Tops{10, 40, 70} << all << Tops{10, 40, 70};
     QTest::newRow("two touching") << Tops{30, 40, 70} << all << Tops{30, 40, 70};
     QTest::newRow("two overlapping by four") << Tops{30, 36, 70} << all << Tops{28, 38, 70};
+    // A pixel or less of overlap is an overlap like any other; a gap of less than one is a gap.
+    QTest::newRow("two overlapping by one") << Tops{30, 39, 70} << all << Tops{29.5, 39.5, 70};
+    QTest::newRow("two overlapping by half") << Tops{30, 39.5, 70} << all << Tops{29.75, 39.75, 70};
+    QTest::newRow("half a pixel apart") << Tops{30, 40.5, 70} << all << Tops{30, 40.5, 70};
     QTest::newRow("three on one point") << Tops{50, 50, 50} << all << Tops{40, 50, 60};
     QTest::newRow("order by value, not by Series") << Tops{52, 50, 80} << all << Tops{56, 46, 80};
     QTest::newRow("at 100 %: none above the strip") << Tops{-3, -3, 60} << all << Tops{0, 10, 60};

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolTip>
 #include <QWindow>
 
@@ -42,6 +43,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       // store are destroyed as the program returns from main.
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
+    setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
@@ -81,6 +83,11 @@ void frmMain::buildControls() {
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
+    for (QPushButton* button : {Command3, Command2, Command1})
+        pressOnEnter(button);
+    // F1 asks for help wherever the focus is in the window, as the Help button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            &frmMain::Command2_Click);
 
     Picture1 = new QWidget(this);
     Picture1->setAutoFillBackground(true);
@@ -113,6 +120,8 @@ void frmMain::buildControls() {
     buildPlotLabels();
 
     Image1 = new QLabel(this);
+    // The axis title is a picture of upright text; a screen reader reads its words.
+    Image1->setAccessibleName(QStringLiteral("Percent (%) Used"));
     showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }
@@ -202,7 +211,7 @@ void frmMain::showHoverReadout() {
     std::array<bool, kSeriesCount> shown{};
     for (int s = 0; s < kSeriesCount; ++s)
         shown[s] = !LineLabel[s]->isHidden();
-    const QString text = hoverReadoutText({*index, Timer1.interval(), SampleCount, shown}, plot());
+    const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
     // Just right of and below the pointer, where it hides no part of the trace under it.
     QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
 }
@@ -230,6 +239,7 @@ void frmMain::applyLayout(const PlotLayout& layout) {
     place(PlotArea, layout.plotArea);
     place(Picture1, layout.labelStrip);
     scale_ = layout.scale;
+    lastLayout_ = layout;
 
     if (IsGridShown()) {
         LayOutGrid(PlotArea->model(), scale_, layout.plotArea.width, layout.plotArea.height);
@@ -286,7 +296,7 @@ void frmMain::SetTraceWidth(int series, int width) {
 }
 
 void frmMain::SetGridVisible(bool visible) {
-    PlotArea->model().gridVisible = visible;
+    SetGridShown(PlotArea->model(), visible, lastLayout_);
     PlotArea->scheduleRepaint();
 }
 

@@ -163,6 +163,7 @@ private:
     QMargins sizedForFrame_; // the frame the window was last sized for
 
     PlotScale scale_;
+    std::optional<PlotLayout> lastLayout_; // none before the first layout
     MemoryStatus memory_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;

@@ -69,16 +69,17 @@ void frmMain::Timer1_Timer() {
 }
 
 void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
+    const std::int64_t now = sampleClockMs();
     if (shown[CpuSeries]) {
         settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
-        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_);
+        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_, now);
     }
     for (const int series : {PmemSeries, VmemSeries}) {
         if (!shown[series])
             continue;
         const MemoryCounts& counts = series == PmemSeries ? memory_.physical : memory_.virtualSpace;
         settingsWindow().UpdateMemoryReadouts(series, counts);
-        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale_);
+        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale_, now);
     }
 }
 

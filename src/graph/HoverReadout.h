@@ -19,10 +19,11 @@ std::optional<int> sampleUnderPointer(double x, const PlotScale& scale);
 
 // What the read-out over the plot tells of one sample, as rich text: how long ago it was taken,
 // in seconds as the elapsed-time axis writes them, then each shown Series' value in percent in
-// its trace colour, on the plot's own background. A sample not taken yet shows a dash.
+// its trace colour, on the plot's own background. A sample not taken yet shows a dash. The age
+// is that of the first shown Series' sample that has a time.
 struct HoverReadout {
     int index = 0;                // history index
-    int periodMs = 0;             // the sampling period
+    std::int64_t nowMs = 0;       // now, on sampleClockMs()
     std::int16_t sampleCount = 0; // samples taken so far, at most one more than the segments
     std::array<bool, kSeriesCount> shown{};
 };

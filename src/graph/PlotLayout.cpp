@@ -4,20 +4,8 @@ namespace corvalo {
 
 namespace {
 
-// The plot's design size, at which both scales are 1.
-constexpr double kDesignPlotWidth = 5055;
-constexpr double kDesignPlotHeight = 2055;
+// The grid's and the percent labels' step at the design size.
 constexpr double kDesignGridStep = 200;
-
-PlotScale scaleFor(double plotWidth, double plotHeight) {
-    PlotScale scale;
-    scale.plotHeight = plotHeight;
-    scale.xScale = static_cast<float>(plotWidth / kDesignPlotWidth);
-    scale.yScale = static_cast<float>(plotHeight / kDesignPlotHeight);
-    scale.gridStepX = static_cast<float>(kDesignGridStep * scale.xScale);
-    scale.gridStepY = static_cast<float>(kDesignGridStep * scale.yScale);
-    return scale;
-}
 
 void placeElapsedLabels(PlotLayout& layout) {
     const TwipRect& plot = layout.plotArea;
@@ -31,6 +19,16 @@ void placeElapsedLabels(PlotLayout& layout) {
 }
 
 } // namespace
+
+PlotScale plotScaleFor(double plotWidth, double plotHeight) {
+    PlotScale scale;
+    scale.plotHeight = plotHeight;
+    scale.xScale = static_cast<float>(plotWidth / kDesignPlotWidth);
+    scale.yScale = static_cast<float>(plotHeight / kDesignPlotHeight);
+    scale.gridStepX = static_cast<float>(kDesignGridStep * scale.xScale);
+    scale.gridStepY = static_cast<float>(kDesignGridStep * scale.yScale);
+    return scale;
+}
 
 std::array<bool, PlotLayout::kPercentLabels> percentLabelVisibility(double plotHeight) {
     std::array<bool, PlotLayout::kPercentLabels> shown{};
@@ -56,7 +54,7 @@ std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeigh
     PlotLayout layout;
     layout.plotArea = {480, 70, outerWidth - 1275, outerHeight - 1000};
     layout.labelStrip = {outerWidth - 800, 25, 600, outerHeight - 875};
-    layout.scale = scaleFor(layout.plotArea.width, layout.plotArea.height);
+    layout.scale = plotScaleFor(layout.plotArea.width, layout.plotArea.height);
 
     for (int c = 0; c < PlotLayout::kPercentLabels; ++c)
         layout.percentLabelTops[c] = (10 - c) * static_cast<double>(layout.scale.gridStepY);
@@ -71,8 +69,17 @@ std::optional<PlotLayout> computePlotLayout(double outerWidth, double outerHeigh
     return layout;
 }
 
+void SetGridShown(PlotModel& model, bool visible, const std::optional<PlotLayout>& current) {
+    if (visible && current)
+        LayOutGrid(model, current->scale, current->plotArea.width, current->plotArea.height);
+    model.gridVisible = visible;
+}
+
 QString elapsedCaption(int periodMs, int periods, const QLocale& locale) {
-    const double seconds = static_cast<double>(periodMs * periods) / 1000.0;
+    return secondsText(static_cast<double>(periodMs * periods) / 1000.0, locale);
+}
+
+QString secondsText(double seconds, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(seconds, 'g', 15);

@@ -1,15 +1,13 @@
 #include "graph/PlotModel.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvalo {
 
 namespace {
 
-// Trace geometry is designed for a plot of 5055 x 2055 twips; the newest sample sits at
-// 5000, each segment spans 50, and the usable height stops 90 short of the bottom.
-constexpr float kNewestX = 5000.0f;
-constexpr float kSegmentSpan = 50.0f;
+// The usable height of the traces stops 90 twips short of the plot's bottom.
 constexpr double kBottomMargin = 90.0;
 
 void initialiseDesignGeometry(PlotModel& model) {
@@ -18,7 +16,7 @@ void initialiseDesignGeometry(PlotModel& model) {
         trace.colour = kDesignTraceColours[s];
         trace.width = 1;
         for (int i = 0; i < kSegmentCount; ++i) {
-            const float right = kNewestX - kSegmentSpan * static_cast<float>(i);
+            const float right = kNewestSampleX - kSegmentSpan * static_cast<float>(i);
             trace.segments[i] = {right, 2000.0f, right - kSegmentSpan, 2000.0f, true};
         }
     }
@@ -37,8 +35,15 @@ void initialiseDesignGeometry(PlotModel& model) {
 
 } // namespace
 
+std::int64_t sampleClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 PlotModel::PlotModel() {
     initialiseDesignGeometry(*this);
+    for (auto& times : takenAt)
+        times.fill(kNotTaken);
 }
 
 void HideAllTraces(PlotModel& model) {
@@ -47,10 +52,14 @@ void HideAllTraces(PlotModel& model) {
             segment.visible = false;
 }
 
-void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale) {
+void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale,
+                   std::int64_t takenAtMs) {
     auto& history = model.histories[series];
     std::copy_backward(history.begin(), history.end() - 1, history.end());
     history[0] = freeFraction;
+    auto& times = model.takenAt[series];
+    std::copy_backward(times.begin(), times.end() - 1, times.end());
+    times[0] = takenAtMs;
 
     const double usableHeight = scale.plotHeight - kBottomMargin;
     auto& segments = model.traces[series].segments;
@@ -59,8 +68,8 @@ void AdvanceSeries(PlotModel& model, int series, double freeFraction, const Plot
         const float offset = kSegmentSpan * static_cast<float>(i);
         segment.y2 = static_cast<float>(usableHeight * history[i + 1]);
         segment.y1 = static_cast<float>(usableHeight * history[i]);
-        segment.x2 = (kNewestX - kSegmentSpan - offset) * scale.xScale;
-        segment.x1 = (kNewestX - offset) * scale.xScale;
+        segment.x2 = (kNewestSampleX - kSegmentSpan - offset) * scale.xScale;
+        segment.x1 = (kNewestSampleX - offset) * scale.xScale;
     }
 }
 

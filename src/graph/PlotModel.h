@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace corvalo {
 
@@ -36,6 +37,17 @@ struct PlotScale {
     float gridStepY = 0;
 };
 
+// The traces at the plot's design size: the newest sample at X 5000 twips, each segment 50 wide,
+// so that the oldest of the 100 ends at 0.
+constexpr float kNewestSampleX = 5000.0f;
+constexpr float kSegmentSpan = 50.0f;
+
+// Where no sample has reached a history place yet, it has no time.
+constexpr std::int64_t kNotTaken = std::numeric_limits<std::int64_t>::min();
+
+// Now on the clock that sample times are kept on: milliseconds, monotonic.
+std::int64_t sampleClockMs();
+
 // Everything the plot shows: the sample histories, the trace segments and the grid. Kept
 // apart from any widget so that the sampling arithmetic can be tested directly.
 struct PlotModel {
@@ -46,6 +58,9 @@ struct PlotModel {
 
     // Index 0 newest; each value the fraction of the resource that is free.
     std::array<std::array<double, kHistoryLength>, kSeriesCount> histories{};
+    // When each history value was taken, on sampleClockMs(): the age of a sample follows from
+    // it, as the periods it has been through may each have had another length.
+    std::array<std::array<std::int64_t, kHistoryLength>, kSeriesCount> takenAt{};
     std::array<Trace, kSeriesCount> traces{};
 
     std::array<GridLine, kVerticalGridLines> gridV{};
@@ -63,9 +78,11 @@ constexpr std::array<ColorValue, kSeriesCount> kDesignTraceColours{0x0000FFFF, 0
 
 void HideAllTraces(PlotModel& model);
 
-// Shifts the Series' history by one place, stores `freeFraction` as the newest value and
-// lays out all its segments at the given scale.
-void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale);
+// Shifts the Series' history by one place, stores `freeFraction` as the newest value, taken at
+// `takenAtMs` on sampleClockMs(), and lays out all its segments at the given scale. What keeps
+// no clock (a benchmark, a picture) leaves the time out, and the sample then has none.
+void AdvanceSeries(PlotModel& model, int series, double freeFraction, const PlotScale& scale,
+                   std::int64_t takenAtMs = kNotTaken);
 
 // While the graph fills (sampleCount 1..100) one more segment of each shown trace appears.
 void RevealSegments(PlotModel& model, std::int16_t sampleCount,

@@ -1,6 +1,7 @@
 #include "help/frmHelp.h"
 
 #include "resources/Resources.h"
+#include "ui/Controls.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
@@ -126,6 +127,7 @@ int wholeTwips(double value) {
 
 // What a screen reader calls the parts that have no text of their own.
 void nameParts(frmHelp& help) {
+    setAccessibleRole(&help, QAccessible::Dialog);
     help.Picture1->setAccessibleName(frmHelp::tr("Help page"));
     help.Picture1->setAccessibleDescription(
         frmHelp::tr("Up, Down, Page Up, Page Down, Home and End scroll the page"));
@@ -214,6 +216,7 @@ void frmHelp::createFrame() {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips::rectToPixels(4800, 4920, 1215, 255));
     connect(Command1, &QPushButton::clicked, this, &frmHelp::Command1_Click);
+    pressOnEnter(Command1);
 }
 
 void frmHelp::createPage() {

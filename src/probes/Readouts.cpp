@@ -3,6 +3,7 @@
 #include "platform/SaturatingMath.h"
 
 #include <cmath>
+#include <limits>
 
 namespace corvalo {
 
@@ -68,6 +69,20 @@ QString processorTypeText(std::uint32_t type) {
 
 QString cpuReadingText(std::int32_t reading) {
     return QString::number(reading) + QLatin1Char('%');
+}
+
+QStringList longestReadoutTexts(int series, const QLocale& locale) {
+    if (series == 0) {
+        QStringList texts{kCpuDesignCaption, kCpuFailureCaption,
+                          cpuReadingText(std::numeric_limits<std::int32_t>::min()),
+                          QString::number(std::numeric_limits<std::uint32_t>::max())};
+        for (const std::uint32_t named : {386U, 486U, 586U, 4000U, 21064U})
+            texts << processorTypeText(named);
+        return texts;
+    }
+    // Every smaller count has as many digits or fewer.
+    return {
+        FormatMemoryFigure(series == 1 ? kLargestPhysicalMemory : kLargestAddressSpace, locale)};
 }
 
 } // namespace corvalo

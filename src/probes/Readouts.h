@@ -5,6 +5,7 @@
 #include <QLatin1String>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -13,6 +14,12 @@ namespace corvalo {
 // What the CPU percentage label shows after a failed reading, and before its first reading.
 inline constexpr QLatin1String kCpuFailureCaption{":("};
 inline constexpr QLatin1String kCpuDesignCaption{"00 %"};
+
+// The largest byte counts the memory readouts can meet: physical memory up to the 4 PiB that
+// 52-bit physical addresses reach on a 64-bit Linux machine, and the largest address space
+// the platform tells (aarch64's 256 TiB; proc::userAddressSpaceSize).
+inline constexpr std::int64_t kLargestPhysicalMemory = std::int64_t{1} << 52;
+inline constexpr std::int64_t kLargestAddressSpace = std::int64_t{1} << 48;
 
 // "131,072 K (128 MB)": kilobytes grouped in threes with the locale's group separator, whole
 // megabytes ungrouped, both rounded with halves away from zero.
@@ -37,5 +44,9 @@ QString processorTypeText(std::uint32_t type);
 
 // "37%": the reading and a percent sign, no blank between.
 QString cpuReadingText(std::int32_t reading);
+
+// Texts as long as the longest each readout of a frame can show, as digits go: the frame of
+// the CPU (series 0), of physical memory (1) or of the address space (2).
+QStringList longestReadoutTexts(int series, const QLocale& locale = QLocale::system());
 
 } // namespace corvalo

@@ -21,11 +21,11 @@ std::int64_t percentInUse(const MemoryCounts& counts) {
 } // namespace
 
 QString cpuTip(std::int32_t percent) {
-    return QStringLiteral("CPU %1 %").arg(percent);
+    return QStringLiteral("CPU %1%").arg(percent);
 }
 
 QString memoryTip(const QString& name, const MemoryCounts& counts) {
-    return QStringLiteral("%1 %2 %\n%3 MB in use of %4 MB")
+    return QStringLiteral("%1 %2%\n%3 MB in use of %4 MB")
         .arg(name)
         .arg(percentInUse(counts))
         .arg(wholeMegabytes(memoryInUse(counts)))
@@ -33,7 +33,7 @@ QString memoryTip(const QString& name, const MemoryCounts& counts) {
 }
 
 QString usageDescription(std::int32_t cpuPercent, const MemoryStatus& memory) {
-    return QStringLiteral("CPU %1 %, physical memory %2 %, virtual memory %3 %")
+    return QStringLiteral("CPU %1%, physical memory %2%, virtual memory %3%")
         .arg(cpuPercent)
         .arg(percentInUse(memory.physical))
         .arg(percentInUse(memory.virtualSpace));

@@ -1,11 +1,15 @@
 #include "settings/ColorSwatch.h"
 
+#include "settings/ValueForms.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 namespace corvalo {
 
@@ -44,10 +48,47 @@ public:
     }
 };
 
-QAccessibleInterface* swatchAccessible(const QString& className, QObject* object) {
+// What a screen reader sees of a width spinner: a spin box whose value is the line's width.
+class WidthSpinnerAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit WidthSpinnerAccessible(WidthSpinner* spinner)
+        : QAccessibleWidget(spinner, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::number(spinner()->standsForWidth());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return spinner()->standsForWidth(); }
+    void setCurrentValue(const QVariant& value) override {
+        spinner()->chooseWidth(std::clamp(value.toInt(), 1, kMaxLineWidth));
+    }
+    QVariant maximumValue() const override { return kMaxLineWidth; }
+    QVariant minimumValue() const override { return 1; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    WidthSpinner* spinner() const { return static_cast<WidthSpinner*>(widget()); }
+};
+
+QAccessibleInterface* settingsAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(ColorSwatch::staticMetaObject.className()))
         return new SwatchAccessible(static_cast<ColorSwatch*>(object));
+    if (className == QLatin1String(WidthSpinner::staticMetaObject.className()))
+        return new WidthSpinnerAccessible(static_cast<WidthSpinner*>(object));
     return nullptr;
+}
+
+void installAccessibles() {
+    static const bool installed = (QAccessible::installFactory(settingsAccessible), true);
+    Q_UNUSED(installed);
 }
 
 // The style's own focus mark, on the colour beneath it.
@@ -57,6 +98,16 @@ void drawFocusMark(QWidget& widget, QPainter& painter, const QRect& rect, const 
     option.rect = rect;
     option.backgroundColor = beneath;
     widget.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &widget);
+}
+
+// A ring of black around a ring of white: whatever colour the box holds, one of the two stands
+// out from it by at least 4.5 : 1, where a style's own mark in one colour may vanish on it.
+void drawTwoToneMark(QPainter& painter, const QRect& outer) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(outer);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(outer.adjusted(1, 1, -1, -1));
 }
 
 } // namespace
@@ -73,8 +124,7 @@ bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 ColorSwatch::ColorSwatch(ColorValue colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-    static const bool factoryInstalled = (QAccessible::installFactory(swatchAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibles();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -95,9 +145,8 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), toQColor(colour_));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    // Inside the border, in the style's own focus mark, on whatever colour the box holds.
     if (hasFocus())
-        drawFocusMark(*this, painter, rect().adjusted(2, 2, -2, -2), toQColor(colour_));
+        drawTwoToneMark(painter, rect().adjusted(2, 2, -3, -3));
 }
 
 void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
@@ -114,7 +163,25 @@ void ColorSwatch::keyPressEvent(QKeyEvent* event) {
 }
 
 WidthSpinner::WidthSpinner(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    installAccessibles();
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidthSpinner::setWidthAccess(std::function<int()> width,
+                                  std::function<void(int)> chooseWidth) {
+    width_ = std::move(width);
+    chooseWidth_ = std::move(chooseWidth);
+}
+
+int WidthSpinner::standsForWidth() const {
+    return width_ ? width_() : value();
+}
+
+void WidthSpinner::chooseWidth(int width) {
+    if (chooseWidth_)
+        chooseWidth_(width);
+    else
+        setValue(width);
 }
 
 void WidthSpinner::paintEvent(QPaintEvent* event) {
@@ -143,13 +210,20 @@ void PreviewLine::setLineWidth(int width) {
     update();
 }
 
+void PreviewLine::placeAlong(int left, int right, int y) {
+    const int half = kMaxLineWidth / 2 + 1;
+    setGeometry(left, y - half, right - left, 2 * half);
+}
+
+// A pen of width w over the row y covers the rows from y - w / 2 on, w of them.
+QRect PreviewLine::lineRect() const {
+    const int y = height() / 2;
+    return QRect(x(), this->y() + y - width_ / 2, width(), width_);
+}
+
 void PreviewLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QPen pen(toQColor(colour_));
-    pen.setWidth(width_);
-    painter.setPen(pen);
-    const int y = height() / 2;
-    painter.drawLine(0, y, width(), y);
+    painter.fillRect(lineRect().translated(-pos()), toQColor(colour_));
 }
 
 } // namespace corvalo

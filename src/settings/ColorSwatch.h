@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <functional>
+
 namespace corvalo {
 
 // A small box filled with a colour. Setting the colour emits nothing; only a click does, or
@@ -45,20 +47,37 @@ class WidthSpinner : public QScrollBar {
 public:
     explicit WidthSpinner(QWidget* parent = nullptr);
 
+    // A screen reader meets the spinner as the width it stands for, 1 to kMaxLineWidth, not as
+    // its position: `width` tells that width, `chooseWidth` sets it. Without them the spinner
+    // tells its position.
+    void setWidthAccess(std::function<int()> width, std::function<void(int)> chooseWidth);
+    int standsForWidth() const;
+    void chooseWidth(int width);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<int()> width_;
+    std::function<void(int)> chooseWidth_;
 };
 
-// The sample line that shows a trace's colour and width beside its controls.
+// The sample line that shows a trace's colour and width beside its controls. Its box is as
+// tall as the widest line the program draws, so that the line shows the trace's own width.
 class PreviewLine : public QWidget {
     Q_OBJECT
 public:
     PreviewLine(ColorValue colour, QWidget* parent = nullptr);
 
+    // Places the box along the line from (left, y) to (right, y), in the parent's pixels.
+    void placeAlong(int left, int right, int y);
+
     ColorValue colour() const { return colour_; }
     int lineWidth() const { return width_; }
     void setColour(ColorValue colour);
     void setLineWidth(int width);
+    // Where the line lies in the parent at its current width.
+    QRect lineRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

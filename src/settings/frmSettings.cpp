@@ -152,9 +152,12 @@ void frmSettings::describeControls() {
         describe(swatches[b], QStringLiteral("%1 colour").arg(line),
                  QStringLiteral("Opens the colour dialog"));
         describe(boxes[b], QStringLiteral("%1 width").arg(line),
-                 QStringLiteral("In pixels, 1 to 5"));
+                 QStringLiteral("In pixels, 1 to %1").arg(kMaxLineWidth));
         describe(spins[b], QStringLiteral("%1 width spinner").arg(line),
                  QStringLiteral("Up for a wider line, down for a thinner one"));
+        static_cast<WidthSpinner*>(spins[b])->setWidthAccess(
+            [this, b] { return widthOf(b); },
+            [this, b](int width) { setWidthBox(b, QString::number(width)); });
         order << shows[b] << swatches[b] << boxes[b] << spins[b];
     }
     describe(Swatch5, QStringLiteral("Background colour"),
@@ -179,6 +182,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
                          Qt::WindowCloseButtonHint),
       main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
     setWindowTitle(QStringLiteral("Settings"));
+    setAccessibleRole(this, QAccessible::Dialog);
     // The icon is the main window's, which a child window takes over. An icon of its own,
     // made anew with every creation of the window, would leave a copy of its picture in Qt's
     // pixmap cache each time the window shows.
@@ -188,6 +192,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
+    fitLongestFigures();
     if (!main.canStayOnTop()) {
         // The box still holds and saves the user's choice for the next X11 session.
         Check1->setEnabled(false);
@@ -223,8 +228,12 @@ void frmSettings::buildSeriesFrame(int series) {
     QLineEdit* box = makeWidthBox(frame, 1395, 200);
     QScrollBar* spinner = makeSpinner(frame, series == PmemSeries ? 1560 : 1590, 170);
 
+    // The line runs at 600 twips from 120 to 1800. Beneath the controls around it, a line
+    // wider than the room between the spinner and the readouts passes behind them.
     auto* preview = new PreviewLine(kDesignTraceColours[series], frame);
-    placeRect(preview, 120, 560, 1680, 80);
+    const QPoint start = twips::toPixels(120, 600);
+    preview->placeAlong(start.x(), twips::toPixels(1800), start.y());
+    preview->lower();
 
     const auto& captions = series == CpuSeries    ? kCpuCaptions
                            : series == PmemSeries ? kPmemCaptions

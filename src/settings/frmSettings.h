@@ -49,7 +49,7 @@ public:
     void RestoreOptions();
     void SaveOptions() const;
     // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
-    // as much as the frames had to grow to show their figures whole.
+    // as much as the frames had to grow to show the longest figures whole.
     void keepOuterSize();
     // Brings the readouts up to date and sizes the window for them before it is shown: a window
     // that changes its size while the window system maps it may not land where it was put.
@@ -129,6 +129,7 @@ private:
     bool readoutsShown() const;
     void showPeriodTip();
     bool fitReadout(int series, QLabel* label);
+    void fitLongestFigures();
 
     void loadSeries(int series);
     void setSeriesControls(int series);

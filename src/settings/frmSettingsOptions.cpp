@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -148,6 +149,11 @@ void frmSettings::Text_Change(int box) {
         main_.SetTraceWidth(box, width);
     else
         main_.SetGridWidth(width);
+    // The spinner stands for the width, also where it does not move with it.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(spinners()[box], width);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void frmSettings::VScroll_Change(int box) {

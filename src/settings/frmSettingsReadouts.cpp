@@ -4,8 +4,10 @@
 #include "settings/frmSettings.h"
 
 #include "probes/Readouts.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QWidget>
@@ -24,8 +26,9 @@ void frmSettings::showReadout(int series, QLabel* label, const QString& text) {
 // Every figure is shown whole in the window's own type: the address space of a 64-bit process
 // alone runs to fifteen digits of kilobytes, more than the frame was drawn for. A frame too
 // narrow for its figure widens, leaving a little room inside its border, and pushes the frames
-// right of it along; it never narrows again while the window lives, so that the window does
-// not change its size with every tick. True when a frame widened.
+// right of it along; it never narrows again while the window lives. The frames start wide
+// enough for every figure a machine can give (fitLongestFigures); only a made-up reading
+// beyond those widens them further. True when a frame widened.
 bool frmSettings::fitReadout(int series, QLabel* label) {
     constexpr int kRoomInsideBorder = 2;
     label->adjustSize();
@@ -50,8 +53,41 @@ bool frmSettings::fitReadout(int series, QLabel* label) {
     return true;
 }
 
+namespace {
+
+// The text with each digit made the font's widest, so that a figure with no more digits never
+// needs more room.
+QString withWidestDigits(QString text, const QFontMetrics& metrics) {
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    for (QChar& c : text)
+        if (c.isDigit())
+            c = widest;
+    return text;
+}
+
+} // namespace
+
+// The frames are made wide enough once for the longest figure each readout can show, so that
+// the window keeps one width whatever the machine and whichever Series are shown.
+void frmSettings::fitLongestFigures() {
+    for (int series = 0; series < kSeriesCount; ++series) {
+        QLabel* figure = readoutLabels(series)[1];
+        const QString design = figure->text();
+        for (const QString& text : longestReadoutTexts(series, locale_)) {
+            figure->setText(withWidestDigits(text, figure->fontMetrics()));
+            fitReadout(series, figure);
+        }
+        figure->setText(design);
+        figure->adjustSize();
+    }
+}
+
+// The name is what /proc/cpuinfo says, which anybody who can make up a /proc tree writes.
 void frmSettings::setProcessorModel(const QString& name) {
-    lblCPU[1]->setToolTip(name);
+    lblCPU[1]->setToolTip(plainToolTip(name));
 }
 
 void frmSettings::prepareToShow() {

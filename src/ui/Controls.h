@@ -2,8 +2,11 @@
 
 #include "ui/ColorValue.h"
 
+#include <QAccessible>
 #include <QString>
+#include <Qt>
 
+class QAbstractButton;
 class QFont;
 class QLabel;
 class QWidget;
@@ -14,10 +17,27 @@ namespace corvalo {
 void placeAt(QWidget* widget, double left, double top);
 void placeRect(QWidget* widget, double left, double top, double width, double height);
 
-// A label sized to its text.
+// A label sized to its text, which it shows as plain text: markup in a figure or a name from
+// outside the program is never rendered.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font);
+
+// A tooltip that shows `text` as it is, also where it looks like markup, which a tooltip
+// would otherwise render ("<b>x</b>", "<img src=...>").
+QString plainToolTip(const QString& text);
 
 void setTextColour(QWidget* widget, ColorValue colour);
 void setBackground(QWidget* widget, ColorValue colour);
+
+// Gives a top-level window the role a screen reader announces it by (QAccessible::Window for a
+// main window, QAccessible::Dialog for one beside it), where a plain widget would read as a
+// mere filler. Call it before anything asks for the window's interface.
+void setAccessibleRole(QWidget* window, QAccessible::Role role);
+
+// Whether a key press is Enter or Return, without modifiers other than the keypad's.
+bool isEnterKey(int key, Qt::KeyboardModifiers modifiers);
+
+// Lets Enter and Return press the button while it has the focus, as Space does. Desktop users
+// expect it of every push button; Qt does it only for buttons inside a QDialog.
+void pressOnEnter(QAbstractButton* button);
 
 } // namespace corvalo

@@ -16,6 +16,8 @@ std::optional<ColorValue> pickColourWithDialog(ColorValue initial, QWidget* pare
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Corvalo"), text, QMessageBox::Ok, parent);
+    // A message may carry a name from outside the program, such as a file's.
+    box.setTextFormat(Qt::PlainText);
     // A box that belongs to a window kept on top of all others must not open beneath it.
     if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

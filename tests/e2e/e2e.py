@@ -555,8 +555,8 @@ def escape_closes(s, title):
 
 
 def first_size(s, title, twips):
-    # The readouts widen the settings window for figures too wide for it, such as the 128 TiB
-    # address space of x86-64: a small machine keeps them to the widths it was designed for.
+    # The settings window is as wide as the longest figures any machine gives need, on a small
+    # machine as on one with the 128 TiB address space of x86-64.
     proc = s.dir / "proc"
     shutil.copytree(SAVED_MACHINE, proc)
     (proc / "meminfo").write_text("MemTotal: 2097152 kB\nMemAvailable: 1048576 kB\n")
@@ -848,6 +848,30 @@ def keyboard_opens_colour_dialog(s):
     check(s.running(), f"the program ended with status {s.process.returncode}")
 
 
+# ---- keyboard, colour swatches and the settings window's controls ----------------------
+
+
+def return_opens_settings(s):
+    # The Settings button is the first control of the main window: it holds the focus at start.
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("Return")
+    wait_until(
+        'Return on the focused Settings button to open "Settings"', lambda: s.find("Settings")
+    )
+    check(s.running(), f"the program ended with status {s.process.returncode}")
+
+
+def f1_opens_help(s):
+    s.start()
+    main = s.wait_started()
+    s.focus(main)
+    s.key("F1")
+    wait_until('F1 on the main window to open "Corvalo Help"', lambda: s.find("Corvalo Help"))
+    check(s.find("Settings") is None, "F1 opened the settings window")
+
+
 def start_another(s, *arguments):
     return subprocess.Popen(
         [str(s.program), *arguments], env=s.env, stdout=s.log("second"),
@@ -919,6 +943,54 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# --- the read-out under the pointer -----------------------------------------------------------
+
+REFRESH_SLIDER = (3960, 2420, 2175, 300)  # the settings window's refresh-rate slider, in twips
+
+
+def plot_middle(main):
+    """The screen pixel at the middle of the main window's plot, laid out from its outer size."""
+    width, height = (v * TWIPS_PER_PIXEL for v in main.outer[2:])
+    return main.at((480 + (width - 1275) / 2, 70 + (height - 1000) / 2))
+
+
+def readout_caption(s, point):
+    """The picture of the read-out's first line, the sample's age, with the pointer at `point`.
+    The pointer comes from a pixel aside so that the program sees it arrive."""
+    s.x("xdotool", "mousemove", str(point[0] - 1), str(point[1]), check_status=True)
+    s.x("xdotool", "mousemove", *map(str, point), check_status=True)
+
+    def tip():
+        windows = s.windows()
+        return next((w for w in windows if "TOOLTIP" in w.kind), None)
+
+    window = wait_until("the read-out under the pointer", tip, 5)
+    x, y, width, height = window.client
+    # Four lines of one height: the top quarter lies within the first, whatever the margins.
+    return s.steady_grab((x, y, width, height // 4))
+
+
+def hover_age_follows_the_clock(s):
+    """After a change from 10 ms to 3000 ms, the read-out's age of one sample grows as time
+    passes. Counted as its place times the period, it would read the same on every look."""
+    s.seed({"Graph": {"RefreshRate": 10}})
+    s.start()
+    main = s.wait_started()
+    time.sleep(1.5)  # a full graph of 10 ms samples
+    settings = s.open_window(main, "Settings")
+    left, top, width, height = REFRESH_SLIDER
+    s.click(settings.at((left + width - 150, top + height / 2)))
+    s.focus(settings)
+    s.key("End")
+    point = plot_middle(main)
+    first = readout_caption(s, point)
+    time.sleep(1.5)  # the age moves on by as much; a tick at 3000 ms may come meanwhile
+    again = readout_caption(s, point)
+    s.click_button(main, "Close")
+    s.expect_exit(0, "after a click on Close")
+    rate = s.stored().get("Graph", "RefreshRate", fallback=None)
+    check(rate == "3000", f"the slider's End key stored a refresh rate of {rate}, not 3000")
+    check(first != again, "the read-out told one sample the same age 1.5 s apart")
 # --- languages ----------------------------------------------------------------------------------
 
 # What the windows are called in each shipped language; the main window keeps the program's name.
@@ -986,7 +1058,7 @@ CASES = [
     Case("help page moves on the down arrow", help_page_moves, {"how": "arrow"}),
     Case("Escape closes settings", escape_closes, {"title": "Settings"}),
     Case("Escape closes help", escape_closes, {"title": "Corvalo Help"}),
-    Case("settings outer size", first_size, {"title": "Settings", "twips": (6350, 3350)}),
+    Case("settings outer size", first_size, {"title": "Settings", "twips": (8490, 3350)}),
     Case("help outer size", first_size, {"title": "Corvalo Help", "twips": (6210, 5025)}),
     Case("settings has no minimise or maximise", no_minimise_or_maximise, {"title": "Settings"}),
     Case("help has no minimise or maximise", no_minimise_or_maximise, {"title": "Corvalo Help"}),
@@ -1005,6 +1077,10 @@ CASES = [
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+    Case("the read-out's age follows the clock after a change of refresh rate",
+         hover_age_follows_the_clock),
+    Case("Return on the focused Settings button opens the settings window", return_opens_settings),
+    Case("F1 on the main window opens help", f1_opens_help),
     Case("LANG=de_DE.UTF-8 shows German titles and whole button labels", translated_windows,
          {"lang": "de_DE.UTF-8"}),
     Case("LANG=fr_FR.UTF-8 shows French titles and whole button labels", translated_windows,
