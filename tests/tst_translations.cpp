@@ -83,6 +83,16 @@ QStringList clippedTexts(const QWidget& window) {
     };
     for (const QLabel* label : window.findChildren<QLabel*>())
         note(label, label->text(), labelClipping(*label));
+    // A text that grew its label or check box still lies inside the frame or window that
+    // holds it. (The help window's Close button lies outside its window by design.)
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const auto* check = qobject_cast<const QCheckBox*>(widget);
+        const QString text = label ? label->text() : check ? check->text() : QString();
+        if (!text.isEmpty() && !widget->isWindow() &&
+            !widget->parentWidget()->rect().contains(widget->geometry()))
+            note(widget, text, QStringLiteral("outside its parent"));
+    }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
         note(button, button->text(), buttonClipping(*button));
     for (const QGroupBox* group : window.findChildren<QGroupBox*>())
@@ -111,8 +121,9 @@ QString foreignCharacters(const QString& figure, const QLocale& locale) {
         const bool digit = c.isDigit();
         if (digit && c.unicode() - zero >= 0 && c.unicode() - zero <= 9)
             continue;
-        if (digit || ((c == u'.' || c == u',' || c.category() == QChar::Punctuation_Other) &&
-                      !separators.contains(c)))
+        // Latin and Arabic decimal and group signs.
+        const bool sign = QStringView(u".,\u066B\u066C\u060C").contains(c);
+        if (digit || (sign && !separators.contains(c)))
             foreign += c;
     }
     return foreign;
@@ -125,6 +136,18 @@ QStringList mainWindowFigures(const frmMain& main) {
             figures << label->text();
     for (const QLabel* label : main.PlotYLabel)
         figures << label->text();
+    return figures;
+}
+
+QStringList settingsWindowFigures(const frmSettings& s) {
+    QStringList figures;
+    for (const QLabel* label : s.ScaleLabels)
+        figures << label->text();
+    for (int i : {1, 3, 5}) {
+        figures << s.lblPmem[i]->text() << s.lblvmem[i]->text();
+        if (i > 1) // the processor type may be a name
+            figures << s.lblCPU[i]->text();
+    }
     return figures;
 }
 
@@ -246,15 +269,20 @@ void TranslationsTest::commandLineHelpIsTranslated() {
 void TranslationsTest::figuresUseOneLocale_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("quarter"); // a quarter second as the elapsed captions write it
-    QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("0.25");
-    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QStringLiteral("0,25");
-    QTest::newRow("fr_FR") << QStringLiteral("fr_FR") << QStringLiteral("0,25");
-    QTest::newRow("ar_EG") << QStringLiteral("ar_EG") << QStringLiteral("\u0660\u066B\u0662\u0665");
+    QTest::addColumn<QString>("second");  // a slider tick label
+    QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("0.25") << QStringLiteral("1.0");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QStringLiteral("0,25")
+                           << QStringLiteral("1,0");
+    QTest::newRow("fr_FR") << QStringLiteral("fr_FR") << QStringLiteral("0,25")
+                           << QStringLiteral("1,0");
+    QTest::newRow("ar_EG") << QStringLiteral("ar_EG") << QStringLiteral("\u0660\u066B\u0662\u0665")
+                           << QStringLiteral("\u0661\u066B\u0660");
 }
 
 void TranslationsTest::figuresUseOneLocale() {
     QFETCH(QString, locale);
     QFETCH(QString, quarter);
+    QFETCH(QString, second);
     const QLocale figures(locale);
     QLocale::setDefault(figures);
     MainWindowFixture f;
@@ -262,8 +290,11 @@ void TranslationsTest::figuresUseOneLocale() {
     frmMain& main = f.start();
     main.Timer1.setInterval(10);
     main.Timer1_Timer();
-    const QStringList shown = mainWindowFigures(main);
+    const frmSettings& settings = f.showSettings();
+    main.Timer1_Timer();
+    const QStringList shown = mainWindowFigures(main) + settingsWindowFigures(settings);
     QVERIFY2(shown.contains(quarter), qPrintable(shown.join(u' ')));
+    QVERIFY2(shown.contains(second), qPrintable(shown.join(u' ')));
     for (const QString& figure : shown)
         QVERIFY2(foreignCharacters(figure, figures).isEmpty(), qPrintable(figure));
 }

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>ColorSwatch</name>
+    <message>
+        <source>red %1, green %2, blue %3</source>
+        <translation>Rot %1, Grün %2, Blau %3</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>%1; see &apos;%2 --help&apos;</source>
@@ -61,6 +68,30 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
     <message>
         <source>%1 s ago</source>
         <translation>vor %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>TraceTips</name>
+    <message>
+        <source>CPU %1%</source>
+        <translation>CPU %1%</translation>
+    </message>
+    <message>
+        <source>%1 %2%
+%3 MB in use of %4 MB</source>
+        <translation>%1 %2%
+%3 MB von %4 MB belegt</translation>
+    </message>
+    <message>
+        <source>CPU %1%, physical memory %2%, virtual memory %3%</source>
+        <translation>CPU %1%, physischer Speicher %2%, virtueller Speicher %3%</translation>
+    </message>
+</context>
+<context>
+    <name>ValueForms</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
     </message>
 </context>
 <context>
@@ -199,6 +230,173 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
     <message>
         <source>Error while retrieving CPU usage</source>
         <translation>Fehler beim Ermitteln der CPU-Auslastung</translation>
+    </message>
+    <message>
+        <source>Percent (%) Used</source>
+        <translation>Belegt in Prozent (%)</translation>
+    </message>
+    <message>
+        <source>Pmem</source>
+        <translation>Pmem</translation>
+    </message>
+    <message>
+        <source>Vmem</source>
+        <translation>Vmem</translation>
+    </message>
+</context>
+<context>
+    <name>corvalo::frmSettings</name>
+    <message>
+        <source>Processor Type:</source>
+        <translation>Prozessortyp:</translation>
+    </message>
+    <message>
+        <source>Number of Processors:</source>
+        <translation>Anzahl der Prozessoren:</translation>
+    </message>
+    <message>
+        <source>Percent Usage:</source>
+        <translation>Auslastung in Prozent:</translation>
+    </message>
+    <message>
+        <source>Total Memory:</source>
+        <translation>Gesamtspeicher:</translation>
+    </message>
+    <message>
+        <source>Memory in Use:</source>
+        <translation>Belegter Speicher:</translation>
+    </message>
+    <message>
+        <source>Available  Memory:</source>
+        <translation>Verfügbarer Speicher:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Verfügbarer Speicher:</translation>
+    </message>
+    <message>
+        <source>CPU line</source>
+        <translation>CPU-Linie</translation>
+    </message>
+    <message>
+        <source>Physical memory line</source>
+        <translation>Linie des physischen Speichers</translation>
+    </message>
+    <message>
+        <source>Virtual memory line</source>
+        <translation>Linie des virtuellen Speichers</translation>
+    </message>
+    <message>
+        <source>Grid line</source>
+        <translation>Gitterlinie</translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation>%1 anzeigen</translation>
+    </message>
+    <message>
+        <source>%1 colour</source>
+        <translation>%1: Farbe</translation>
+    </message>
+    <message>
+        <source>Opens the colour dialog</source>
+        <translation>Öffnet den Farbdialog</translation>
+    </message>
+    <message>
+        <source>%1 width</source>
+        <translation>%1: Breite</translation>
+    </message>
+    <message>
+        <source>In pixels, 1 to %1</source>
+        <translation>In Pixeln, 1 bis %1</translation>
+    </message>
+    <message>
+        <source>%1 width spinner</source>
+        <translation>%1: Breite ändern</translation>
+    </message>
+    <message>
+        <source>Up for a wider line, down for a thinner one</source>
+        <translation>Nach oben für eine breitere Linie, nach unten für eine schmalere</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Hintergrundfarbe</translation>
+    </message>
+    <message>
+        <source>Keeps the main window in front of other windows</source>
+        <translation>Hält das Hauptfenster vor allen anderen Fenstern</translation>
+    </message>
+    <message>
+        <source>Refresh rate</source>
+        <translation>Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Not available here: this window system decides by itself which window is in front</source>
+        <translation>Hier nicht verfügbar: Dieses Fenstersystem entscheidet selbst, welches Fenster vorne liegt</translation>
+    </message>
+    <message>
+        <source>CPU Usage</source>
+        <translation>CPU-Auslastung</translation>
+    </message>
+    <message>
+        <source>Physical Memory</source>
+        <translation>Physischer Speicher</translation>
+    </message>
+    <message>
+        <source>Virtual Memory</source>
+        <translation>Virtueller Speicher</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Gitter</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>Hintergrundfarbe</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Refresh Rate (seconds)</source>
+        <translation>Intervall (Sekunden)</translation>
+    </message>
+    <message>
+        <source>CPU line</source>
+        <comment>in a sentence</comment>
+        <translation>die CPU-Linie</translation>
+    </message>
+    <message>
+        <source>physical memory line</source>
+        <comment>in a sentence</comment>
+        <translation>die Linie des physischen Speichers</translation>
+    </message>
+    <message>
+        <source>virtual memory line</source>
+        <comment>in a sentence</comment>
+        <translation>die Linie des virtuellen Speichers</translation>
+    </message>
+    <message>
+        <source>grid</source>
+        <comment>in a sentence</comment>
+        <translation>das Gitter</translation>
+    </message>
+    <message>
+        <source>Draws the %1 on the graph</source>
+        <translation>Zeichnet %1 in das Diagramm</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>ColorSwatch</name>
+    <message>
+        <source>red %1, green %2, blue %3</source>
+        <translation>rouge %1, vert %2, bleu %3</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>%1; see &apos;%2 --help&apos;</source>
@@ -61,6 +68,30 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
     <message>
         <source>%1 s ago</source>
         <translation>il y a %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>TraceTips</name>
+    <message>
+        <source>CPU %1%</source>
+        <translation>CPU %1%</translation>
+    </message>
+    <message>
+        <source>%1 %2%
+%3 MB in use of %4 MB</source>
+        <translation>%1 %2%
+%3 MB utilisés sur %4 MB</translation>
+    </message>
+    <message>
+        <source>CPU %1%, physical memory %2%, virtual memory %3%</source>
+        <translation>CPU %1%, mémoire physique %2%, mémoire virtuelle %3%</translation>
+    </message>
+</context>
+<context>
+    <name>ValueForms</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
     </message>
 </context>
 <context>
@@ -199,6 +230,173 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
     <message>
         <source>Error while retrieving CPU usage</source>
         <translation>Erreur lors de la lecture de l’utilisation du processeur</translation>
+    </message>
+    <message>
+        <source>Percent (%) Used</source>
+        <translation>Pourcentage (%) utilisé</translation>
+    </message>
+    <message>
+        <source>Pmem</source>
+        <translation>Pmem</translation>
+    </message>
+    <message>
+        <source>Vmem</source>
+        <translation>Vmem</translation>
+    </message>
+</context>
+<context>
+    <name>corvalo::frmSettings</name>
+    <message>
+        <source>Processor Type:</source>
+        <translation>Type de processeur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Number of Processors:</source>
+        <translation>Nombre de processeurs&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Percent Usage:</source>
+        <translation>Utilisation (%)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Total Memory:</source>
+        <translation>Mémoire totale&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Memory in Use:</source>
+        <translation>Mémoire utilisée&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Available  Memory:</source>
+        <translation>Mémoire disponible&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Mémoire disponible&#xa0;:</translation>
+    </message>
+    <message>
+        <source>CPU line</source>
+        <translation>Ligne du processeur</translation>
+    </message>
+    <message>
+        <source>Physical memory line</source>
+        <translation>Ligne de la mémoire physique</translation>
+    </message>
+    <message>
+        <source>Virtual memory line</source>
+        <translation>Ligne de la mémoire virtuelle</translation>
+    </message>
+    <message>
+        <source>Grid line</source>
+        <translation>Ligne de la grille</translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation>Afficher %1</translation>
+    </message>
+    <message>
+        <source>%1 colour</source>
+        <translation>%1&#xa0;: couleur</translation>
+    </message>
+    <message>
+        <source>Opens the colour dialog</source>
+        <translation>Ouvre le sélecteur de couleur</translation>
+    </message>
+    <message>
+        <source>%1 width</source>
+        <translation>%1&#xa0;: épaisseur</translation>
+    </message>
+    <message>
+        <source>In pixels, 1 to %1</source>
+        <translation>En pixels, de 1 à %1</translation>
+    </message>
+    <message>
+        <source>%1 width spinner</source>
+        <translation>%1&#xa0;: réglage de l’épaisseur</translation>
+    </message>
+    <message>
+        <source>Up for a wider line, down for a thinner one</source>
+        <translation>Haut pour une ligne plus épaisse, bas pour une ligne plus fine</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Couleur d’arrière-plan</translation>
+    </message>
+    <message>
+        <source>Keeps the main window in front of other windows</source>
+        <translation>Garde la fenêtre principale devant les autres fenêtres</translation>
+    </message>
+    <message>
+        <source>Refresh rate</source>
+        <translation>Intervalle de rafraîchissement</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Not available here: this window system decides by itself which window is in front</source>
+        <translation>Non disponible ici&#xa0;: ce système de fenêtrage décide lui-même quelle fenêtre passe devant</translation>
+    </message>
+    <message>
+        <source>CPU Usage</source>
+        <translation>Utilisation CPU</translation>
+    </message>
+    <message>
+        <source>Physical Memory</source>
+        <translation>Mémoire physique</translation>
+    </message>
+    <message>
+        <source>Virtual Memory</source>
+        <translation>Mémoire virtuelle</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Grille</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>Couleur d’arrière-plan</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Toujours devant</translation>
+    </message>
+    <message>
+        <source>Refresh Rate (seconds)</source>
+        <translation>Intervalle (secondes)</translation>
+    </message>
+    <message>
+        <source>CPU line</source>
+        <comment>in a sentence</comment>
+        <translation>la ligne du processeur</translation>
+    </message>
+    <message>
+        <source>physical memory line</source>
+        <comment>in a sentence</comment>
+        <translation>la ligne de la mémoire physique</translation>
+    </message>
+    <message>
+        <source>virtual memory line</source>
+        <comment>in a sentence</comment>
+        <translation>la ligne de la mémoire virtuelle</translation>
+    </message>
+    <message>
+        <source>grid</source>
+        <comment>in a sentence</comment>
+        <translation>la grille</translation>
+    </message>
+    <message>
+        <source>Draws the %1 on the graph</source>
+        <translation>Trace %1 sur le graphique</translation>
     </message>
 </context>
 </TS>

@@ -121,7 +121,7 @@ void frmMain::buildControls() {
 
     Image1 = new QLabel(this);
     // The axis title is a picture of upright text; a screen reader reads its words.
-    Image1->setAccessibleName(QStringLiteral("Percent (%) Used"));
+    Image1->setAccessibleName(tr("Percent (%) Used"));
     showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
 }
@@ -171,10 +171,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     for (int s = 0; s < kSeriesCount; ++s) {
         if (watched != LineLabel[s])
             continue;
-        const QString tip = s == CpuSeries ? cpuTip(LastCpuUsage)
-                            : s == PmemSeries
-                                ? memoryTip(QStringLiteral("Pmem"), memory_.physical)
-                                : memoryTip(QStringLiteral("Vmem"), memory_.virtualSpace);
+        const QString tip = s == CpuSeries    ? cpuTip(LastCpuUsage)
+                            : s == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
+                                              : memoryTip(tr("Vmem"), memory_.virtualSpace);
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, LineLabel[s]);
         return true;
     }

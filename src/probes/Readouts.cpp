@@ -16,24 +16,32 @@ std::int64_t roundHalfAway(double value) {
 }
 
 // Digits grouped in threes whatever the locale's own grouping rules: the readout pattern
-// groups in threes and borrows only the separator. QLocale::c() would omit it altogether.
-QString groupedInThrees(std::int64_t value, const QString& separator) {
-    const QString digits = QString::number(value).remove(QLatin1Char('-'));
+// groups in threes and borrows only the separator (and the digits). QLocale::c() would omit
+// the separator altogether.
+QString groupedInThrees(std::int64_t value, const QLocale& locale) {
+    const QString separator = locale.groupSeparator();
+    const QString digits = plainFigure(value, locale).remove(locale.negativeSign());
     QString text;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             text += separator;
         text += digits[i];
     }
-    return value < 0 ? QLatin1Char('-') + text : text;
+    return value < 0 ? locale.negativeSign() + text : text;
 }
 
 } // namespace
 
+QString plainFigure(std::int64_t value, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<qlonglong>(value));
+}
+
 QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
     const double kilobytes = static_cast<double>(bytes) / 1024.0;
-    return groupedInThrees(roundHalfAway(kilobytes), locale.groupSeparator()) +
-           QLatin1String(" K (") + QString::number(wholeMegabytes(bytes)) + QLatin1String(" MB)");
+    return groupedInThrees(roundHalfAway(kilobytes), locale) + QLatin1String(" K (") +
+           plainFigure(wholeMegabytes(bytes), locale) + QLatin1String(" MB)");
 }
 
 std::int64_t wholeMegabytes(std::int64_t bytes) {
@@ -50,7 +58,7 @@ MemoryReadoutTexts memoryReadoutTexts(const MemoryCounts& counts, const QLocale&
             FormatMemoryFigure(counts.available, locale)};
 }
 
-QString processorTypeText(std::uint32_t type) {
+QString processorTypeText(std::uint32_t type, const QLocale& locale) {
     switch (type) {
     case 386:
         return QStringLiteral("Intel 386");
@@ -63,21 +71,21 @@ QString processorTypeText(std::uint32_t type) {
     case 21064:
         return QStringLiteral("Alpha 21064");
     default:
-        return QString::number(type);
+        return plainFigure(type, locale);
     }
 }
 
-QString cpuReadingText(std::int32_t reading) {
-    return QString::number(reading) + QLatin1Char('%');
+QString cpuReadingText(std::int32_t reading, const QLocale& locale) {
+    return plainFigure(reading, locale) + QLatin1Char('%');
 }
 
 QStringList longestReadoutTexts(int series, const QLocale& locale) {
     if (series == 0) {
         QStringList texts{kCpuDesignCaption, kCpuFailureCaption,
-                          cpuReadingText(std::numeric_limits<std::int32_t>::min()),
-                          QString::number(std::numeric_limits<std::uint32_t>::max())};
+                          cpuReadingText(std::numeric_limits<std::int32_t>::min(), locale),
+                          plainFigure(std::numeric_limits<std::uint32_t>::max(), locale)};
         for (const std::uint32_t named : {386U, 486U, 586U, 4000U, 21064U})
-            texts << processorTypeText(named);
+            texts << processorTypeText(named, locale);
         return texts;
     }
     // Every smaller count has as many digits or fewer.

@@ -2,6 +2,7 @@
 
 #include "probes/Readouts.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cmath>
@@ -18,25 +19,27 @@ std::int64_t percentInUse(const MemoryCounts& counts) {
                         static_cast<double>(counts.total));
 }
 
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(TraceTips)
+};
+
 } // namespace
 
 QString cpuTip(std::int32_t percent) {
-    return QStringLiteral("CPU %1%").arg(percent);
+    return Texts::tr("CPU %1%").arg(plainFigure(percent));
 }
 
 QString memoryTip(const QString& name, const MemoryCounts& counts) {
-    return QStringLiteral("%1 %2%\n%3 MB in use of %4 MB")
-        .arg(name)
-        .arg(percentInUse(counts))
-        .arg(wholeMegabytes(memoryInUse(counts)))
-        .arg(wholeMegabytes(counts.total));
+    return Texts::tr("%1 %2%\n%3 MB in use of %4 MB")
+        .arg(name, plainFigure(percentInUse(counts)),
+             plainFigure(wholeMegabytes(memoryInUse(counts))),
+             plainFigure(wholeMegabytes(counts.total)));
 }
 
 QString usageDescription(std::int32_t cpuPercent, const MemoryStatus& memory) {
-    return QStringLiteral("CPU %1%, physical memory %2%, virtual memory %3%")
-        .arg(cpuPercent)
-        .arg(percentInUse(memory.physical))
-        .arg(percentInUse(memory.virtualSpace));
+    return Texts::tr("CPU %1%, physical memory %2%, virtual memory %3%")
+        .arg(plainFigure(cpuPercent), plainFigure(percentInUse(memory.physical)),
+             plainFigure(percentInUse(memory.virtualSpace)));
 }
 
 void describeUsage(QWidget& graph, std::int32_t cpuPercent, const MemoryStatus& memory,

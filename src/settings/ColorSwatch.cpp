@@ -1,9 +1,11 @@
 #include "settings/ColorSwatch.h"
 
+#include "probes/Readouts.h"
 #include "settings/ValueForms.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,7 +116,8 @@ void drawTwoToneMark(QPainter& painter, const QRect& outer) {
 
 QString colourDescription(ColorValue colour) {
     const QColor c = toQColor(colour);
-    return QStringLiteral("red %1, green %2, blue %3").arg(c.red()).arg(c.green()).arg(c.blue());
+    return QCoreApplication::translate("ColorSwatch", "red %1, green %2, blue %3")
+        .arg(plainFigure(c.red()), plainFigure(c.green()), plainFigure(c.blue()));
 }
 
 bool pressesSwatch(int key, Qt::KeyboardModifiers modifiers) {

@@ -1,5 +1,7 @@
 #include "settings/ValueForms.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -188,8 +190,8 @@ QString periodToText(int milliseconds) {
     return QString::number(milliseconds);
 }
 
-QString periodTipText(int milliseconds) {
-    return QStringLiteral("%1 ms").arg(milliseconds);
+QString periodTipText(int milliseconds, const QLocale& locale) {
+    return QCoreApplication::translate("ValueForms", "%1 ms").arg(locale.toString(milliseconds));
 }
 
 QString placementToText(float twips) {

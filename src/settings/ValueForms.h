@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsKeys.h"
+#include "ui/ProgramLocale.h"
 
 #include <QString>
 #include <QStringView>
@@ -46,7 +47,7 @@ QString flagToText(bool ticked);            // "1" or "0"
 QString colourToText(std::uint32_t colour); // decimal, as a signed 32-bit number
 QString periodToText(int milliseconds);     // decimal
 // What the refresh-rate slider tells while it moves: "976 ms".
-QString periodTipText(int milliseconds);
+QString periodTipText(int milliseconds, const QLocale& locale = programLocale());
 // A whole number as plain digits ("6345", "-120"), otherwise the shortest decimal that reads
 // back as the same float ("12.5"). Empty for infinities and NaN, which are no placement.
 QString placementToText(float twips);

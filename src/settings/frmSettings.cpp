@@ -9,6 +9,7 @@
 #include "settings/ValueForms.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
+#include "ui/ProgramLocale.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
@@ -24,7 +25,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -57,15 +61,19 @@ QScrollBar* makeSpinner(QWidget* parent, double left, double top) {
     return spinner;
 }
 
-const std::array<const char*, 6> kCpuCaptions{"Processor Type:",       "Unknown",
-                                              "Number of Processors:", "Unknown",
-                                              "Percent Usage:",        kCpuDesignCaption.data()};
-const std::array<const char*, 6> kPmemCaptions{"Total Memory:",      "0 K (0 MB)",
-                                               "Memory in Use:",     "0 K (0 MB)",
-                                               "Available  Memory:", "0 K (0 MB)"};
-const std::array<const char*, 6> kVmemCaptions{"Total Memory:",     "0 K (0 MB)",
-                                               "Memory in Use:",    "0 K (0 MB)",
-                                               "Available Memory:", "0 K (0 MB)"};
+// The captions of each frame's readouts; the figures between them come from the readouts.
+const std::array<const char*, 3> kCpuCaptions{
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Processor Type:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Number of Processors:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Percent Usage:")};
+const std::array<const char*, 3> kPmemCaptions{
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Total Memory:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Memory in Use:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Available  Memory:")};
+const std::array<const char*, 3> kVmemCaptions{
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Total Memory:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Memory in Use:"),
+    QT_TRANSLATE_NOOP("corvalo::frmSettings", "Available Memory:")};
 
 // ---- what keyboard users and screen readers meet ------------------------------------------
 
@@ -79,16 +87,24 @@ QString readoutAccessibleName(const QString& caption, const QString& figure) {
 }
 
 // The line each width row sets, as a name leads ("CPU line") and as it goes on ("... the CPU
-// line").
+// line"); a translation of the second carries its article, where the language needs one.
+struct SentenceText {
+    const char* source;
+    const char* comment; // tells the translator the text goes inside a sentence
+};
 struct LineNames {
     const char* leading;
-    const char* inText;
+    SentenceText inText;
 };
 constexpr std::array<LineNames, frmSettings::kWidthBoxes> kLineNames{{
-    {"CPU line", "CPU line"},
-    {"Physical memory line", "physical memory line"},
-    {"Virtual memory line", "virtual memory line"},
-    {"Grid line", "grid"},
+    {QT_TRANSLATE_NOOP("corvalo::frmSettings", "CPU line"),
+     QT_TRANSLATE_NOOP3("corvalo::frmSettings", "CPU line", "in a sentence")},
+    {QT_TRANSLATE_NOOP("corvalo::frmSettings", "Physical memory line"),
+     QT_TRANSLATE_NOOP3("corvalo::frmSettings", "physical memory line", "in a sentence")},
+    {QT_TRANSLATE_NOOP("corvalo::frmSettings", "Virtual memory line"),
+     QT_TRANSLATE_NOOP3("corvalo::frmSettings", "virtual memory line", "in a sentence")},
+    {QT_TRANSLATE_NOOP("corvalo::frmSettings", "Grid line"),
+     QT_TRANSLATE_NOOP3("corvalo::frmSettings", "grid", "in a sentence")},
 }};
 
 class ReadoutAccessible : public QAccessibleWidget {
@@ -127,6 +143,21 @@ QLabel* makeFigure(QWidget* parent, QLabel* caption, const QString& text) {
     return figure;
 }
 
+// A check box placed at the design's size, widened to the right for a caption longer than the
+// design's (a translation's) as far as the caption needs, never past `limit` twips.
+void placeCheckBox(QCheckBox* box, double left, double top, double width, double limit) {
+    placeRect(box, left, top, width, 255);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const int room =
+        box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    const int missing = box->fontMetrics().horizontalAdvance(box->text()) - room;
+    if (missing > 0)
+        box->resize(std::min(box->width() + missing, twips::toPixels(limit) - box->x()),
+                    box->height());
+}
+
 void describe(QWidget* widget, const QString& name, const QString& description = {}) {
     widget->setAccessibleName(name);
     if (!description.isEmpty())
@@ -145,29 +176,25 @@ void frmSettings::describeControls() {
     const auto spins = spinners();
     QList<QWidget*> order;
     for (int b = 0; b < kWidthBoxes; ++b) {
-        const QString line = QString::fromLatin1(kLineNames[b].leading);
-        const QString inText = QString::fromLatin1(kLineNames[b].inText);
-        describe(shows[b], QStringLiteral("Show %1").arg(inText),
-                 QStringLiteral("Draws the %1 on the graph").arg(inText));
-        describe(swatches[b], QStringLiteral("%1 colour").arg(line),
-                 QStringLiteral("Opens the colour dialog"));
-        describe(boxes[b], QStringLiteral("%1 width").arg(line),
-                 QStringLiteral("In pixels, 1 to %1").arg(kMaxLineWidth));
-        describe(spins[b], QStringLiteral("%1 width spinner").arg(line),
-                 QStringLiteral("Up for a wider line, down for a thinner one"));
+        const QString line = tr(kLineNames[b].leading);
+        const QString inText = tr(kLineNames[b].inText.source, kLineNames[b].inText.comment);
+        describe(shows[b], tr("Show %1").arg(inText), tr("Draws the %1 on the graph").arg(inText));
+        describe(swatches[b], tr("%1 colour").arg(line), tr("Opens the colour dialog"));
+        describe(boxes[b], tr("%1 width").arg(line),
+                 tr("In pixels, 1 to %1").arg(locale_.toString(kMaxLineWidth)));
+        describe(spins[b], tr("%1 width spinner").arg(line),
+                 tr("Up for a wider line, down for a thinner one"));
         static_cast<WidthSpinner*>(spins[b])->setWidthAccess(
             [this, b] { return widthOf(b); },
             [this, b](int width) { setWidthBox(b, QString::number(width)); });
         order << shows[b] << swatches[b] << boxes[b] << spins[b];
     }
-    describe(Swatch5, QStringLiteral("Background colour"),
-             QStringLiteral("Opens the colour dialog"));
+    describe(Swatch5, tr("Background colour"), tr("Opens the colour dialog"));
     lblvmem[7]->setBuddy(Swatch5);
-    describe(Check1, Check1->text(),
-             QStringLiteral("Keeps the main window in front of other windows"));
+    describe(Check1, Check1->text(), tr("Keeps the main window in front of other windows"));
     Label1->setBuddy(Slider1);
     // showPeriodTip() keeps the description with the slider's value.
-    describe(Slider1, QStringLiteral("Refresh rate"), periodTipText(Slider1->value()));
+    describe(Slider1, tr("Refresh rate"), periodTipText(Slider1->value(), locale_));
     order << Swatch5 << Check1 << Slider1;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -180,8 +207,8 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
     // while the main window stays on top. It is decorated as a tool window when shown.
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
-      main_(main), store_(store), dialogs_(dialogs), locale_(QLocale::system()) {
-    setWindowTitle(QStringLiteral("Settings"));
+      main_(main), store_(store), dialogs_(dialogs), locale_(programLocale()) {
+    setWindowTitle(tr("Settings"));
     setAccessibleRole(this, QAccessible::Dialog);
     // The icon is the main window's, which a child window takes over. An icon of its own,
     // made anew with every creation of the window, would leave a copy of its picture in Qt's
@@ -196,7 +223,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
     if (!main.canStayOnTop()) {
         // The box still holds and saves the user's choice for the next X11 session.
         Check1->setEnabled(false);
-        Check1->setToolTip(QStringLiteral(
+        Check1->setToolTip(tr(
             "Not available here: this window system decides by itself which window is in front"));
     }
     connectHandlers();
@@ -213,15 +240,15 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
 frmSettings::~frmSettings() = default;
 
 void frmSettings::buildSeriesFrame(int series) {
-    const std::array<const char*, kSeriesCount> titles{"CPU Usage", "Physical Memory",
-                                                       "Virtual Memory"};
-    auto* frame = new QGroupBox(QString::fromLatin1(titles[series]), this);
+    const std::array<const char*, kSeriesCount> titles{
+        QT_TR_NOOP("CPU Usage"), QT_TR_NOOP("Physical Memory"), QT_TR_NOOP("Virtual Memory")};
+    auto* frame = new QGroupBox(tr(titles[series]), this);
     placeRect(frame, kFramesLeft + kFrameStep * series, kFrameTop, kFrameWidth, kFrameHeight);
     Frame[series] = frame;
 
-    DisplayData[series] = new QCheckBox(QStringLiteral("Show"), frame);
+    DisplayData[series] = new QCheckBox(tr("Show"), frame);
     DisplayData[series]->setChecked(true);
-    placeRect(DisplayData[series], 120, 240, 735, 255);
+    placeCheckBox(DisplayData[series], 120, 240, 735, 1185);
 
     auto* swatch = new ColorSwatch(kDesignTraceColours[series], frame);
     placeRect(swatch, 1200, 200, 200, 285);
@@ -240,10 +267,17 @@ void frmSettings::buildSeriesFrame(int series) {
                                                   : kVmemCaptions;
     const std::array<double, 6> tops{720, 900, 1140, 1320, 1560, 1740};
     std::array<QLabel*, 6> labels{};
+    // Until the first reading: the processor unknown, the memory figures at nought.
+    const QString cpuFigures[] = {tr("Unknown"), tr("Unknown"),
+                                  QString(2, locale_.zeroDigit().at(0)) + QStringLiteral(" %")};
     for (int i = 0; i < 6; ++i) {
-        const QString text = QString::fromLatin1(captions[i]);
-        labels[i] = i % 2 == 1 ? makeFigure(frame, labels[i - 1], text)
-                               : makeLabel(frame, text, smallFont());
+        if (i % 2 == 0) {
+            labels[i] = makeLabel(frame, tr(captions[i / 2]), smallFont());
+        } else {
+            const QString figure =
+                series == CpuSeries ? cpuFigures[i / 2] : FormatMemoryFigure(0, locale_);
+            labels[i] = makeFigure(frame, labels[i - 1], figure);
+        }
         placeAt(labels[i], 120, tops[i]);
     }
 
@@ -264,12 +298,12 @@ void frmSettings::buildSeriesFrame(int series) {
 }
 
 void frmSettings::buildGridFrame() {
-    auto* frame = new QGroupBox(QStringLiteral("Grid"), this);
+    auto* frame = new QGroupBox(tr("Grid"), this);
     placeRect(frame, 120, 2160, 1935, 735);
     Frame[3] = frame;
-    Check2 = new QCheckBox(QStringLiteral("Show"), frame);
+    Check2 = new QCheckBox(tr("Show"), frame);
     Check2->setChecked(true);
-    placeRect(Check2, 120, 240, 855, 255);
+    placeCheckBox(Check2, 120, 240, 855, 1185);
     Swatch4 = new ColorSwatch(kDesignGreyColour, frame);
     placeRect(Swatch4, 1200, 240, 200, 285);
     Text4 = makeWidthBox(frame, 1395, 240);
@@ -279,13 +313,13 @@ void frmSettings::buildGridFrame() {
 void frmSettings::buildWindowControls() {
     Swatch5 = new ColorSwatch(kDesignGreyColour, this);
     placeRect(Swatch5, 2160, 2240, 200, 285);
-    lblvmem[7] = makeLabel(this, QStringLiteral("Background Color"), windowFont());
+    lblvmem[7] = makeLabel(this, tr("Background Color"), windowFont());
     placeAt(lblvmem[7], 2400, 2250);
 
-    Check1 = new QCheckBox(QStringLiteral("Always on Top"), this);
-    placeRect(Check1, 2160, 2640, 1455, 255);
+    Check1 = new QCheckBox(tr("Always on Top"), this);
+    placeCheckBox(Check1, 2160, 2640, 1455, 3945);
 
-    Label1 = makeLabel(this, QStringLiteral("Refresh Rate (seconds)"), windowFont());
+    Label1 = makeLabel(this, tr("Refresh Rate (seconds)"), windowFont());
     placeAt(Label1, 4200, 2230);
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setRange(kMinRefreshPeriod, kMaxRefreshPeriod);
@@ -296,10 +330,12 @@ void frmSettings::buildWindowControls() {
     placeRect(Slider1, 3960, 2420, 2175, 300);
     Slider1->installEventFilter(this);
 
-    const std::array<const char*, 4> scale{"0.01", "1.0", "2.0", "3.0"};
+    // Seconds, in the locale's digits and decimal sign as every other figure.
+    const std::array<double, 4> scale{0.01, 1.0, 2.0, 3.0};
+    const std::array<int, 4> decimals{2, 1, 1, 1};
     const std::array<double, 4> lefts{3960, 4600, 5250, 5875};
     for (int i = 0; i < 4; ++i) {
-        ScaleLabels[i] = makeLabel(this, QString::fromLatin1(scale[i]), smallFont());
+        ScaleLabels[i] = makeLabel(this, locale_.toString(scale[i], 'f', decimals[i]), smallFont());
         placeAt(ScaleLabels[i], lefts[i], 2730);
     }
 }

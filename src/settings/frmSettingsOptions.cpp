@@ -90,7 +90,7 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
 // The slider's scale reads in seconds; while it moves or has the focus it tells the exact
 // period it stands at, above its handle.
 void frmSettings::showPeriodTip() {
-    const QString tip = periodTipText(Slider1->value());
+    const QString tip = periodTipText(Slider1->value(), locale_);
     Slider1->setToolTip(tip);
     Slider1->setAccessibleDescription(tip);
     if (!Slider1->isSliderDown() && !Slider1->hasFocus())

@@ -131,8 +131,8 @@ void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
         shownSystemInfo_->processorCount == info.processorCount)
         return;
     shownSystemInfo_ = info;
-    showReadout(CpuSeries, lblCPU[1], processorTypeText(info.processorType));
-    showReadout(CpuSeries, lblCPU[3], QString::number(info.processorCount));
+    showReadout(CpuSeries, lblCPU[1], processorTypeText(info.processorType, locale_));
+    showReadout(CpuSeries, lblCPU[3], plainFigure(info.processorCount, locale_));
 }
 
 void frmSettings::UpdateMemoryReadouts(int series, const MemoryCounts& counts) {
