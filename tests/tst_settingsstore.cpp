@@ -7,6 +7,7 @@
 #include "settings/ValueForms.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -94,6 +95,7 @@ private slots:
     void valuesReadAsQtReadsThem();
     void placementReadsFollowWrites();
     void writesReachTheFileWithoutSync();
+    void laterWritesDoNotPutTheFlushOff();
 
     void badStoredValueReadsDefault_data();
     void badStoredValueReadsDefault();
@@ -102,6 +104,8 @@ private slots:
     void garbageFileReadsDefaultsAndIsKept();
     void documentEdits_data();
     void documentEdits();
+    void severalEditsInOnePass_data();
+    void severalEditsInOnePass();
     void fileChangedBehindTheStoreKeepsTheOtherKeys_data();
     void fileChangedBehindTheStoreKeepsTheOtherKeys();
 
@@ -515,6 +519,26 @@ void tst_settingsstore::writesReachTheFileWithoutSync() {
              QStringLiteral("100"));
 }
 
+// A window dragged for a long time writes its placement at every tick; the first change must
+// still reach the file about a second later, not once the dragging stops.
+void tst_settingsstore::laterWritesDoNotPutTheFlushOff() {
+    SettingsStore store(storePath());
+    QElapsedTimer clock;
+    clock.start();
+    store.writePlacement(keys::formLeft(), 1.0f);
+    const auto firstOnDisk = [&] {
+        return test::settingsOnDisk(storePath()).contains(QStringLiteral("Form/Left"));
+    };
+    // Writes every 100 ms for three seconds: a flush that each write puts off never comes.
+    int writes = 0;
+    while (!firstOnDisk() && clock.elapsed() < 3000) {
+        QTest::qWait(100);
+        store.writePlacement(keys::formTop(), static_cast<float>(++writes));
+    }
+    qInfo("first change on disk after %lld ms, %d later writes", clock.elapsed(), writes);
+    QVERIFY(firstOnDisk());
+}
+
 void tst_settingsstore::badStoredValueReadsDefault_data() {
     QTest::addColumn<const SettingKey*>("key");
     QTest::addColumn<QString>("stored");
@@ -673,6 +697,10 @@ void tst_settingsstore::documentEdits_data() {
         "[Graph]\n[Form]\nLeft=1\n[Graph]\nA=1\\\n");
     row("byte-order mark stays first", "\xEF\xBB\xBFK=\"open", "Graph", "A", "1",
         "\xEF\xBB\xBF[Graph]\nA=1\n[General]\nK=\"open");
+    row("open entry under an empty section name", "[]\nK=\"open", "Graph", "A", "1",
+        "[]\n[Graph]\nA=1\n[]\nK=\"open");
+    row("open entry under a header with a comment", "[Odd%20One] ; x\nK=\"open", "Graph", "A", "1",
+        "[Odd%20One] ; x\n[Graph]\nA=1\n[Odd%20One] \nK=\"open");
     row("a section named General", "[General]\nA=1\n", "General", "A", "2",
         "[General]\nA=1\n\n[%General]\nA=2\n");
     row("quoted and escaped value", "", "Graph", "A", " a;b\t\"", "[Graph]\nA=\" a;b\\t\\\"\"\n");
@@ -698,6 +726,57 @@ void tst_settingsstore::documentEdits() {
     auto expected = qtValues(beforePath);
     expected.insert(section + u'/' + key, text);
     QCOMPARE(qtValues(afterPath), expected);
+}
+
+void tst_settingsstore::severalEditsInOnePass_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // empty: as set one after another
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("sections with and without the keys")
+        << QByteArray("[Graph]\nColor1=1 ; mine\nOther=x\n\n[Form]\nLeft=5\n[Graph]\nWidth1=2\n")
+        << QByteArray();
+    QTest::newRow("no final line break") << QByteArray("[Form]\nLeft=5") << QByteArray();
+    QTest::newRow("blank lines at the end") << QByteArray("[Form]\nLeft=5\n\n") << QByteArray();
+    QTest::newRow("open header at the end")
+        << QByteArray("[Form]\nLeft=5\n[Graph\"") << QByteArray();
+    // One after another, the second new key of the open entry's section would come after the
+    // new section; together, they stay side by side.
+    QTest::newRow("open quote at the end")
+        << QByteArray("[Form]\nLeft=5\n[Graph]\nK=\"open")
+        << QByteArray(
+               "[Form]\nLeft=6\nTop=7\n[Graph]\nColor1=255\nWidth2=3\n[Settings]\nLeft=1\nTop="
+               "2\n[Graph]\nK=\"open");
+}
+
+// All the values a flush writes go in with one parse of the file, as if set one after another.
+void tst_settingsstore::severalEditsInOnePass() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const std::vector<IniDocument::Change> changes = {
+        {QStringLiteral("Graph"), QStringLiteral("Color1"), QStringLiteral("255")},
+        {QStringLiteral("Form"), QStringLiteral("Top"), QStringLiteral("7")},
+        {QStringLiteral("Settings"), QStringLiteral("Left"), QStringLiteral("1")},
+        {QStringLiteral("Graph"), QStringLiteral("Width2"), QStringLiteral("3")},
+        {QStringLiteral("Form"), QStringLiteral("Left"), QStringLiteral("6")},
+        {QStringLiteral("Settings"), QStringLiteral("Top"), QStringLiteral("2")},
+    };
+    IniDocument oneByOne(before);
+    for (const auto& change : changes)
+        oneByOne.setValue(change.section, change.key, change.text);
+
+    IniDocument together(before);
+    QCOMPARE(together.parses(), 1);
+    together.setValues(changes);
+    QCOMPARE(together.parses(), 2);
+    QCOMPARE(together.bytes(), after.isEmpty() ? oneByOne.bytes() : after);
+    for (const auto& change : changes)
+        QCOMPARE(together.value(change.section, change.key), std::optional(change.text));
+
+    const QString oneByOnePath = m_dir->filePath(QStringLiteral("one-by-one.conf"));
+    const QString togetherPath = m_dir->filePath(QStringLiteral("together.conf"));
+    writeBytes(oneByOnePath, oneByOne.bytes());
+    writeBytes(togetherPath, together.bytes());
+    QCOMPARE(qtValues(togetherPath), qtValues(oneByOnePath));
 }
 
 void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys_data() {

@@ -181,8 +181,7 @@ bool SettingsStore::flush() {
     if (!readAgainIfChanged())
         return false;
     IniDocument next = m_document;
-    for (const Change& change : m_unwritten)
-        next.setValue(change.section, change.key, change.text);
+    next.setValues(m_unwritten);
     const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
     if (!written.ok) {
         qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"

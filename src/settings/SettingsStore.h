@@ -84,11 +84,7 @@ public:
     bool sync();
 
 private:
-    struct Change {
-        QString section;
-        QString key;
-        QString text;
-    };
+    using Change = IniDocument::Change;
 
     std::optional<QString> storedText(QStringView section, QStringView key) const;
     QString validText(const SettingKey& key) const;
