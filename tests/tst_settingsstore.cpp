@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -96,6 +98,8 @@ private slots:
     void placementReadsFollowWrites();
     void writesReachTheFileWithoutSync();
     void laterWritesDoNotPutTheFlushOff();
+    void flushDelay_data();
+    void flushDelay();
 
     void badStoredValueReadsDefault_data();
     void badStoredValueReadsDefault();
@@ -115,8 +119,10 @@ private slots:
     void missingFolderIsCreated();
     void unwritableFolderKeepsValuesInMemory_data();
     void unwritableFolderKeepsValuesInMemory();
-    void oldLockFileIsIgnored_data();
-    void oldLockFileIsIgnored();
+    void lockBesideTheFile_data();
+    void lockBesideTheFile();
+    void heldLockDefersTheWrite();
+    void lockHeldForGoodIsWrittenPast();
     void leftoverTemporaryFilesAreRemoved_data();
     void leftoverTemporaryFilesAreRemoved();
 
@@ -519,10 +525,12 @@ void tst_settingsstore::writesReachTheFileWithoutSync() {
              QStringLiteral("100"));
 }
 
-// A window dragged for a long time writes its placement at every tick; the first change must
-// still reach the file about a second later, not once the dragging stops.
+// A window dragged for a long time writes its placement at every tick; a change must still
+// reach the file within a second, not once the dragging stops.
 void tst_settingsstore::laterWritesDoNotPutTheFlushOff() {
     SettingsStore store(storePath());
+    store.writePlacement(keys::formWidth(), 7000.0f);
+    QVERIFY(store.sync()); // the next change waits for the second to run out
     QElapsedTimer clock;
     clock.start();
     store.writePlacement(keys::formLeft(), 1.0f);
@@ -537,6 +545,23 @@ void tst_settingsstore::laterWritesDoNotPutTheFlushOff() {
     }
     qInfo("first change on disk after %lld ms, %d later writes", clock.elapsed(), writes);
     QVERIFY(firstOnDisk());
+}
+
+void tst_settingsstore::flushDelay_data() {
+    QTest::addColumn<qint64>("sinceLastWrite");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("never written") << qint64(-1) << 0;
+    QTest::newRow("just written") << qint64(0) << 1000;
+    QTest::newRow("within the second") << qint64(300) << 700;
+    QTest::newRow("the second over") << qint64(1000) << 0;
+    QTest::newRow("long ago") << qint64(60000) << 0;
+}
+
+// The first change after a quiet second goes at once; others wait for the second to pass.
+void tst_settingsstore::flushDelay() {
+    QFETCH(qint64, sinceLastWrite);
+    QFETCH(int, delay);
+    QCOMPARE(SettingsStore::flushDelayMs(sinceLastWrite), delay);
 }
 
 void tst_settingsstore::badStoredValueReadsDefault_data() {
@@ -903,24 +928,75 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     QCOMPARE(test::fileBytes(path), original);
 }
 
-void tst_settingsstore::oldLockFileIsIgnored_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("empty lock file") << "empty";
-    QTest::newRow("lock held by a live process") << "live";
-    QTest::newRow("folder in the lock's place") << "folder";
+namespace {
+
+// What QLockFile itself writes into a lock held by this process.
+QByteArray liveLockBytes(const QString& path) {
+    QLockFile lock(path);
+    return lock.lock() ? test::fileBytes(path) : QByteArray();
 }
 
-// Older versions kept a lock file beside the settings; one left behind (a killed process, an
-// empty file from a full disk, one naming a process that lives on) neither stops nor delays a
-// save, and it is left as it was.
-void tst_settingsstore::oldLockFileIsIgnored() {
+// A process id that no process has any more.
+QByteArray deadProcessId() {
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    process.waitForStarted();
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return QByteArray::number(pid);
+}
+
+} // namespace
+
+void tst_settingsstore::lockBesideTheFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("takenOver"); // else left as it was
+    QTest::newRow("empty lock file") << "empty" << false;
+    QTest::newRow("lock held by a live process") << "live" << false;
+    QTest::newRow("lock of a process gone") << "dead" << true;
+    QTest::newRow("lock naming a live process of another program") << "other program" << true;
+    QTest::newRow("folder in the lock's place") << "folder" << false;
+    QTest::newRow("named pipe in the lock's place") << "pipe" << false;
+    QTest::newRow("link to an endless device") << "link" << false;
+    QTest::newRow("file too large for a lock") << "large" << false;
+}
+
+// Whatever is at the lock's path, a save goes ahead at once or after a brief wait, and never
+// waits on it for good. A lock whose holder is gone is taken over, and removed afterwards;
+// anything else is left as it was.
+void tst_settingsstore::lockBesideTheFile() {
     QFETCH(QString, kind);
+    QFETCH(bool, takenOver);
     const QString lock = storePath() + QStringLiteral(".lock");
-    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + "\nCorvalo\n";
-    if (kind == QLatin1String("folder"))
+    const QByteArray encoded = QFile::encodeName(lock);
+    QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+    if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(lock));
-    else
-        writeBytes(lock, kind == QLatin1String("live") ? live : QByteArray());
+    } else if (kind == QLatin1String("pipe")) {
+        QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), lock));
+    } else {
+        QByteArray bytes;
+        if (kind == QLatin1String("live"))
+            bytes = liveLockBytes(lock);
+        else if (kind == QLatin1String("dead"))
+            bytes = deadProcessId() +
+                    liveLockBytes(lock).sliced(
+                        QByteArray::number(QCoreApplication::applicationPid()).size());
+        else if (kind == QLatin1String("other program"))
+            bytes = QByteArray::number(QCoreApplication::applicationPid()) + "\nCorvalo\n";
+        else if (kind == QLatin1String("large"))
+            bytes = QByteArray(10000, '1');
+        writeBytes(lock, bytes);
+    }
+    const auto kept = [&] {
+        struct stat info {};
+        return ::lstat(encoded.constData(), &info) == 0 ? info : decltype(info){};
+    };
+    const auto before = kept();
+    const bool regular = S_ISREG(before.st_mode);
+    const QByteArray bytesBefore = regular ? test::fileBytes(lock) : QByteArray();
     {
         SettingsStore store(storePath());
         store.writeFlag(keys::enable(0), false);
@@ -928,10 +1004,50 @@ void tst_settingsstore::oldLockFileIsIgnored() {
     }
     QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Enable1")),
              QStringLiteral("0"));
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QFileInfo(lock).isDir());
-    else
-        QCOMPARE(test::fileBytes(lock), kind == QLatin1String("live") ? live : QByteArray());
+    const auto after = kept();
+    if (takenOver) {
+        QVERIFY(!QFileInfo::exists(lock));
+    } else {
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        if (regular)
+            QCOMPARE(test::fileBytes(lock), bytesBefore);
+    }
+}
+
+// A QSettings-based program, or another copy of this one, holds the lock while it reads,
+// changes and writes the file: the store waits for it to finish, and keeps its change.
+void tst_settingsstore::heldLockDefersTheWrite() {
+    writeBytes(storePath(), "[Graph]\nColor1=1\n");
+    SettingsStore store(storePath());
+    QLockFile holder(storePath() + QStringLiteral(".lock"));
+    QVERIFY(holder.lock());
+    store.writeColour(keys::color(0), 2);
+    QTest::qWait(300);
+    QCOMPARE(test::fileBytes(storePath()), QByteArray("[Graph]\nColor1=1\n"));
+
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+    file.write("[Form]\nTop=7\n");
+    file.close();
+    holder.unlock();
+    QTRY_COMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+                 QStringLiteral("2"));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Form/Top")),
+             QStringLiteral("7"));
+}
+
+// A lock that stays held does not keep the program's values from the file for long.
+void tst_settingsstore::lockHeldForGoodIsWrittenPast() {
+    SettingsStore store(storePath());
+    QLockFile holder(storePath() + QStringLiteral(".lock"));
+    QVERIFY(QDir().mkpath(QFileInfo(storePath()).path()));
+    QVERIFY(holder.lock());
+    store.writeColour(keys::color(0), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+        QStringLiteral("2"), 10000);
+    QVERIFY(QFileInfo::exists(storePath() + QStringLiteral(".lock")));
 }
 
 void tst_settingsstore::leftoverTemporaryFilesAreRemoved_data() {
