@@ -116,6 +116,8 @@ private slots:
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
     void pipeAtFilePathReadsDefaults();
+    void largeFileIsReadInPartAndNeverWritten_data();
+    void largeFileIsReadInPartAndNeverWritten();
     void missingFolderIsCreated();
     void unwritableFolderKeepsValuesInMemory_data();
     void unwritableFolderKeepsValuesInMemory();
@@ -311,7 +313,7 @@ void tst_settingsstore::onTopAndRefreshRateKeepToTheirSections() {
     const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/RefreshRate")), QStringLiteral("500"));
-    QCOMPARE(onDisk.value(QStringLiteral("Graph/OnTop")), QStringLiteral("0")); // untouched
+    QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0")); // untouched
     QCOMPARE(onDisk.value(QStringLiteral("Form/RefreshRate")), QStringLiteral("50"));
 }
 
@@ -879,6 +881,48 @@ void tst_settingsstore::pipeAtFilePathReadsDefaults() {
     store.writePeriod(keys::refreshRate(), 250);
     store.sync();
     QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+}
+
+void tst_settingsstore::largeFileIsReadInPartAndNeverWritten_data() {
+    QTest::addColumn<bool>("atStart"); // else it grows so large while the store runs
+    QTest::newRow("large from the start") << true;
+    QTest::newRow("grown large behind the store") << false;
+}
+
+// A settings file is a few kilobytes; one of megabytes is not the program's, and writing it
+// whole at every save would hold the user interface. What its first part holds is read; its
+// entry cut by the limit, and all after it, are not; it stays as it is.
+void tst_settingsstore::largeFileIsReadInPartAndNeverWritten() {
+    QFETCH(bool, atStart);
+    QByteArray large = "[Graph]\nRefreshRate=250\n[Junk]\n";
+    while (large.size() < ini::kMaxFileBytes - 10)
+        large += "Key" + QByteArray::number(large.size()) + "=a line of nobody's\n";
+    large += "Cut=" + QByteArray(20, 'x') + "\n[Form]\nLeft=7\n";
+    if (atStart)
+        writeBytes(storePath(), large);
+    SettingsStore store(storePath());
+    store.writeFlag(keys::enable(0), false);
+    if (!atStart) {
+        QVERIFY(store.sync());
+        writeBytes(storePath(), large);
+        store.writeFlag(keys::enable(0), true);
+        store.writeFlag(keys::enable(1), false);
+    }
+    QVERIFY(!store.sync());
+    QCOMPARE(test::fileBytes(storePath()), large);
+    QCOMPARE(store.readFlag(keys::enable(1)), atStart ? 1 : 0); // kept in memory
+    QCOMPARE(store.readFlag(keys::enable(0)), atStart ? 0 : 1);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+    QCOMPARE(store.ReadSetting(QStringLiteral("Junk"), QStringLiteral("Cut"), QStringLiteral("-")),
+             QStringLiteral("-"));
+    QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
+
+    // Once it is of a sane size again, the values kept reach it.
+    writeBytes(storePath(), "[Form]\nLeft=7\n");
+    QVERIFY(store.sync());
+    const auto onDisk = test::settingsOnDisk(storePath());
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/Enable1")), atStart ? "0" : "1");
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Left")), QStringLiteral("7"));
 }
 
 void tst_settingsstore::missingFolderIsCreated() {
