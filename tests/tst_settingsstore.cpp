@@ -18,12 +18,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace corvalo;
 
@@ -62,6 +66,32 @@ QMap<QString, QString> qtValues(const QString& path) {
     }
     return values;
 }
+
+// Root passes the permission checks of files and folders by CAP_DAC_OVERRIDE. While an object
+// of this class lives, the thread's effective set goes without it (and CAP_DAC_READ_SEARCH),
+// so that modes bind root as they bind any user; it stays permitted, to come back after.
+class ModesBindRoot {
+public:
+    ModesBindRoot() {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~ModesBindRoot() {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    ModesBindRoot(const ModesBindRoot&) = delete;
+    ModesBindRoot& operator=(const ModesBindRoot&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_lowered = false;
+};
 
 bool folderRefusesWrites(const QString& folder) {
     QFile probe(folder + QStringLiteral("/probe"));
@@ -947,6 +977,7 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     QString path = QStringLiteral("/proc/self/Corvalo.conf"); // no one may create files there
     QByteArray original;
     std::function<void()> restore = [] {};
+    std::optional<ModesBindRoot> asAnyUser;
     if (!procFolder) {
         installFixture(QStringLiteral("complete.conf"));
         path = storePath();
@@ -956,12 +987,13 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
         restore = [folder] {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
-        if (!folderRefusesWrites(folder)) {
-            restore();
-            QSKIP("folder permissions do not bind this user (root)");
-        }
+        asAnyUser.emplace();
+        QVERIFY2(folderRefusesWrites(folder), "the folder's mode does not bind this process");
     }
-    const auto restoreAtEnd = qScopeGuard([&] { restore(); });
+    const auto restoreAtEnd = qScopeGuard([&] {
+        asAnyUser.reset();
+        restore();
+    });
 
     SettingsStore store(path);
     QCOMPARE(store.readPeriod(keys::refreshRate()), procFolder ? 1000 : 250);
