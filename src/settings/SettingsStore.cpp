@@ -1,6 +1,5 @@
 #include "settings/SettingsStore.h"
 
-#include "settings/IniLock.h"
 #include "settings/ValueForms.h"
 
 #include <QCoreApplication>
@@ -196,32 +195,18 @@ bool SettingsStore::flush(LockWait wait) {
     if (m_unwritten.empty())
         return true;
     ini::FileLock lock(m_filePath);
-    switch (lock.tryLock(wait == LockWait::Brief ? kLockBriefWaitMs : 0)) {
-    case ini::FileLock::Outcome::Held:
-        break;
-    case ini::FileLock::Outcome::Busy:
-        if (wait == LockWait::Retry) {
-            if (!m_lockWait.isValid())
-                m_lockWait.start();
-            if (m_lockWait.elapsed() < kLockPatienceMs) {
-                scheduleFlush(kLockRetryMs);
-                return false;
-            }
-        }
-        qCInfo(lcSettings).noquote() << lock.reason() << "; writing without the lock";
-        break;
-    case ini::FileLock::Outcome::Skipped:
-        qCInfo(lcSettings).noquote() << lock.reason() << "; writing without the lock";
-        break;
-    }
+    if (!lockOrPutOff(lock, wait))
+        return false;
     m_lockWait.invalidate();
     if (m_flushTimer)
         m_flushTimer->stop();
+    // Counted as a write even when it comes to nothing, so that a file that cannot be written
+    // is not tried at every tick of a window being dragged.
+    m_lastFileWrite.start();
     if (!readAgainIfChanged() || !mayWrite())
         return false;
     IniDocument next = m_document;
     next.setValues(m_unwritten);
-    m_lastFileWrite.start();
     const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
     if (!written.ok) {
         qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"
@@ -232,6 +217,25 @@ bool SettingsStore::flush(LockWait wait) {
     m_document = std::move(next);
     m_stamp = written.stamp;
     m_unwritten.clear();
+    return true;
+}
+
+// False when the write is put off for a while, as another process holds the lock; true when
+// it is to go ahead, with the lock or, where none can be had, without it.
+bool SettingsStore::lockOrPutOff(ini::FileLock& lock, LockWait wait) {
+    const ini::FileLock::Outcome outcome =
+        lock.tryLock(wait == LockWait::Brief ? kLockBriefWaitMs : 0);
+    if (outcome == ini::FileLock::Outcome::Held)
+        return true;
+    if (outcome == ini::FileLock::Outcome::Busy && wait == LockWait::Retry) {
+        if (!m_lockWait.isValid())
+            m_lockWait.start();
+        if (m_lockWait.elapsed() < kLockPatienceMs) {
+            scheduleFlush(kLockRetryMs);
+            return false;
+        }
+    }
+    qCInfo(lcSettings).noquote() << lock.reason() + QStringLiteral("; writing without the lock");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
+#include "settings/IniLock.h"
 #include "settings/SettingsKeys.h"
 
 #include <QElapsedTimer>
@@ -105,6 +106,7 @@ private:
     enum class LockWait { Retry, Brief };
     void scheduleFlush(int delayMs);
     bool flush(LockWait wait);
+    bool lockOrPutOff(ini::FileLock& lock, LockWait wait);
     bool readAgainIfChanged();
     bool mayWrite();
 
