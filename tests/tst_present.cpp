@@ -3,55 +3,17 @@
 #include "graph/PlotView.h"
 #include "graph/SampleValues.h"
 #include "graph/X11Present.h"
+#include "support/PlotFrames.h"
 #include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
 
-#include <cmath>
-
 using namespace corvalo;
+using namespace corvalo::test;
 
 namespace {
-
-constexpr QRgb kBorder = 0xFFA0A0A0;
-
-// The scale a layout gives a plot of this many pixels.
-PlotScale scaleFor(QSize logical) {
-    const double width = logical.width() * twips::perPixel();
-    const double height = logical.height() * twips::perPixel();
-    const auto xScale = static_cast<float>(width / 5055),
-               yScale = static_cast<float>(height / 2055);
-    return {height, xScale, yScale, 200 * xScale, 200 * yScale};
-}
-
-// A fixed history: every Series moves differently, two by large steps, one gently.
-double sampleAt(int tick, int series) {
-    if (series == VmemSeries)
-        return 0.5 + 0.03 * std::sin(tick);
-    return std::fmod(0.13 + 0.37 * tick * (series + 1) + 0.05 * series, 1.0);
-}
-
-QString firstDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("(%1, %2): %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16);
-    return {};
-}
-
-QImage ordinaryFrame(const PlotModel& model, const FrameGeometry& g) {
-    QImage image;
-    renderPlot(model, g, kBorder, image);
-    return image;
-}
 
 // A compact frame of `size` with the pixels of `changed` set.
 QImage compactWith(QSize size, const QList<QPoint>& changed) {
@@ -130,7 +92,7 @@ void tst_present::bothPathsShowTheSamePixels() {
         if (tick == 16)
             model.traces[PmemSeries].colour = 0x00FF00FF;
 
-        const ColourTable table = compactColourTable(model, kBorder);
+        const ColourTable table = compactColourTable(model, kPlotBorder);
         const DirtyTiles& tiles = frame.update(model, g);
         QCOMPARE(firstDifference(compactToRgb(frame.image(), table, frame.image().rect()),
                                  ordinaryFrame(model, g)),
