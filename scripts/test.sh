@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the unit tests without a
-# display, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the debug
-# test preset makes any report fail them), and the end-to-end tests on a private X server.
+# display, but for those of what reaches an X display (tst_x11screen), which CTest runs on an
+# Xvfb of their own through tests/support/on-xvfb.sh; the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (the debug test preset makes any report fail
+# them); and the end-to-end tests on a private X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test

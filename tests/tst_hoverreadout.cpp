@@ -66,9 +66,8 @@ void tst_hoverreadout::readoutText_data() {
     QTest::newRow("filling: not taken yet")
         << 25 << 10 << true << "en_US" << 333 << 0 << true
         << QStringList{"\u2014 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
-    QTest::newRow("filling: taken")
-        << 9 << 10 << true << "en_US" << 333 << 0 << true
-        << QStringList{"2.997 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    QTest::newRow("filling: taken") << 9 << 10 << true << "en_US" << 333 << 0 << true
+                                    << QStringList{"2.997 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("hidden Series left out") << 25 << 101 << false << "en_US" << 333 << 0 << true
                                             << QStringList{"8.325 s ago", "CPU 37%", "Pmem 62%"};
     QTest::newRow("German decimal comma")

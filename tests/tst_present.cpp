@@ -1,65 +1,16 @@
 #include "graph/CompactFrame.h"
-#include "graph/PlotLayout.h"
 #include "graph/PlotRender.h"
-#include "graph/PlotView.h"
 #include "graph/SampleValues.h"
-#include "graph/X11Present.h"
+#include "support/PlotFrames.h"
 #include "ui/Twips.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtTest>
 
-#include <cmath>
+// The compact frames and the bands they send, against the ordinary paint path, without a
+// display; what reaches an X display is tested in tst_x11screen.
 
 using namespace corvalo;
-
-namespace {
-
-constexpr QRgb kBorder = 0xFFA0A0A0;
-
-// The scale a layout gives a plot of this many pixels.
-PlotScale scaleFor(QSize logical) {
-    return plotScaleFor(logical.width() * twips::perPixel(), logical.height() * twips::perPixel());
-}
-
-// A fixed history: every Series moves differently, two by large steps, one gently.
-double sampleAt(int tick, int series) {
-    if (series == VmemSeries)
-        return 0.5 + 0.03 * std::sin(tick);
-    return std::fmod(0.13 + 0.37 * tick * (series + 1) + 0.05 * series, 1.0);
-}
-
-QString firstDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("(%1, %2): %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16);
-    return {};
-}
-
-QImage ordinaryFrame(const PlotModel& model, const FrameGeometry& g) {
-    QImage image;
-    renderPlot(model, g, kBorder, image);
-    return image;
-}
-
-// A compact frame of `size` with the pixels of `changed` set.
-QImage compactWith(QSize size, const QList<QPoint>& changed) {
-    QImage image(size, QImage::Format_Grayscale8);
-    image.fill(0);
-    for (const QPoint& p : changed)
-        image.scanLine(p.y())[p.x()] = compact::traceBit(CpuSeries);
-    return image;
-}
-
-} // namespace
+using namespace corvalo::test;
 
 class tst_present : public QObject {
     Q_OBJECT
@@ -68,8 +19,6 @@ private slots:
     void bothPathsShowTheSamePixels();
     void bandsHoldEveryChange_data();
     void bandsHoldEveryChange();
-    void screenShowsTheFrame();
-    void refusedFrameEndsTheDirectPath();
 };
 
 void tst_present::bothPathsShowTheSamePixels_data() {
@@ -127,7 +76,7 @@ void tst_present::bothPathsShowTheSamePixels() {
         if (tick == 16)
             model.traces[PmemSeries].colour = 0x00FF00FF;
 
-        const ColourTable table = compactColourTable(model, kBorder);
+        const ColourTable table = compactColourTable(model, kPlotBorder);
         const DirtyTiles& tiles = frame.update(model, g);
         QCOMPARE(firstDifference(compactToRgb(frame.image(), table, frame.image().rect()),
                                  ordinaryFrame(model, g)),
@@ -190,81 +139,6 @@ void tst_present::bandsHoldEveryChange() {
         dirty.mark(r);
     const std::vector<QRect> found = changedBands(before, after, dirty);
     QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
-}
-
-void tst_present::screenShowsTheFrame() {
-    // On an X display, what the plot's window shows is what the ordinary path draws. The
-    // suite runs without a display; run this on one with QT_QPA_PLATFORM=xcb.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X display");
-    QWidget window;
-    window.resize(420, 200);
-    auto* view = new PlotView(&window);
-    view->setGeometry(20, 10, 338, 138);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    const PlotScale scale = scaleFor(view->size());
-    PlotModel& model = view->model();
-    LayOutGrid(model, scale, view->width() * twips::perPixel(), view->height() * twips::perPixel());
-    model.traces[VmemSeries].width = 3;
-    const FrameGeometry g = plotFrameGeometry(view->size(), view->devicePixelRatioF());
-    for (int tick = 1; tick <= 12; ++tick) {
-        for (int s = 0; s < kSeriesCount; ++s)
-            AdvanceSeries(model, s, sampleAt(tick, s), scale);
-        QVERIFY(view->presentOnTick(1000));
-        QCoreApplication::processEvents();
-        QVERIFY(view->presentsDirectly() || tick == 1);
-    }
-    QTRY_VERIFY(view->presentsDirectly());
-    QWidget* surface = view->findChild<QWidget*>();
-    QVERIFY(surface && surface->internalWinId());
-    const QImage expected = ordinaryFrame(model, g);
-    // The border takes the palette's colour, which the test does not know: compare inside it.
-    const QRect inside = expected.rect().adjusted(g.border, g.border, -g.border, -g.border);
-    const auto onScreen = [&] {
-        return view->screen()
-            ->grabWindow(surface->internalWinId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32)
-            .copy(inside);
-    };
-    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
-
-    // A window laid over the plot and taken away again exposes it, and Qt repaints it: still
-    // the same frame, not what Qt last drew itself.
-    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint);
-    cover.setGeometry(QRect(surface->mapToGlobal(QPoint()), surface->size()));
-    cover.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cover));
-    cover.hide();
-    QTest::qWait(200);
-    QTRY_COMPARE(firstDifference(onScreen(), expected.copy(inside)), QString());
-}
-
-void tst_present::refusedFrameEndsTheDirectPath() {
-    // A frame the X server refuses (here: its window is gone) is reported once, and the
-    // presenter stops instead of sending more.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X display");
-    auto target = std::make_unique<QWidget>();
-    target->resize(40, 30);
-    target->show();
-    QVERIFY(QTest::qWaitForWindowExposed(target.get()));
-    std::unique_ptr<X11Presenter> presenter = X11Presenter::create(target->winId());
-    QVERIFY(presenter);
-    int failures = 0;
-    presenter->setOnFailure([&failures] { ++failures; });
-
-    QImage frame = compactWith(QSize(40, 30), {{3, 4}});
-    const ColourTable table{};
-    QVERIFY(presenter->put(frame, table, {frame.rect()}));
-    target.reset();
-    QVERIFY(presenter->put(frame, table, {frame.rect()})); // the refusal comes later
-    QTRY_VERIFY(presenter->failed());
-    QVERIFY(!presenter->put(frame, table, {frame.rect()}));
-    QCoreApplication::processEvents();
-    QCOMPARE(failures, 1);
 }
 
 QTEST_MAIN(tst_present)

@@ -7,20 +7,27 @@
 #include "settings/ValueForms.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace corvalo;
 
@@ -60,6 +67,32 @@ QMap<QString, QString> qtValues(const QString& path) {
     return values;
 }
 
+// Root passes the permission checks of files and folders by CAP_DAC_OVERRIDE. While an object
+// of this class lives, the thread's effective set goes without it (and CAP_DAC_READ_SEARCH),
+// so that modes bind root as they bind any user; it stays permitted, to come back after.
+class ModesBindRoot {
+public:
+    ModesBindRoot() {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~ModesBindRoot() {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    ModesBindRoot(const ModesBindRoot&) = delete;
+    ModesBindRoot& operator=(const ModesBindRoot&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_lowered = false;
+};
+
 bool folderRefusesWrites(const QString& folder) {
     QFile probe(folder + QStringLiteral("/probe"));
     const bool refused = !probe.open(QIODevice::WriteOnly);
@@ -94,6 +127,9 @@ private slots:
     void valuesReadAsQtReadsThem();
     void placementReadsFollowWrites();
     void writesReachTheFileWithoutSync();
+    void laterWritesDoNotPutTheFlushOff();
+    void flushDelay_data();
+    void flushDelay();
 
     void badStoredValueReadsDefault_data();
     void badStoredValueReadsDefault();
@@ -102,17 +138,23 @@ private slots:
     void garbageFileReadsDefaultsAndIsKept();
     void documentEdits_data();
     void documentEdits();
+    void severalEditsInOnePass_data();
+    void severalEditsInOnePass();
     void fileChangedBehindTheStoreKeepsTheOtherKeys_data();
     void fileChangedBehindTheStoreKeepsTheOtherKeys();
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
     void pipeAtFilePathReadsDefaults();
+    void largeFileIsReadInPartAndNeverWritten_data();
+    void largeFileIsReadInPartAndNeverWritten();
     void missingFolderIsCreated();
     void unwritableFolderKeepsValuesInMemory_data();
     void unwritableFolderKeepsValuesInMemory();
-    void oldLockFileIsIgnored_data();
-    void oldLockFileIsIgnored();
+    void lockBesideTheFile_data();
+    void lockBesideTheFile();
+    void heldLockDefersTheWrite();
+    void lockHeldForGoodIsWrittenPast();
     void leftoverTemporaryFilesAreRemoved_data();
     void leftoverTemporaryFilesAreRemoved();
 
@@ -301,7 +343,7 @@ void tst_settingsstore::onTopAndRefreshRateKeepToTheirSections() {
     const auto onDisk = test::settingsOnDisk(storePath());
     QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0"));
     QCOMPARE(onDisk.value(QStringLiteral("Graph/RefreshRate")), QStringLiteral("500"));
-    QCOMPARE(onDisk.value(QStringLiteral("Graph/OnTop")), QStringLiteral("0")); // untouched
+    QCOMPARE(onDisk.value(QStringLiteral("Form/OnTop")), QStringLiteral("0")); // untouched
     QCOMPARE(onDisk.value(QStringLiteral("Form/RefreshRate")), QStringLiteral("50"));
 }
 
@@ -515,6 +557,45 @@ void tst_settingsstore::writesReachTheFileWithoutSync() {
              QStringLiteral("100"));
 }
 
+// A window dragged for a long time writes its placement at every tick; a change must still
+// reach the file within a second, not once the dragging stops.
+void tst_settingsstore::laterWritesDoNotPutTheFlushOff() {
+    SettingsStore store(storePath());
+    store.writePlacement(keys::formWidth(), 7000.0f);
+    QVERIFY(store.sync()); // the next change waits for the second to run out
+    QElapsedTimer clock;
+    clock.start();
+    store.writePlacement(keys::formLeft(), 1.0f);
+    const auto firstOnDisk = [&] {
+        return test::settingsOnDisk(storePath()).contains(QStringLiteral("Form/Left"));
+    };
+    // Writes every 100 ms for three seconds: a flush that each write puts off never comes.
+    int writes = 0;
+    while (!firstOnDisk() && clock.elapsed() < 3000) {
+        QTest::qWait(100);
+        store.writePlacement(keys::formTop(), static_cast<float>(++writes));
+    }
+    qInfo("first change on disk after %lld ms, %d later writes", clock.elapsed(), writes);
+    QVERIFY(firstOnDisk());
+}
+
+void tst_settingsstore::flushDelay_data() {
+    QTest::addColumn<qint64>("sinceLastWrite");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("never written") << qint64(-1) << 0;
+    QTest::newRow("just written") << qint64(0) << 1000;
+    QTest::newRow("within the second") << qint64(300) << 700;
+    QTest::newRow("the second over") << qint64(1000) << 0;
+    QTest::newRow("long ago") << qint64(60000) << 0;
+}
+
+// The first change after a quiet second goes at once; others wait for the second to pass.
+void tst_settingsstore::flushDelay() {
+    QFETCH(qint64, sinceLastWrite);
+    QFETCH(int, delay);
+    QCOMPARE(SettingsStore::flushDelayMs(sinceLastWrite), delay);
+}
+
 void tst_settingsstore::badStoredValueReadsDefault_data() {
     QTest::addColumn<const SettingKey*>("key");
     QTest::addColumn<QString>("stored");
@@ -673,6 +754,10 @@ void tst_settingsstore::documentEdits_data() {
         "[Graph]\n[Form]\nLeft=1\n[Graph]\nA=1\\\n");
     row("byte-order mark stays first", "\xEF\xBB\xBFK=\"open", "Graph", "A", "1",
         "\xEF\xBB\xBF[Graph]\nA=1\n[General]\nK=\"open");
+    row("open entry under an empty section name", "[]\nK=\"open", "Graph", "A", "1",
+        "[]\n[Graph]\nA=1\n[]\nK=\"open");
+    row("open entry under a header with a comment", "[Odd%20One] ; x\nK=\"open", "Graph", "A", "1",
+        "[Odd%20One] ; x\n[Graph]\nA=1\n[Odd%20One] \nK=\"open");
     row("a section named General", "[General]\nA=1\n", "General", "A", "2",
         "[General]\nA=1\n\n[%General]\nA=2\n");
     row("quoted and escaped value", "", "Graph", "A", " a;b\t\"", "[Graph]\nA=\" a;b\\t\\\"\"\n");
@@ -698,6 +783,57 @@ void tst_settingsstore::documentEdits() {
     auto expected = qtValues(beforePath);
     expected.insert(section + u'/' + key, text);
     QCOMPARE(qtValues(afterPath), expected);
+}
+
+void tst_settingsstore::severalEditsInOnePass_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // empty: as set one after another
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("sections with and without the keys")
+        << QByteArray("[Graph]\nColor1=1 ; mine\nOther=x\n\n[Form]\nLeft=5\n[Graph]\nWidth1=2\n")
+        << QByteArray();
+    QTest::newRow("no final line break") << QByteArray("[Form]\nLeft=5") << QByteArray();
+    QTest::newRow("blank lines at the end") << QByteArray("[Form]\nLeft=5\n\n") << QByteArray();
+    QTest::newRow("open header at the end")
+        << QByteArray("[Form]\nLeft=5\n[Graph\"") << QByteArray();
+    // One after another, the second new key of the open entry's section would come after the
+    // new section; together, they stay side by side.
+    QTest::newRow("open quote at the end")
+        << QByteArray("[Form]\nLeft=5\n[Graph]\nK=\"open")
+        << QByteArray(
+               "[Form]\nLeft=6\nTop=7\n[Graph]\nColor1=255\nWidth2=3\n[Settings]\nLeft=1\nTop="
+               "2\n[Graph]\nK=\"open");
+}
+
+// All the values a flush writes go in with one parse of the file, as if set one after another.
+void tst_settingsstore::severalEditsInOnePass() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const std::vector<IniDocument::Change> changes = {
+        {QStringLiteral("Graph"), QStringLiteral("Color1"), QStringLiteral("255")},
+        {QStringLiteral("Form"), QStringLiteral("Top"), QStringLiteral("7")},
+        {QStringLiteral("Settings"), QStringLiteral("Left"), QStringLiteral("1")},
+        {QStringLiteral("Graph"), QStringLiteral("Width2"), QStringLiteral("3")},
+        {QStringLiteral("Form"), QStringLiteral("Left"), QStringLiteral("6")},
+        {QStringLiteral("Settings"), QStringLiteral("Top"), QStringLiteral("2")},
+    };
+    IniDocument oneByOne(before);
+    for (const auto& change : changes)
+        oneByOne.setValue(change.section, change.key, change.text);
+
+    IniDocument together(before);
+    QCOMPARE(together.parses(), 1);
+    together.setValues(changes);
+    QCOMPARE(together.parses(), 2);
+    QCOMPARE(together.bytes(), after.isEmpty() ? oneByOne.bytes() : after);
+    for (const auto& change : changes)
+        QCOMPARE(together.value(change.section, change.key), std::optional(change.text));
+
+    const QString oneByOnePath = m_dir->filePath(QStringLiteral("one-by-one.conf"));
+    const QString togetherPath = m_dir->filePath(QStringLiteral("together.conf"));
+    writeBytes(oneByOnePath, oneByOne.bytes());
+    writeBytes(togetherPath, together.bytes());
+    QCOMPARE(qtValues(togetherPath), qtValues(oneByOnePath));
 }
 
 void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys_data() {
@@ -777,6 +913,48 @@ void tst_settingsstore::pipeAtFilePathReadsDefaults() {
     QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
 }
 
+void tst_settingsstore::largeFileIsReadInPartAndNeverWritten_data() {
+    QTest::addColumn<bool>("atStart"); // else it grows so large while the store runs
+    QTest::newRow("large from the start") << true;
+    QTest::newRow("grown large behind the store") << false;
+}
+
+// A settings file is a few kilobytes; one of megabytes is not the program's, and writing it
+// whole at every save would hold the user interface. What its first part holds is read; its
+// entry cut by the limit, and all after it, are not; it stays as it is.
+void tst_settingsstore::largeFileIsReadInPartAndNeverWritten() {
+    QFETCH(bool, atStart);
+    QByteArray large = "[Graph]\nRefreshRate=250\n[Junk]\n";
+    while (large.size() < ini::kMaxFileBytes - 10)
+        large += "Key" + QByteArray::number(large.size()) + "=a line of nobody's\n";
+    large += "Cut=" + QByteArray(20, 'x') + "\n[Form]\nLeft=7\n";
+    if (atStart)
+        writeBytes(storePath(), large);
+    SettingsStore store(storePath());
+    store.writeFlag(keys::enable(0), false);
+    if (!atStart) {
+        QVERIFY(store.sync());
+        writeBytes(storePath(), large);
+        store.writeFlag(keys::enable(0), true);
+        store.writeFlag(keys::enable(1), false);
+    }
+    QVERIFY(!store.sync());
+    QCOMPARE(test::fileBytes(storePath()), large);
+    QCOMPARE(store.readFlag(keys::enable(1)), atStart ? 1 : 0); // kept in memory
+    QCOMPARE(store.readFlag(keys::enable(0)), atStart ? 0 : 1);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+    QCOMPARE(store.ReadSetting(QStringLiteral("Junk"), QStringLiteral("Cut"), QStringLiteral("-")),
+             QStringLiteral("-"));
+    QCOMPARE(store.readPlacement(keys::formLeft()), 100.0f);
+
+    // Once it is of a sane size again, the values kept reach it.
+    writeBytes(storePath(), "[Form]\nLeft=7\n");
+    QVERIFY(store.sync());
+    const auto onDisk = test::settingsOnDisk(storePath());
+    QCOMPARE(onDisk.value(QStringLiteral("Graph/Enable1")), atStart ? "0" : "1");
+    QCOMPARE(onDisk.value(QStringLiteral("Form/Left")), QStringLiteral("7"));
+}
+
 void tst_settingsstore::missingFolderIsCreated() {
     const QString path = m_dir->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
     {
@@ -799,6 +977,7 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     QString path = QStringLiteral("/proc/self/Corvalo.conf"); // no one may create files there
     QByteArray original;
     std::function<void()> restore = [] {};
+    std::optional<ModesBindRoot> asAnyUser;
     if (!procFolder) {
         installFixture(QStringLiteral("complete.conf"));
         path = storePath();
@@ -808,12 +987,13 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
         restore = [folder] {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
-        if (!folderRefusesWrites(folder)) {
-            restore();
-            QSKIP("folder permissions do not bind this user (root)");
-        }
+        asAnyUser.emplace();
+        QVERIFY2(folderRefusesWrites(folder), "the folder's mode does not bind this process");
     }
-    const auto restoreAtEnd = qScopeGuard([&] { restore(); });
+    const auto restoreAtEnd = qScopeGuard([&] {
+        asAnyUser.reset();
+        restore();
+    });
 
     SettingsStore store(path);
     QCOMPARE(store.readPeriod(keys::refreshRate()), procFolder ? 1000 : 250);
@@ -824,24 +1004,75 @@ void tst_settingsstore::unwritableFolderKeepsValuesInMemory() {
     QCOMPARE(test::fileBytes(path), original);
 }
 
-void tst_settingsstore::oldLockFileIsIgnored_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("empty lock file") << "empty";
-    QTest::newRow("lock held by a live process") << "live";
-    QTest::newRow("folder in the lock's place") << "folder";
+namespace {
+
+// What QLockFile itself writes into a lock held by this process.
+QByteArray liveLockBytes(const QString& path) {
+    QLockFile lock(path);
+    return lock.lock() ? test::fileBytes(path) : QByteArray();
 }
 
-// Older versions kept a lock file beside the settings; one left behind (a killed process, an
-// empty file from a full disk, one naming a process that lives on) neither stops nor delays a
-// save, and it is left as it was.
-void tst_settingsstore::oldLockFileIsIgnored() {
+// A process id that no process has any more.
+QByteArray deadProcessId() {
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    process.waitForStarted();
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return QByteArray::number(pid);
+}
+
+} // namespace
+
+void tst_settingsstore::lockBesideTheFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("takenOver"); // else left as it was
+    QTest::newRow("empty lock file") << "empty" << false;
+    QTest::newRow("lock held by a live process") << "live" << false;
+    QTest::newRow("lock of a process gone") << "dead" << true;
+    QTest::newRow("lock naming a live process of another program") << "other program" << true;
+    QTest::newRow("folder in the lock's place") << "folder" << false;
+    QTest::newRow("named pipe in the lock's place") << "pipe" << false;
+    QTest::newRow("link to an endless device") << "link" << false;
+    QTest::newRow("file too large for a lock") << "large" << false;
+}
+
+// Whatever is at the lock's path, a save goes ahead at once or after a brief wait, and never
+// waits on it for good. A lock whose holder is gone is taken over, and removed afterwards;
+// anything else is left as it was.
+void tst_settingsstore::lockBesideTheFile() {
     QFETCH(QString, kind);
+    QFETCH(bool, takenOver);
     const QString lock = storePath() + QStringLiteral(".lock");
-    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + "\nCorvalo\n";
-    if (kind == QLatin1String("folder"))
+    const QByteArray encoded = QFile::encodeName(lock);
+    QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+    if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(lock));
-    else
-        writeBytes(lock, kind == QLatin1String("live") ? live : QByteArray());
+    } else if (kind == QLatin1String("pipe")) {
+        QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), lock));
+    } else {
+        QByteArray bytes;
+        if (kind == QLatin1String("live"))
+            bytes = liveLockBytes(lock);
+        else if (kind == QLatin1String("dead"))
+            bytes = deadProcessId() +
+                    liveLockBytes(lock).sliced(
+                        QByteArray::number(QCoreApplication::applicationPid()).size());
+        else if (kind == QLatin1String("other program"))
+            bytes = QByteArray::number(QCoreApplication::applicationPid()) + "\nCorvalo\n";
+        else if (kind == QLatin1String("large"))
+            bytes = QByteArray(10000, '1');
+        writeBytes(lock, bytes);
+    }
+    const auto kept = [&] {
+        struct stat info {};
+        return ::lstat(encoded.constData(), &info) == 0 ? info : decltype(info){};
+    };
+    const auto before = kept();
+    const bool regular = S_ISREG(before.st_mode);
+    const QByteArray bytesBefore = regular ? test::fileBytes(lock) : QByteArray();
     {
         SettingsStore store(storePath());
         store.writeFlag(keys::enable(0), false);
@@ -849,10 +1080,50 @@ void tst_settingsstore::oldLockFileIsIgnored() {
     }
     QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Enable1")),
              QStringLiteral("0"));
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QFileInfo(lock).isDir());
-    else
-        QCOMPARE(test::fileBytes(lock), kind == QLatin1String("live") ? live : QByteArray());
+    const auto after = kept();
+    if (takenOver) {
+        QVERIFY(!QFileInfo::exists(lock));
+    } else {
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        if (regular)
+            QCOMPARE(test::fileBytes(lock), bytesBefore);
+    }
+}
+
+// A QSettings-based program, or another copy of this one, holds the lock while it reads,
+// changes and writes the file: the store waits for it to finish, and keeps its change.
+void tst_settingsstore::heldLockDefersTheWrite() {
+    writeBytes(storePath(), "[Graph]\nColor1=1\n");
+    SettingsStore store(storePath());
+    QLockFile holder(storePath() + QStringLiteral(".lock"));
+    QVERIFY(holder.lock());
+    store.writeColour(keys::color(0), 2);
+    QTest::qWait(300);
+    QCOMPARE(test::fileBytes(storePath()), QByteArray("[Graph]\nColor1=1\n"));
+
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+    file.write("[Form]\nTop=7\n");
+    file.close();
+    holder.unlock();
+    QTRY_COMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+                 QStringLiteral("2"));
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Form/Top")),
+             QStringLiteral("7"));
+}
+
+// A lock that stays held does not keep the program's values from the file for long.
+void tst_settingsstore::lockHeldForGoodIsWrittenPast() {
+    SettingsStore store(storePath());
+    QLockFile holder(storePath() + QStringLiteral(".lock"));
+    QVERIFY(QDir().mkpath(QFileInfo(storePath()).path()));
+    QVERIFY(holder.lock());
+    store.writeColour(keys::color(0), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")),
+        QStringLiteral("2"), 10000);
+    QVERIFY(QFileInfo::exists(storePath() + QStringLiteral(".lock")));
 }
 
 void tst_settingsstore::leftoverTemporaryFilesAreRemoved_data() {

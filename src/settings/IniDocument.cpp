@@ -4,6 +4,9 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <map>
+
 #include <utility>
 
 namespace corvalo {
@@ -97,8 +100,6 @@ std::optional<Span> nextEntry(QByteArrayView data, qsizetype& pos) {
 
 QByteArray headerFor(QStringView section) {
     const QByteArray name = ini::encodeName(section);
-    if (name.isEmpty())
-        return QByteArrayLiteral("[General]");
     if (name.compare("general", Qt::CaseInsensitive) == 0)
         return QByteArrayLiteral("[%General]"); // "[General]" holds the keys outside sections
     return '[' + name + ']';
@@ -119,28 +120,66 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, const QString& text) {
-    Q_ASSERT(!section.isEmpty() && !key.isEmpty());
-    const QByteArray line = ini::encodeName(key) + '=' + ini::encodeValue(text);
-    if (const Entry* entry = findEntry(section, key)) {
-        // Blanks before a trailing comment are no part of the value; they stay with the comment.
-        qsizetype end = entry->end;
-        while (end > entry->equals + 1 && (m_bytes[end - 1] == ' ' || m_bytes[end - 1] == '\t'))
-            --end;
-        splice(entry->start, end - entry->start, line);
+    setValues({{section.toString(), key.toString(), text}});
+}
+
+void IniDocument::setValues(const std::vector<Change>& changes) {
+    if (changes.empty())
         return;
+    std::vector<Edit> edits;
+    std::map<int, QByteArray> newKeys; // by section, each key's line in the order given
+    std::vector<std::pair<QString, QByteArray>> newSections;
+    for (const Change& change : changes) {
+        Q_ASSERT(!change.section.isEmpty() && !change.key.isEmpty());
+        const QByteArray line = ini::encodeName(change.key) + '=' + ini::encodeValue(change.text);
+        if (const Entry* entry = findEntry(change.section, change.key)) {
+            edits.push_back(replacement(*entry, line));
+        } else if (const int index = findSection(change.section); index >= 0) {
+            newKeys[index] += line + '\n';
+        } else {
+            auto known = std::find_if(newSections.begin(), newSections.end(),
+                                      [&](const auto& s) { return s.first == change.section; });
+            if (known == newSections.end())
+                known = newSections.insert(newSections.end(), {change.section, {}});
+            known->second += line + '\n';
+        }
     }
-    if (const int index = findSection(section); index >= 0)
-        insertEntry(index, line);
-    else
-        appendSection(section, line);
+    bool endsAfterInsertion = false;
+    for (const auto& [index, lines] : newKeys) {
+        edits.push_back(insertion(index, lines));
+        endsAfterInsertion = endsAfterInsertion || edits.back().pos == m_bytes.size();
+    }
+    if (!newSections.empty()) {
+        std::vector<QByteArray> blocks;
+        for (const auto& [name, lines] : newSections)
+            blocks.push_back(headerFor(name) + '\n' + lines);
+        edits.push_back(appendedSections(blocks, endsAfterInsertion));
+    }
+    // Edits at one place go in in the order made: a section's new keys before new sections.
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.pos < b.pos; });
+    QByteArray next;
+    next.reserve(m_bytes.size());
+    qsizetype copied = 0;
+    for (const Edit& edit : edits) {
+        Q_ASSERT(edit.pos >= copied);
+        next += QByteArrayView(m_bytes).sliced(copied, edit.pos - copied);
+        next += edit.bytes;
+        copied = edit.pos + edit.length;
+    }
+    next += QByteArrayView(m_bytes).sliced(copied);
+    m_bytes = std::move(next);
+    parse();
 }
 
 void IniDocument::parse() {
+    ++m_parses;
     m_entries.clear();
     m_sections.clear();
     const QByteArrayView data(m_bytes);
     qsizetype pos = data.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
     int section = -1;
+    int block = -1;
     while (const auto span = nextEntry(data, pos)) {
         Entry entry;
         entry.start = span->start;
@@ -171,6 +210,9 @@ void IniDocument::parse() {
                 ini::decodeName(data.sliced(entry.start, entry.equals - entry.start).trimmed());
         }
         entry.section = section;
+        entry.block = block;
+        if (entry.header)
+            block = static_cast<int>(m_entries.size());
         m_entries.push_back(std::move(entry));
     }
 }
@@ -209,7 +251,16 @@ qsizetype IniDocument::startOfLine(qsizetype pos) const {
     return pos;
 }
 
-void IniDocument::insertEntry(int section, const QByteArray& line) {
+IniDocument::Edit IniDocument::replacement(const Entry& entry, const QByteArray& line) const {
+    // Blanks before a trailing comment are no part of the value; they stay with the comment.
+    qsizetype end = entry.end;
+    while (end > entry.equals + 1 && (m_bytes[end - 1] == ' ' || m_bytes[end - 1] == '\t'))
+        --end;
+    return {entry.start, end - entry.start, line};
+}
+
+// New lines, each ending in a line break, for the last block of an existing section.
+IniDocument::Edit IniDocument::insertion(int section, const QByteArray& lines) const {
     const Entry* last = nullptr;
     for (const Entry& entry : m_entries)
         if (entry.section == section)
@@ -218,41 +269,46 @@ void IniDocument::insertEntry(int section, const QByteArray& line) {
     if (last->open) {
         // The last entry runs on to the end of the file; anything after it would become part
         // of it. Go in before it.
-        const qsizetype pos = startOfLine(last->start);
         const QByteArray block =
-            last->header ? headerFor(m_sections[static_cast<std::size_t>(section)]) + '\n' + line
-                         : line;
-        splice(pos, 0, block + '\n');
-        return;
+            last->header ? headerFor(m_sections[static_cast<std::size_t>(section)]) + '\n' + lines
+                         : lines;
+        return {startOfLine(last->start), 0, block};
     }
     const qsizetype pos = endOfLine(last->end);
     const bool broken = pos == m_bytes.size() && !m_bytes.isEmpty() && !isLineEnd(m_bytes.back());
-    splice(pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + line + '\n');
+    return {pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + lines};
 }
 
-void IniDocument::appendSection(QStringView section, const QByteArray& line) {
-    const QByteArray block = headerFor(section) + '\n' + line + '\n';
+// New sections, each a header and its lines, at the end of the document. `endsAfterInsertion`:
+// an existing section's new lines go in at the very end as well, before these.
+IniDocument::Edit IniDocument::appendedSections(const std::vector<QByteArray>& blocks,
+                                                bool endsAfterInsertion) const {
     if (!m_entries.empty() && m_entries.back().open) {
-        // As above; and the open entry stays in its own section.
+        // As above; and the open entry stays under its own header, as it was written.
         const Entry& tail = m_entries.back();
-        const qsizetype pos = startOfLine(tail.start);
-        QByteArray reopen;
+        QByteArray bytes;
+        for (const QByteArray& block : blocks)
+            bytes += block;
         if (!tail.header)
-            reopen = tail.section < 0
+            bytes += tail.block < 0
                          ? QByteArrayLiteral("[General]\n")
-                         : headerFor(m_sections[static_cast<std::size_t>(tail.section)]) + '\n';
-        splice(pos, 0, block + reopen);
-        return;
+                         : headerLineOf(m_entries[static_cast<std::size_t>(tail.block)]) + '\n';
+        return {startOfLine(tail.start), 0, bytes};
     }
-    QByteArray separator;
-    if (!m_bytes.isEmpty() && !m_bytes.endsWith("\n\n") && !m_bytes.endsWith("\r\n\r\n"))
-        separator = isLineEnd(m_bytes.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
-    splice(m_bytes.size(), 0, separator + block);
+    QByteArray bytes;
+    if (endsAfterInsertion)
+        bytes = QByteArrayLiteral("\n");
+    else if (!m_bytes.isEmpty() && !m_bytes.endsWith("\n\n") && !m_bytes.endsWith("\r\n\r\n"))
+        bytes = isLineEnd(m_bytes.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        bytes += (i > 0 ? QByteArrayLiteral("\n") : QByteArray()) + blocks[i];
+    return {m_bytes.size(), 0, bytes};
 }
 
-void IniDocument::splice(qsizetype pos, qsizetype length, const QByteArray& bytes) {
-    m_bytes.replace(pos, length, bytes);
-    parse();
+// A header as it stands in the file, up to a comment after it.
+QByteArray IniDocument::headerLineOf(const Entry& entry) const {
+    Q_ASSERT(entry.header);
+    return m_bytes.mid(entry.start, entry.end - entry.start);
 }
 
 } // namespace corvalo

@@ -26,11 +26,22 @@ public:
     // when there is none, or when its value is not a text (see ini::decodeValue).
     std::optional<QString> value(QStringView section, QStringView key) const;
 
+    struct Change {
+        QString section;
+        QString key;
+        QString text;
+    };
+
     // Replaces the key's last entry in place; a new key goes at the end of the section's last
     // block, a new section at the end of the document. Section and key are non-empty names.
     void setValue(QStringView section, QStringView key, const QString& text);
+    // All of them in one pass over the bytes, as if set one after another. Each key is named
+    // at most once.
+    void setValues(const std::vector<Change>& changes);
 
     const QByteArray& bytes() const { return m_bytes; }
+    // How often the bytes were parsed, since this document was first read.
+    int parses() const { return m_parses; }
 
 private:
     struct Entry {
@@ -40,7 +51,14 @@ private:
         bool header = false;
         bool open = false; // ends the document inside quotes or a line continuation
         int section = -1;  // into m_sections; -1 before the first header
+        int block = -1;    // into m_entries: the header this entry stands under; -1 for none
         QString key;
+    };
+    // Bytes to put in place of `length` bytes at `pos`.
+    struct Edit {
+        qsizetype pos = 0;
+        qsizetype length = 0;
+        QByteArray bytes;
     };
 
     void parse();
@@ -48,13 +66,15 @@ private:
     const Entry* findEntry(QStringView section, QStringView key) const;
     qsizetype endOfLine(qsizetype pos) const;
     qsizetype startOfLine(qsizetype pos) const;
-    void insertEntry(int section, const QByteArray& line);
-    void appendSection(QStringView section, const QByteArray& line);
-    void splice(qsizetype pos, qsizetype length, const QByteArray& bytes);
+    Edit replacement(const Entry& entry, const QByteArray& line) const;
+    Edit insertion(int section, const QByteArray& lines) const;
+    Edit appendedSections(const std::vector<QByteArray>& blocks, bool endsAfterInsertion) const;
+    QByteArray headerLineOf(const Entry& entry) const;
 
     QByteArray m_bytes;
     std::vector<Entry> m_entries;
     std::vector<QString> m_sections; // decoded names, one per distinct section
+    int m_parses = 0;
 };
 
 } // namespace corvalo

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -61,7 +62,7 @@ FileStamp stampOf(const QString& path) {
     return stampFrom(info);
 }
 
-FileRead readFile(const QString& path) {
+FileRead readFile(const QString& path, qsizetype limit) {
     FileRead result;
     // Not waiting: a named pipe at the path would otherwise hold the start-up until somebody
     // writes to it. A regular file reads the same either way, and anything else is refused.
@@ -82,18 +83,31 @@ FileRead readFile(const QString& path) {
         result.error = QStringLiteral("not a regular file");
         return result;
     }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    // One byte past the limit tells a file that is larger, even one that grows while read.
+    result.bytes.resize(std::min<qsizetype>(std::max<qsizetype>(info.st_size, 0), limit) + 1);
+    qsizetype filled = 0;
+    while (filled < result.bytes.size()) {
+        const ssize_t count = ::read(file.get(), result.bytes.data() + filled,
+                                     static_cast<std::size_t>(result.bytes.size() - filled));
         if (count == 0)
             break;
         if (count < 0) {
             if (errno == EINTR)
                 continue;
             result.error = systemError(errno);
+            result.bytes.clear();
             return result;
         }
-        result.bytes.append(buffer, count);
+        filled += count;
+        if (filled == result.bytes.size() && filled <= limit)
+            result.bytes.resize(std::min(filled * 2, limit + 1)); // it grew since fstat
+    }
+    result.bytes.truncate(filled);
+    if (filled > limit) {
+        // Up to the last line break in the limit: the entry the cut falls in is no entry.
+        result.whole = false;
+        const qsizetype lastBreak = QByteArrayView(result.bytes).first(limit).lastIndexOf('\n');
+        result.bytes.truncate(lastBreak + 1);
     }
     result.ok = true;
     result.stamp = stampFrom(info);

@@ -8,9 +8,13 @@
 #include <cstdint>
 
 // The settings file on disk: read whole, written whole through a temporary file that is renamed
-// over it, so that no reader ever sees half of it. No lock is taken: a write replaces the file
-// in one step, and a writer that finds the file changed since it read it reads it again first.
+// over it, so that no reader ever sees half of it. (Writers keep out of each other's way with
+// the lock in IniLock.h.)
 namespace corvalo::ini {
+
+// A settings file is a few kilobytes. One larger than this is not the program's to rewrite:
+// only its first part is read, and it is never written.
+inline constexpr qsizetype kMaxFileBytes = 1024 * 1024;
 
 // One version of a file: any change by anyone (a rename over it, a rewrite in place, a hand
 // edit) gives another stamp. Timestamps are as fine as the file system keeps them.
@@ -30,12 +34,14 @@ FileStamp stampOf(const QString& path);
 struct FileRead {
     bool ok = false;
     QByteArray bytes;
-    FileStamp stamp; // of the version read
+    bool whole = true; // else the file is larger than the limit and `bytes` its first lines
+    FileStamp stamp;   // of the version read
     QString error;
 };
-// The whole file. A file that does not exist (nor its folder) reads as empty, and that is no
-// error; one that exists but cannot be read (no permission, a folder in its place) is.
-FileRead readFile(const QString& path);
+// The whole file, or its lines in the first `limit` bytes. A file that does not exist (nor its
+// folder) reads as empty, and that is no error; one that exists but cannot be read (no
+// permission, a folder in its place) is.
+FileRead readFile(const QString& path, qsizetype limit = kMaxFileBytes);
 
 struct FileWrite {
     bool ok = false;

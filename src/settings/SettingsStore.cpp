@@ -18,7 +18,13 @@ Q_LOGGING_CATEGORY(lcSettings, "corvalo.settings", QtWarningMsg)
 
 // Long enough that a window dragged across the screen, whose placement changes at every
 // sampling tick, costs one file write a second; short enough that little is lost to a crash.
-constexpr int kFlushDelayMs = 1000;
+constexpr int kFlushIntervalMs = 1000;
+// While another process holds the lock: how often to look again, and for how long before
+// writing without it. QSettings holds it for the few milliseconds its own write takes.
+constexpr int kLockRetryMs = 20;
+constexpr int kLockPatienceMs = 1000;
+// At sync(), which must write now, the lock is waited for in one go.
+constexpr int kLockBriefWaitMs = 100;
 
 // A '/' would open a nested group for QSettings and it writes a '\' as '/', so such names
 // would not come back as written; an empty one addresses nothing.
@@ -50,10 +56,14 @@ SettingsStore::SettingsStore(const QString& filePath)
         qCDebug(lcSettings).noquote() << "no file at" << m_filePath << "yet";
     m_document = IniDocument(std::move(read.bytes));
     m_stamp = read.stamp;
+    m_tooLarge = !read.whole;
+    if (m_tooLarge)
+        qCInfo(lcSettings).noquote() << m_filePath << "is larger than" << ini::kMaxFileBytes
+                                     << "bytes: reading its first part, never writing it";
 }
 
 SettingsStore::~SettingsStore() {
-    flush();
+    flush(LockWait::Brief);
 }
 
 QString SettingsStore::userFilePath() {
@@ -79,7 +89,8 @@ void SettingsStore::WriteSetting(const QString& section, const QString& key, con
         known->text = text;
     else
         m_unwritten.push_back({section, key, text});
-    scheduleFlush();
+    if (!m_flushTimer || !m_flushTimer->isActive())
+        scheduleFlush(flushDelayMs(m_lastFileWrite.isValid() ? m_lastFileWrite.elapsed() : -1));
 }
 
 QString SettingsStore::readText(const SettingKey& key) const {
@@ -137,7 +148,13 @@ void SettingsStore::writePlacement(const SettingKey& key, float twips) {
 }
 
 bool SettingsStore::sync() {
-    return flush();
+    return flush(LockWait::Brief);
+}
+
+int SettingsStore::flushDelayMs(qint64 sinceLastFileWriteMs) {
+    if (sinceLastFileWriteMs < 0 || sinceLastFileWriteMs >= kFlushIntervalMs)
+        return 0;
+    return kFlushIntervalMs - static_cast<int>(sinceLastFileWriteMs);
 }
 
 std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
@@ -160,29 +177,36 @@ void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
                   [&](const auto& known) { return names(*known.first, section, key); });
 }
 
-void SettingsStore::scheduleFlush() {
+void SettingsStore::scheduleFlush(int delayMs) {
     if (!QCoreApplication::instance())
         return;
     if (!m_flushTimer) {
         m_flushTimer = std::make_unique<QTimer>();
         m_flushTimer->setSingleShot(true);
-        m_flushTimer->setInterval(kFlushDelayMs);
+        // A coarse timer may come up to 5 % late, after the second that is promised.
+        m_flushTimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_flushTimer.get(), &QTimer::timeout, m_flushTimer.get(),
-                         [this] { flush(); });
+                         [this] { flush(LockWait::Retry); });
     }
-    // Not restarted by later writes: a steady stream of them must still reach the file.
-    if (!m_flushTimer->isActive())
-        m_flushTimer->start();
+    m_flushTimer->start(delayMs);
 }
 
-bool SettingsStore::flush() {
+bool SettingsStore::flush(LockWait wait) {
     if (m_unwritten.empty())
         return true;
-    if (!readAgainIfChanged())
+    ini::FileLock lock(m_filePath);
+    if (!lockOrPutOff(lock, wait))
+        return false;
+    m_lockWait.invalidate();
+    if (m_flushTimer)
+        m_flushTimer->stop();
+    // Counted as a write even when it comes to nothing, so that a file that cannot be written
+    // is not tried at every tick of a window being dragged.
+    m_lastFileWrite.start();
+    if (!readAgainIfChanged() || !mayWrite())
         return false;
     IniDocument next = m_document;
-    for (const Change& change : m_unwritten)
-        next.setValue(change.section, change.key, change.text);
+    next.setValues(m_unwritten);
     const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
     if (!written.ok) {
         qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"
@@ -193,8 +217,25 @@ bool SettingsStore::flush() {
     m_document = std::move(next);
     m_stamp = written.stamp;
     m_unwritten.clear();
-    if (m_flushTimer)
-        m_flushTimer->stop();
+    return true;
+}
+
+// False when the write is put off for a while, as another process holds the lock; true when
+// it is to go ahead, with the lock or, where none can be had, without it.
+bool SettingsStore::lockOrPutOff(ini::FileLock& lock, LockWait wait) {
+    const ini::FileLock::Outcome outcome =
+        lock.tryLock(wait == LockWait::Brief ? kLockBriefWaitMs : 0);
+    if (outcome == ini::FileLock::Outcome::Held)
+        return true;
+    if (outcome == ini::FileLock::Outcome::Busy && wait == LockWait::Retry) {
+        if (!m_lockWait.isValid())
+            m_lockWait.start();
+        if (m_lockWait.elapsed() < kLockPatienceMs) {
+            scheduleFlush(kLockRetryMs);
+            return false;
+        }
+    }
+    qCInfo(lcSettings).noquote() << lock.reason() + QStringLiteral("; writing without the lock");
     return true;
 }
 
@@ -216,8 +257,20 @@ bool SettingsStore::readAgainIfChanged() {
     }
     m_document = IniDocument(std::move(read.bytes));
     m_stamp = read.stamp;
+    m_tooLarge = !read.whole;
     m_placements.clear();
+    if (m_tooLarge)
+        qCInfo(lcSettings).noquote() << m_filePath << "is larger than" << ini::kMaxFileBytes
+                                     << "bytes now: reading its first part, never writing it";
     return true;
+}
+
+// A file too large to be the program's is left as it is.
+bool SettingsStore::mayWrite() {
+    if (m_tooLarge)
+        qCDebug(lcSettings).noquote() << m_unwritten.size() << "values kept in memory, not written"
+                                      << "over the large" << m_filePath;
+    return !m_tooLarge;
 }
 
 } // namespace corvalo

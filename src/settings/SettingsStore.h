@@ -2,8 +2,10 @@
 
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
+#include "settings/IniLock.h"
 #include "settings/SettingsKeys.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -23,20 +25,28 @@ namespace corvalo {
 // Values are plain texts: whatever text is written reads back character for character. The
 // file is read once, at construction; every line of it that is not one of the keys written
 // stays as it was. A file that cannot be read reads as empty (every reader gets its default).
+// A file larger than ini::kMaxFileBytes is not this store's: what its first part holds is read,
+// and it is never written; values written stay in memory.
 //
-// Writes go to memory. They reach the file at sync(), by themselves within a second of the
-// first write after the last flush (when a QCoreApplication runs the event loop), and when the
-// store is destroyed; so a burst of writes costs one file write. Call sync() before ending the
-// process by other means than returning from main.
+// Writes go to memory. They reach the file at sync(), when the store is destroyed, and by
+// themselves (when a QCoreApplication runs the event loop) within a second of the first write
+// not yet on disk, however many follow: at once after a quiet second, else a second after the
+// last file write. So a burst of writes costs one file write, and a window dragged across the
+// screen one a second. Call sync() before ending the process by other means than returning
+// from main.
 //
-// Before it writes, a store whose file was changed behind its back (another copy of the
-// program, a hand edit) reads it again and lays its own changes over it. A write that fails
-// keeps the values in memory, for this store's readers, and is tried again at the next flush.
-// Nothing here throws, blocks or shows anything; failures are logged under "corvalo.settings"
+// A write takes the lock that QSettings takes on the same file (ini::FileLock), then reads
+// the file again when it was changed behind the store's back (another copy of the program, a
+// program using QSettings, a hand edit) and lays its own changes over it. A lock another
+// process holds is waited for a few milliseconds at a time while the user interface goes on,
+// for at most a second; then, and where no lock can be taken, the file is written without it,
+// as the program's own values must not be lost. A write that fails keeps the values in
+// memory, for this store's readers, and is tried again at the next flush. Nothing here
+// throws, blocks for long or shows anything; failures are logged under "corvalo.settings"
 // (off unless enabled, e.g. QT_LOGGING_RULES="corvalo.*=true").
 //
 // At construction a store removes the temporary files that a write cut short (a killed
-// process) left beside its file. A lock file that older versions kept beside it is no concern.
+// process) left beside its file.
 //
 // Each store is on its own: two stores on one file share nothing but the file. All use is on
 // the user-interface thread.
@@ -83,25 +93,31 @@ public:
     // Writes every value not yet on disk to the file now. True when nothing is left unwritten.
     bool sync();
 
+    // How long after a write that finds nothing unwritten the file is written, given the time
+    // since the file was last written (negative: never).
+    static int flushDelayMs(qint64 sinceLastFileWriteMs);
+
 private:
-    struct Change {
-        QString section;
-        QString key;
-        QString text;
-    };
+    using Change = IniDocument::Change;
 
     std::optional<QString> storedText(QStringView section, QStringView key) const;
     QString validText(const SettingKey& key) const;
     void forgetPlacement(QStringView section, QStringView key);
-    void scheduleFlush();
-    bool flush();
+    enum class LockWait { Retry, Brief };
+    void scheduleFlush(int delayMs);
+    bool flush(LockWait wait);
+    bool lockOrPutOff(ini::FileLock& lock, LockWait wait);
     bool readAgainIfChanged();
+    bool mayWrite();
 
     QString m_filePath;
     IniDocument m_document; // the file as last read or written
     // Of that version of the file; nothing when it could not be read, so that it is never
     // written over unseen.
     std::optional<ini::FileStamp> m_stamp;
+    bool m_tooLarge = false;         // that version is larger than the limit
+    QElapsedTimer m_lastFileWrite;   // tried; invalid until the first
+    QElapsedTimer m_lockWait;        // since a flush first found the lock held; invalid if not
     std::vector<Change> m_unwritten; // in the order of their first write
     // Placements as last read. The main window compares its placement with the stored one on
     // every sampling tick, up to a hundred times a second; those reads cost a lookup here.

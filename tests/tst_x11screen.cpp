@@ -1,0 +1,303 @@
+#include "graph/CompactFrame.h"
+#include "graph/PlotRender.h"
+#include "graph/PlotView.h"
+#include "graph/SampleValues.h"
+#include "graph/X11Present.h"
+#include "support/PlotFrames.h"
+#include "ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+// What reaches an X display: the plot's frames go to its window past Qt, and the window's
+// pixels, read back from the X server, must be the ordinary path's frame after every tick, an
+// option change, a resize and an expose. These run on a private X server (on-xvfb.sh) and
+// fail, not skip, without one.
+
+using namespace corvalo;
+using namespace corvalo::test;
+
+namespace {
+
+// A plot in a window of its own, ticked as the main window ticks it.
+class ShownPlot {
+public:
+    explicit ShownPlot(QSize size) : view_(new PlotView(&window_)) {
+        // The border takes the palette's colour: make it the one the ordinary frame is drawn
+        // with, so that the whole window can be compared.
+        QPalette palette = view_->palette();
+        palette.setColor(QPalette::Dark, QColor::fromRgb(kPlotBorder));
+        view_->setPalette(palette);
+        HideAllTraces(model());
+        resize(size);
+        window_.show();
+    }
+
+    PlotView& view() { return *view_; }
+    PlotModel& model() { return view_->model(); }
+    QWidget& window() { return window_; }
+    QWidget* surface() const { return view_->findChild<QWidget*>(); }
+
+    void resize(QSize size) {
+        window_.resize(size + QSize(40, 30));
+        view_->setGeometry(QRect(QPoint(20, 10), size));
+        scale_ = scaleFor(size);
+        LayOutGrid(model(), scale_, size.width() * twips::perPixel(),
+                   size.height() * twips::perPixel());
+    }
+
+    // One sample of every Series and the frame it brings, as on a tick of one second.
+    bool tick() {
+        ++ticks_;
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model(), s, sampleAt(ticks_, s), scale_);
+        RevealSegments(model(), static_cast<std::int16_t>(std::min(ticks_, kSegmentCount)),
+                       {true, true, true});
+        const bool presented = view_->presentOnTick(1000);
+        QCoreApplication::processEvents();
+        return presented;
+    }
+
+    // The plot's window as the X server holds it. The frames go out on Qt's connection, so
+    // this request is answered after every frame sent before it.
+    QImage onScreen() const {
+        return view_->screen()
+            ->grabWindow(surface()->internalWinId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage expected() const {
+        return ordinaryFrame(view_->model(),
+                             plotFrameGeometry(view_->size(), view_->devicePixelRatioF()));
+    }
+    QString difference() const { return firstDifference(onScreen(), expected()); }
+
+private:
+    QWidget window_;
+    PlotView* view_;
+    PlotScale scale_{};
+    int ticks_ = 0;
+};
+
+// Shows the plot and ticks until its frames go straight to the window: empty once they do and
+// the window shows the frame, else what is wrong.
+QString startDirect(ShownPlot& plot) {
+    if (!QTest::qWaitForWindowExposed(&plot.window()))
+        return QStringLiteral("the window was not shown");
+    // The first frame of a size is Qt's to paint, from the event loop.
+    for (int i = 0; i < 3; ++i)
+        plot.tick();
+    if (QTest::qWaitFor([&] { return plot.difference().isEmpty(); }, 2000) &&
+        plot.view().presentsDirectly())
+        return {};
+    if (!plot.view().presentsDirectly())
+        return QStringLiteral("the frames do not go straight to the X server");
+    return plot.difference();
+}
+
+// A compact frame of `size` with the pixels of `changed` set.
+QImage compactWith(QSize size, const QList<QPoint>& changed) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(0);
+    for (const QPoint& p : changed)
+        image.scanLine(p.y())[p.x()] = compact::traceBit(CpuSeries);
+    return image;
+}
+
+} // namespace
+
+class tst_x11screen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void screenShowsTheFrame_data();
+    void screenShowsTheFrame();
+    void optionChangeSendsTheWholePlot_data();
+    void optionChangeSendsTheWholePlot();
+    void frameAfterResize_data();
+    void frameAfterResize();
+    void exposeRedrawsWhatItUncovered_data();
+    void exposeRedrawsWhatItUncovered();
+    void refusedFrameEndsTheDirectPath();
+};
+
+void tst_x11screen::initTestCase() {
+    // Without an X display every test here would pass on Qt's paint path, testing nothing.
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "needs an X display: run through tests/support/on-xvfb.sh");
+}
+
+void tst_x11screen::screenShowsTheFrame_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::newRow("default plot") << QSize(338, 138) << 1;
+    QTest::newRow("default plot, width 3") << QSize(338, 138) << 3;
+    // Frames of many requests each, rows split across them.
+    QTest::newRow("large, width 7") << QSize(1211, 583) << 7;
+}
+
+void tst_x11screen::screenShowsTheFrame() {
+    // Frame after frame, while the graph fills and then scrolls with traces that jump and
+    // wander, the window holds exactly the ordinary path's pixels: the bands sent carry every
+    // change, in the right place and form.
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    ShownPlot plot(size);
+    plot.model().traces[VmemSeries].width = width;
+    plot.model().traces[CpuSeries].width = width;
+    QCOMPARE(startDirect(plot), QString());
+    for (int tick = 0; tick < 130; ++tick) {
+        QVERIFY(plot.tick());
+        QVERIFY(plot.view().presentsDirectly());
+        QCOMPARE(plot.difference(), QString());
+    }
+}
+
+void tst_x11screen::optionChangeSendsTheWholePlot_data() {
+    QTest::addColumn<int>("change");
+    QTest::newRow("trace colour") << 0;
+    QTest::newRow("grid colour") << 1;
+    QTest::newRow("background") << 2;
+    QTest::newRow("trace width") << 3;
+    QTest::newRow("grid hidden") << 4;
+    QTest::newRow("border colour") << 5;
+}
+
+void tst_x11screen::optionChangeSendsTheWholePlot() {
+    // A change of colour touches pixels whose compact value stays as it was: all of them
+    // must go out again, not only the bands that changed.
+    QFETCH(int, change);
+    ShownPlot plot(QSize(338, 138));
+    QCOMPARE(startDirect(plot), QString());
+    for (int tick = 0; tick < 20; ++tick)
+        plot.tick();
+    PlotModel& model = plot.model();
+    switch (change) {
+    case 0:
+        model.traces[CpuSeries].colour = 0x00FF00FF;
+        break;
+    case 1:
+        model.gridColour = 0x00203040;
+        break;
+    case 2:
+        model.background = 0x00100008;
+        break;
+    case 3:
+        model.traces[PmemSeries].width = 6;
+        break;
+    case 4:
+        model.gridVisible = false;
+        break;
+    case 5: {
+        QPalette palette = plot.view().palette();
+        palette.setColor(QPalette::Dark, QColor(0x30, 0x60, 0x90));
+        plot.view().setPalette(palette);
+        break;
+    }
+    }
+    // As an option is applied: a frame from the event loop, then ticks.
+    plot.view().scheduleRepaint();
+    const auto expected = [&] {
+        const FrameGeometry g = plotFrameGeometry(plot.view().size(), 1);
+        return ordinaryFrame(model, g, plot.view().palette().color(QPalette::Dark).rgb());
+    };
+    QTRY_COMPARE(firstDifference(plot.onScreen(), expected()), QString());
+    QVERIFY(plot.view().presentsDirectly());
+    for (int tick = 0; tick < 5; ++tick) {
+        plot.tick();
+        QCOMPARE(firstDifference(plot.onScreen(), expected()), QString());
+    }
+}
+
+void tst_x11screen::frameAfterResize_data() {
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("larger") << QSize(338, 138) << QSize(700, 300);
+    QTest::newRow("smaller") << QSize(700, 300) << QSize(338, 138);
+    QTest::newRow("narrower, taller") << QSize(338, 138) << QSize(201, 250);
+}
+
+void tst_x11screen::frameAfterResize() {
+    // A frame of a new size is not sent as changes to the old one: the window shows the
+    // frame of its new size, and the frames after it go straight to it again.
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    ShownPlot plot(from);
+    QCOMPARE(startDirect(plot), QString());
+    for (int tick = 0; tick < 10; ++tick)
+        plot.tick();
+    plot.resize(to);
+    plot.tick();
+    QTRY_COMPARE(plot.onScreen().size(), to);
+    QTRY_COMPARE(plot.difference(), QString());
+    for (int tick = 0; tick < 20; ++tick) {
+        plot.tick();
+        QCOMPARE(plot.difference(), QString());
+    }
+    QVERIFY(plot.view().presentsDirectly());
+}
+
+void tst_x11screen::exposeRedrawsWhatItUncovered_data() {
+    QTest::addColumn<QRect>("covered"); // in the plot's pixels
+    QTest::newRow("the whole plot") << QRect(0, 0, 338, 138);
+    QTest::newRow("a part inside") << QRect(180, 30, 120, 60);
+    QTest::newRow("across an edge") << QRect(300, 100, 100, 100);
+}
+
+void tst_x11screen::exposeRedrawsWhatItUncovered() {
+    // A window laid over the plot and taken away again exposes it, and Qt repaints it: the
+    // frame the screen showed, not what Qt last drew itself, many frames before.
+    QFETCH(QRect, covered);
+    ShownPlot plot(QSize(338, 138));
+    QCOMPARE(startDirect(plot), QString());
+    // Traces across most of the plot, none of them where Qt last drew them.
+    for (int tick = 0; tick < 70; ++tick)
+        plot.tick();
+    QCOMPARE(plot.difference(), QString());
+
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    QPalette red = cover.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover.setPalette(red);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(QRect(plot.surface()->mapToGlobal(covered.topLeft()), covered.size()));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY(!plot.difference().isEmpty()); // it did cover the plot
+    cover.hide();
+    QTRY_COMPARE(plot.difference(), QString());
+    for (int tick = 0; tick < 5; ++tick) {
+        plot.tick();
+        QCOMPARE(plot.difference(), QString());
+    }
+}
+
+void tst_x11screen::refusedFrameEndsTheDirectPath() {
+    // A frame the X server refuses (here: its window is gone) is reported once, and the
+    // presenter stops instead of sending more.
+    auto target = std::make_unique<QWidget>();
+    target->resize(40, 30);
+    target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(target.get()));
+    std::unique_ptr<X11Presenter> presenter = X11Presenter::create(target->winId());
+    QVERIFY(presenter);
+    int failures = 0;
+    presenter->setOnFailure([&failures] { ++failures; });
+
+    QImage frame = compactWith(QSize(40, 30), {{3, 4}});
+    const ColourTable table{};
+    QVERIFY(presenter->put(frame, table, {frame.rect()}));
+    target.reset();
+    QVERIFY(presenter->put(frame, table, {frame.rect()})); // the refusal comes later
+    QTRY_VERIFY(presenter->failed());
+    QVERIFY(!presenter->put(frame, table, {frame.rect()}));
+    QCoreApplication::processEvents();
+    QCOMPARE(failures, 1);
+}
+
+QTEST_MAIN(tst_x11screen)
+#include "tst_x11screen.moc"
