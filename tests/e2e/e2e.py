@@ -1012,6 +1012,14 @@ def button_labels_whole(shot, plot):
     return [box[2] - box[0] + 1 for box in buttons]
 
 
+def named(s, title):
+    """The program's shown window whose _NET_WM_NAME is `title`, or None."""
+    for wid in s.x("xdotool", "search", "--onlyvisible", "--class", "^Corvalo$").split():
+        if s.x("xdotool", "getwindowname", wid).strip() == title:
+            return int(wid)
+    return None
+
+
 def translated_windows(s, lang):
     # The desktop's language comes from LANG alone, as a login session sets it.
     del s.env["LC_ALL"]
@@ -1023,13 +1031,10 @@ def translated_windows(s, lang):
     button_labels_whole(shot, plot_inside(shot, 1))
     for english, translated in titles.items():
         s.click_button(main, BUTTON_FOR_WINDOW[english])
-        window = s.settle(
-            wait_until(f'the window "{translated}"', lambda t=translated: s.find(t))
-        )
-        named = s.x("xdotool", "getwindowname", str(window.id)).strip()
-        check(named == translated, f'the {english} window is called "{named}", not "{translated}"')
-        s.x("xdotool", "windowclose", str(window.id))
-        wait_until(f'"{translated}" to close', lambda w=window: s.window(w.id) is None, 5)
+        # By the UTF-8 name the window manager shows: xprop writes WM_NAME's accents escaped.
+        wid = wait_until(f'a window called "{translated}"', lambda t=translated: named(s, t))
+        s.x("xdotool", "windowclose", str(wid))
+        wait_until(f'"{translated}" to close', lambda w=wid: s.window(w) is None, 5)
     check(s.main_window() is not None, f'no window called "{MAIN_TITLE}" under {lang}')
     return f"{lang}: " + ", ".join(titles.values())
 
