@@ -32,8 +32,10 @@ QStringList argumentList(int argc, char* argv[]) {
 
 // Help, version and mistakes are answered here, before any window system is asked for: a
 // core application, which needs no display, carries the translations of the answer.
-int answer(int argc, char* argv[], const QStringList& arguments) {
-    QCoreApplication core(argc, argv);
+int answer(const QStringList& arguments) {
+    // Named "corvalo" whatever path started it, as the help has always called it.
+    ArgumentVector name(QStringList{QStringLiteral("corvalo")});
+    QCoreApplication core(name.count(), name.values());
     const Translations translations(programLocale(), QCoreApplication::applicationDirPath());
     const CommandLine commandLine = parseCommandLine(arguments);
     std::FILE* stream = commandLine.action == CommandLine::Action::Fail ? stderr : stdout;
@@ -60,7 +62,7 @@ int runApplication(int argc, char* argv[]) {
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run)
-        return answer(argc, argv, arguments);
+        return answer(arguments);
 
     const DisplayNames names =
         DisplayNames::fromEnvironment(commandLine.platform, commandLine.display);
