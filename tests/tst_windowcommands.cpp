@@ -87,6 +87,8 @@ private slots:
     void clientSizeWithinFrame();
     void ownFramesCountWhole_data();
     void ownFramesCountWhole();
+    void heldSizeMeetsForcedConfigure_data();
+    void heldSizeMeetsForcedConfigure();
     void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
@@ -274,6 +276,58 @@ void tst_windowcommands::ownFramesCountWhole() {
                       room.height > 1e9 ? 1 << 30 : twips::toPixels(room.height));
     // Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption.
     QCOMPARE(clientSizeWithin(QSize(423, 223), QMargins(3, 30, 3, 3), limit), client);
+}
+
+// A compositor may configure any window maximised, whatever its size limits (Qt's title bar on
+// Wayland offers that on every window), and the surface must then take the configured size in
+// full: limits that clamp it end the program. A held window sets none there, takes the size,
+// and comes back to a normal window of its own size. Where fixed sizes hold, Qt's does it.
+void tst_windowcommands::heldSizeMeetsForcedConfigure_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("wayland, maximised") << "wayland" << Qt::WindowMaximized;
+    QTest::newRow("wayland, full screen") << "wayland" << Qt::WindowFullScreen;
+    QTest::newRow("xcb") << "xcb" << Qt::WindowMaximized;
+}
+
+void tst_windowcommands::heldSizeMeetsForcedConfigure() {
+    QFETCH(QString, platform);
+    QFETCH(Qt::WindowState, state);
+    const WindowSystemTraits system = windowSystemTraits(platform);
+    QWidget window;
+    const QSize held(320, 180);
+    holdClientSize(window, held, system);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), held);
+    if (system.keepsFixedSizes) {
+        QCOMPARE(window.minimumSize(), held);
+        QCOMPARE(window.maximumSize(), held);
+        return;
+    }
+    // Asked of the native window directly, as the title bar does, behind the widget's back.
+    const QSize screen = window.screen()->geometry().size();
+    QVERIFY(window.windowHandle()->maximumSize().expandedTo(screen) ==
+            window.windowHandle()->maximumSize());
+    QList<QSize> sizes;
+    struct Recorder : QObject {
+        QList<QSize>& sizes;
+        explicit Recorder(QList<QSize>& list) : sizes(list) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize)
+                sizes << static_cast<QResizeEvent*>(event)->size();
+            return QObject::eventFilter(watched, event);
+        }
+    } recorder(sizes);
+    window.installEventFilter(&recorder);
+    window.windowHandle()->setWindowStates(state);
+    QTRY_VERIFY(!sizes.isEmpty() && sizes.constLast() == held && window.windowState() == 0);
+    QVERIFY2(sizes.size() >= 2 && sizes.first().width() > held.width(),
+             "the configured size was never taken");
+    QCOMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+    // Nor does a resize from outside stick.
+    window.resize(500, 400);
+    QTRY_COMPARE(window.size(), held);
 }
 
 // Where the window system tells no positions, sizes come back and go to the store, positions

@@ -148,7 +148,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Corvalo Help"));
-    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight));
+    holdClientSize(*this, twips::sizeToPixels(kClientWidth, kClientHeight));
 
     createFrame();
     createPage();

@@ -1,7 +1,10 @@
 #include "ui/WindowFrame.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -82,9 +85,97 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed, cons
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
                                           roomInPixels(countedRoom(currentWindowSystem(), room)));
     if (fixed)
-        window.setFixedSize(client);
+        holdClientSize(window, client);
     else
         window.resize(client);
+}
+
+namespace {
+
+constexpr Qt::WindowStates kForcedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// A window maximised or full screen, or asked to be: Qt's title bar asks the native window
+// directly, and the widget hears of it only once the window system has answered.
+bool hasForcedSize(const QWidget& window) {
+    const QWindow* native = window.windowHandle();
+    return (window.windowState() & kForcedStates) ||
+           (native && (native->windowStates() & kForcedStates));
+}
+
+// Brings a window without size limits back to its own size, and out of a maximised or full
+// screen state, once the window system has had its way. The size waits for the window system
+// to answer that the window is normal again: until it does, the surface must keep the size it
+// was configured to, whatever the window asked for since.
+class SizeHolder : public QObject {
+public:
+    explicit SizeHolder(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(QStringLiteral("corvalo-size-holder"));
+        window.installEventFilter(this);
+    }
+
+    void hold(const QSize& size) {
+        size_ = size;
+        restoreSize();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+                watchNativeWindow();
+            else if (event->type() == QEvent::Resize)
+                QTimer::singleShot(0, this, &SizeHolder::restoreSize);
+        } else if (watched == native_ && event->type() == QEvent::WindowStateChange &&
+                   event->spontaneous()) {
+            // What the window system has configured, not what was asked of it.
+            configuredForced_ = (native_->windowStates() & kForcedStates) != 0;
+            QTimer::singleShot(
+                0, this, configuredForced_ ? &SizeHolder::restoreState : &SizeHolder::restoreSize);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watchNativeWindow() {
+        QWindow* native = window_.windowHandle();
+        if (native == native_ || !native)
+            return;
+        native_ = native;
+        native->installEventFilter(this);
+    }
+
+    void restoreState() {
+        if (configuredForced_ && hasForcedSize(window_))
+            window_.setWindowState(window_.windowState() & ~kForcedStates);
+    }
+
+    void restoreSize() {
+        if (!configuredForced_ && !hasForcedSize(window_) && window_.size() != size_)
+            window_.resize(size_);
+    }
+
+    QWidget& window_;
+    QPointer<QWindow> native_;
+    QSize size_;
+    bool configuredForced_ = false;
+};
+
+} // namespace
+
+void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system) {
+    if (system.keepsFixedSizes) {
+        window.setFixedSize(client);
+        return;
+    }
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QObject* held = window.findChild<QObject*>(QStringLiteral("corvalo-size-holder"),
+                                               Qt::FindDirectChildrenOnly);
+    (held ? static_cast<SizeHolder*>(held) : new SizeHolder(window))->hold(client);
+}
+
+void holdClientSize(QWidget& window, const QSize& client) {
+    holdClientSize(window, client, currentWindowSystem());
 }
 
 FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) {

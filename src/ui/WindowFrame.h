@@ -46,6 +46,13 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room = {});
 void setOuterSize(QWidget& window, double width, double height, bool fixed,
                   const FrameRoom& room = {});
 
+// Keeps a window's client area at one size. Where the window system keeps fixed sizes, Qt's
+// fixed size does it. Elsewhere the window sets no limits: whatever size the window system
+// configures (maximised, say) the window takes in full, its controls where they were and the
+// rest plain, and it goes back to a normal window of its own size as soon as it may.
+void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system);
+void holdClientSize(QWidget& window, const QSize& client);
+
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.
 class FrameWatcher : public QObject {
