@@ -919,6 +919,127 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# --- window-manager and compositor cases ------------------------------------------------------
+
+# Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption; its maximise box is
+# 40 px in from the surface's right edge, its close box 17 px, both 15 px down.
+WAYLAND_FRAME = (3, 30, 3, 3)
+WAYLAND_MAXIMISE = (40, 15)
+WAYLAND_CLOSE = (17, 15)
+
+
+class Weston:
+    """weston on the case's own X server, drawing into one X window at the screen's corner, so
+    that xdotool's clicks reach the program through it; its debug scope tells every window's
+    place and size."""
+
+    def __init__(self, s, width=1200, height=900):
+        if not shutil.which("weston") or not shutil.which("weston-debug"):
+            raise Skip("weston and weston-debug are not installed")
+        self.s = s
+        self.socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug",
+             f"--socket={self.socket}", f"--width={width}", f"--height={height}",
+             "--idle-time=0"],
+            env=s.env, stdout=s.log("weston"), stderr=subprocess.STDOUT,
+        )
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until("weston's socket", lambda: (runtime / self.socket).exists(), 10)
+            wait_until("weston's panel", lambda: "panel" in self.scene(), 10)
+        except Failure:
+            self.stop()
+            raise Skip("weston does not start on X11 here; see weston.log") from None
+
+    def stop(self):
+        stop(self.process)
+
+    def env(self):
+        return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"}
+
+    def scene(self):
+        done = subprocess.run(
+            ["weston-debug", "scene-graph"], env=dict(self.s.env, WAYLAND_DISPLAY=self.socket),
+            capture_output=True, text=True, timeout=10,
+        )
+        return done.stdout
+
+    def windows(self):
+        """The top-level surfaces that wear Qt's title bar (the splash wears none, and shares
+        the main window's title), by title: x, y, width, height in pixels, the bar included."""
+        found = {}
+        pattern = (r"top-level window '([^']*)'.*\n\s*position: \((-?\d+), (-?\d+)\) -> "
+                   r"\((-?\d+), (-?\d+)\)\n\s*\[opaque: \((-?\d+), (-?\d+)\)")
+        for match in re.finditer(pattern, self.scene()):
+            x0, y0, x1, y1, inner_x, inner_y = map(int, match.groups()[1:])
+            if (inner_x - x0, inner_y - y0) == WAYLAND_FRAME[:2]:
+                found[match.group(1)] = (x0, y0, x1 - x0, y1 - y0)
+        return found
+
+    def wait_window(self, title):
+        def shown():
+            check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
+            return self.windows().get(title)
+
+        history = [wait_until(f'"{title}" on weston', shown)]
+
+        def steady():
+            history.append(shown())
+            return history[-1] if history[-3:] == [history[-1]] * 3 else None
+
+        return wait_until(f'"{title}" to keep still on weston', steady, 5, 0.15)
+
+    def click_button(self, main, name):
+        """Clicks a button of the main window, laid out from its outer size: the surface."""
+        x, y, width, height = main
+        left = (width * TWIPS_PER_PIXEL - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / 15
+        top = (height * TWIPS_PER_PIXEL - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2) / 15
+        self.s.click((round(x + WAYLAND_FRAME[0] + left), round(y + WAYLAND_FRAME[1] + top)))
+
+    def click_title_box(self, surface, box):
+        x, y, width, _ = surface
+        self.s.click((x + width - box[0], y + box[1]))
+
+
+def weston_maximise_fixed_windows(s):
+    # Qt's title bar offers maximise on every window, and weston grants it whatever the size
+    # limits; the surface must then have the configured size, or the compositor ends the
+    # connection. Neither the button nor a double click on the caption may end the program,
+    # and the window comes back at its own size.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        main = weston.wait_window(MAIN_TITLE)
+        seen = []
+        for title in ("Settings", "Corvalo Help"):
+            weston.click_button(main, BUTTON_FOR_WINDOW[title])
+            before = weston.wait_window(title)
+            for _ in range(2):
+                weston.click_title_box(before, WAYLAND_MAXIMISE)
+                time.sleep(1)
+                check(s.running(), f'maximising "{title}" ended the program with status '
+                      f"{s.process.returncode}")
+            x, y, width, _ = before
+            s.x("xdotool", "mousemove", str(x + width // 3), str(y + 15), "click", "--repeat",
+                "2", "--delay", "80", "1")
+            time.sleep(1)
+            check(s.running(), f'a double click on the caption of "{title}" ended the program '
+                  f"with status {s.process.returncode}")
+            after = weston.wait_window(title)
+            check(after[2:] == before[2:],
+                  f'"{title}" came back {after[2]} × {after[3]} px, not {before[2]} × {before[3]}')
+            seen.append(f"{title} {after[2]} × {after[3]}")
+            weston.click_title_box(after, WAYLAND_CLOSE)
+            wait_until(f'"{title}" to close', lambda: title not in weston.windows(), 5)
+        weston.click_button(main, "Close")
+        s.expect_exit(0, "after the Close button on weston")
+        check(s.settings_file.exists(), "closing on weston wrote no settings file")
+        return "; ".join(seen)
+    finally:
+        weston.stop()
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -962,6 +1083,8 @@ CASES = [
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
+    Case("native Wayland: maximising the settings and help windows keeps the program",
+         weston_maximise_fixed_windows, wm=False),
 ]
 
 
