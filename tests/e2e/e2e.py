@@ -1040,6 +1040,41 @@ def weston_maximise_fixed_windows(s):
         weston.stop()
 
 
+def another_program_above_tool_windows(s):
+    # Only the main window may stay on top of another program's active window: the settings
+    # and help windows stack as any window does, outside the on-top main window's layer.
+    if not shutil.which("xmessage"):
+        raise Skip("xmessage is not installed (x11-utils)")
+    s.seed({"Form": {"OnTop": 1}})
+    s.start()
+    main = s.wait_started()
+    state = s.props(main.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+    check("_NET_WM_STATE_ABOVE" in state, f"the main window is not kept on top: {state!r}")
+    tools = [s.open_window(main, title) for title in ("Settings", "Corvalo Help")]
+    other = subprocess.Popen(
+        ["xmessage", "-name", "corvalo-e2e-other", "-geometry", "+0+0", "another program"],
+        env=s.env, stdout=s.log("xmessage"), stderr=subprocess.STDOUT,
+    )
+    try:
+        found = wait_until("the other program's window", lambda: s.x(
+            "xdotool", "search", "--onlyvisible", "--classname", "^corvalo-e2e-other$").split())
+        wid = int(found[0])
+        s.x("xdotool", "windowactivate", str(wid))
+        wait_until("the other program's window to be active", lambda: s.active() == wid, 5)
+        time.sleep(0.3)  # a window raised back over it would be by now
+        order = s.stacking()
+        check(wid in order, f"the other window {wid:#x} is not in the stacking list")
+        for tool in tools:
+            check(
+                tool.id in order and order.index(tool.id) < order.index(wid),
+                f'"{tool.title}" {tool.id:#x} stays above another program\'s active window '
+                f"{wid:#x}; stacking from the bottom: {[hex(w) for w in order]}",
+            )
+        return f"stacking from the bottom: {[hex(w) for w in order]}, the other {wid:#x}"
+    finally:
+        stop(other)
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -1085,6 +1120,8 @@ CASES = [
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
     Case("native Wayland: maximising the settings and help windows keeps the program",
          weston_maximise_fixed_windows, wm=False),
+    Case("another program's active window stacks above the settings and help windows",
+         another_program_above_tool_windows),
 ]
 
 
