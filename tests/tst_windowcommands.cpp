@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/WindowPlacement.h"
+#include "graph/PlotLayout.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
 
@@ -89,6 +91,7 @@ private slots:
     void ownFramesCountWhole();
     void heldSizeMeetsForcedConfigure_data();
     void heldSizeMeetsForcedConfigure();
+    void frameArrivingAfterResizeLaysOutAgain();
     void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
@@ -330,6 +333,36 @@ void tst_windowcommands::heldSizeMeetsForcedConfigure() {
     QTRY_COMPARE(window.size(), held);
 }
 
+// A window manager may set a new frame after it has moved and resized the window (openbox does
+// on maximising, under load), and nothing moves or resizes with it. The frame the window
+// system tells then counts: the window keeps its outer size and the plot is laid out for it.
+void tst_windowcommands::frameArrivingAfterResizeLaysOutAgain() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QWindow* native = main.windowHandle();
+    QVERIFY(native && !native->frameMargins().isNull()); // the offscreen platform's frame
+    const QSize outer = twips::sizeToPixels(main.placement().width, main.placement().height);
+    // The frame goes; the client area stays where it was, so that Qt sends no move or resize.
+    QSignalSpy resized(native, &QWindow::widthChanged);
+    native->setFlags(native->flags() | Qt::FramelessWindowHint);
+    native->setWindowStates(Qt::WindowNoState); // the offscreen platform frames it anew
+    QCoreApplication::processEvents();
+    QCOMPARE(native->frameMargins(), QMargins());
+    QCOMPARE(resized.count(), 0);
+    // What the window manager's new frame extents set off.
+    auto* watcher = main.findChild<FrameWatcher*>();
+    QVERIFY(watcher);
+    watcher->check();
+    QCoreApplication::processEvents();
+    QCOMPARE(main.size(), outer);
+    const auto layout = computePlotLayout(twips::fromPixels(outer.width()),
+                                          twips::fromPixels(outer.height()), false);
+    QVERIFY(layout);
+    const TwipRect plot = layout->plotArea;
+    QCOMPARE(main.PlotArea->geometry(),
+             twips::rectToPixels(plot.left, plot.top, plot.width, plot.height));
+}
+
 // Where the window system tells no positions, sizes come back and go to the store, positions
 // never: none is read, none written, and "Always on Top" says it cannot be had.
 void tst_windowcommands::unknownPositionsAreNeverStored() {
@@ -399,6 +432,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
     main.Command3->click();
+
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings->isVisible());
     QVERIFY2(withinOnePixel(settings->frameGeometry().x(), expectedLeft),

@@ -1,6 +1,9 @@
 #include "ui/WindowFrame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +12,12 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+
+#ifdef CORVALO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace corvalo {
 
@@ -21,14 +30,24 @@ std::map<Qt::WindowType, QMargins>& framesByKind() {
     return frames;
 }
 
-// The frame the window system has given the window; none before it is framed. Qt keeps it
-// while the window is hidden, and a window shown again gets the same frame.
+// The frame the window system has given the window; none before it is framed. A shown window's
+// frame is its native window's, which Qt learns whenever the window system changes it: the
+// widget's own frame geometry is brought up to date only by a move or a resize, and a frame
+// that arrives after them (openbox's, on maximising under load) would go unseen. Qt keeps the
+// widget's while the window is hidden, and a window shown again gets the same frame.
 QMargins ownFrame(const QWidget& window) {
+    const QWindow* native = window.windowHandle();
+    if (native && native->handle() && native->isExposed())
+        return native->frameMargins();
     const QRect outer = window.frameGeometry();
     const QRect client = window.geometry();
     return {client.left() - outer.left(), client.top() - outer.top(),
             outer.right() - client.right(), outer.bottom() - client.bottom()};
 }
+
+// Set on a window once a FrameWatcher has seen it framed: no frame after that is a frame
+// taken away (full screen, say), not one still to come.
+constexpr char kFramedProperty[] = "corvalo-framed";
 
 // The frame a window of this kind was last seen with, for one not framed yet.
 QMargins rememberedFrame(const QWidget& window) {
@@ -37,11 +56,15 @@ QMargins rememberedFrame(const QWidget& window) {
     return seen != frames.end() ? seen->second : QMargins();
 }
 
+QMargins frameOrRemembered(const QWidget& window, const QMargins& own) {
+    return own.isNull() && !window.property(kFramedProperty).toBool() ? rememberedFrame(window)
+                                                                      : own;
+}
+
 } // namespace
 
 QMargins frameMargins(const QWidget& window) {
-    const QMargins own = ownFrame(window);
-    return own.isNull() ? rememberedFrame(window) : own;
+    return frameOrRemembered(window, ownFrame(window));
 }
 
 namespace {
@@ -76,7 +99,7 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     // Not framed yet (no frame of its own), the window system will put the frame's corner
     // where the client's is now.
     const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
-    const QMargins frame = own.isNull() ? rememberedFrame(window) : own;
+    const QMargins frame = frameOrRemembered(window, own);
     const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
     return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
 }
@@ -178,8 +201,57 @@ void holdClientSize(QWidget& window, const QSize& client) {
     holdClientSize(window, client, currentWindowSystem());
 }
 
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+// Tells the watcher when an X11 window manager sets a new frame on the window
+// (_NET_FRAME_EXTENTS), whether or not the window moves or is resized with it. Qt reads the new
+// frame when it handles the same event, after this filter: the look waits for that.
+class FrameExtentsFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameExtentsFilter(FrameWatcher& watcher, const QWidget& window)
+        : QObject(&watcher), watcher_(watcher), window_(window) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        constexpr char kName[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+        if (reply)
+            atom_ = reply->atom;
+        std::free(reply);
+        if (atom_ != XCB_ATOM_NONE)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == atom_ && change->window == window_.internalWinId())
+            QTimer::singleShot(0, &watcher_, &FrameWatcher::check);
+        return false;
+    }
+
+private:
+    FrameWatcher& watcher_;
+    const QWidget& window_;
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+};
+
+} // namespace
+#endif
+
 FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) {
     window.installEventFilter(this);
+#ifdef CORVALO_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new FrameExtentsFilter(*this, window);
+#endif
 }
 
 bool FrameWatcher::check() {
@@ -187,8 +259,10 @@ bool FrameWatcher::check() {
     if (now == seen_)
         return false;
     seen_ = now;
-    if (!now.isNull()) // what windows of the same kind will most likely get
+    if (!now.isNull()) { // what windows of the same kind will most likely get
         framesByKind()[window_.windowType()] = now;
+        window_.setProperty(kFramedProperty, true);
+    }
     emit frameChanged();
     return true;
 }
