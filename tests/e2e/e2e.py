@@ -1075,6 +1075,37 @@ def another_program_above_tool_windows(s):
         stop(other)
 
 
+def maximised_layout_follows_frame(s):
+    # openbox sets the maximised window's frame after the resize, at times well after it; the
+    # buttons must then sit where the outer size of the window as it is framed now puts them.
+    s.start()
+    main = s.wait_started()
+    x, y, width, _ = main.outer
+    s.x("xdotool", "mousemove", str(x + width // 2), str(y + main.frame[2] // 2), "click",
+        "--repeat", "2", "--delay", "80", "1")
+    wait_until("the main window to be maximised", lambda: "MAXIMIZED_HORZ" in s.props(
+        main.id, "_NET_WM_STATE").get("_NET_WM_STATE", ""), 5)
+    now = s.settle(main)
+    time.sleep(1)  # a frame that comes late has come by now
+    now = s.settle(now)
+    left, right, top, bottom = now.frame
+    client_height = now.client[3]
+    outer_height = client_height + min(top + bottom, 34)  # the frame the design has room for
+    expected = round((outer_height * TWIPS_PER_PIXEL - BUTTON_FROM_BOTTOM) / TWIPS_PER_PIXEL)
+    shot = s.steady_grab(now.client)
+    plot = black_box(shot)
+    check(plot is not None, "no plot to be seen on the maximised main window")
+    buttons = button_outlines(shot, plot[3] + 1, px(BUTTON_SIZE[0]))
+    check(len(buttons) == 3, f"below the plot, {len(buttons)} whole buttons, not three")
+    tops = {b[1] for b in buttons}
+    check(
+        all(abs(t - expected) <= 1 for t in tops),
+        f"maximised with the frame {now.frame} around {now.client[2]} × {client_height}, the "
+        f"buttons' top is at {sorted(tops)}, not {expected}",
+    )
+    return f"frame {now.frame}, client {now.client[2:]}, buttons at y {sorted(tops)}"
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -1122,6 +1153,8 @@ CASES = [
          weston_maximise_fixed_windows, wm=False),
     Case("another program's active window stacks above the settings and help windows",
          another_program_above_tool_windows),
+    Case("maximised under openbox, the main window is laid out for its frame as it is now",
+         maximised_layout_follows_frame),
 ]
 
 
