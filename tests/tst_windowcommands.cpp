@@ -92,6 +92,7 @@ private slots:
     void heldSizeMeetsForcedConfigure_data();
     void heldSizeMeetsForcedConfigure();
     void frameArrivingAfterResizeLaysOutAgain();
+    void normalPlacementOnlyTells();
     void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
@@ -361,6 +362,24 @@ void tst_windowcommands::frameArrivingAfterResizeLaysOutAgain() {
     const TwipRect plot = layout->plotArea;
     QCOMPARE(main.PlotArea->geometry(),
              twips::rectToPixels(plot.left, plot.top, plot.width, plot.height));
+}
+
+// Asking where the window belongs moves nothing, also while a frame that arrived has not yet
+// put the window back: the answer is where it belongs, and the next look puts it there.
+void tst_windowcommands::normalPlacementOnlyTells() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    const TwipRect placed = main.placement();
+    QWindow* native = main.windowHandle();
+    native->setFlags(native->flags() | Qt::FramelessWindowHint);
+    native->setWindowStates(Qt::WindowNoState); // the offscreen platform unframes it at once
+    QCoreApplication::processEvents();
+    const QRect before = main.geometry();
+    QCOMPARE(main.normalPlacement(), std::optional<TwipRect>(placed));
+    QCOMPARE(main.geometry(), before);
+    main.findChild<FrameWatcher*>()->check();
+    QCOMPARE(main.placement(), placed);
+    QVERIFY(main.geometry() != before);
 }
 
 // Where the window system tells no positions, sizes come back and go to the store, positions

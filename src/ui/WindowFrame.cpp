@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 
 #ifdef CORVALO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -35,10 +36,16 @@ std::map<Qt::WindowType, QMargins>& framesByKind() {
 // widget's own frame geometry is brought up to date only by a move or a resize, and a frame
 // that arrives after them (openbox's, on maximising under load) would go unseen. Qt keeps the
 // widget's while the window is hidden, and a window shown again gets the same frame.
-QMargins ownFrame(const QWidget& window) {
+std::optional<QMargins> nativeFrame(const QWidget& window) {
     const QWindow* native = window.windowHandle();
     if (native && native->handle() && native->isExposed())
         return native->frameMargins();
+    return std::nullopt;
+}
+
+QMargins ownFrame(const QWidget& window) {
+    if (const auto native = nativeFrame(window))
+        return *native;
     const QRect outer = window.frameGeometry();
     const QRect client = window.geometry();
     return {client.left() - outer.left(), client.top() - outer.top(),
@@ -102,6 +109,12 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     const QMargins frame = frameOrRemembered(window, own);
     const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
     return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
+}
+
+void moveFrameTo(QWidget& window, const QPoint& corner) {
+    const QPoint seenByQt = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const auto now = nativeFrame(window);
+    window.move(now ? corner + QPoint(now->left(), now->top()) - seenByQt : corner);
 }
 
 void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {

@@ -41,6 +41,10 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
 // and counted only up to `room`.
 TwipRect outerTwips(const QWidget& window, const FrameRoom& room = {});
 
+// Moves a window's outer frame to `corner`, in pixels. Qt places a frame by the frame it last
+// saw with a move or a resize; one the window system has set since counts instead.
+void moveFrameTo(QWidget& window, const QPoint& corner);
+
 // Gives a window an outer size in twips, its frame counted only up to `room`; `fixed` also
 // keeps the user from resizing it.
 void setOuterSize(QWidget& window, double width, double height, bool fixed,
