@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/WindowPlacement.h"
+#include "graph/PlotLayout.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
 
@@ -87,6 +89,10 @@ private slots:
     void clientSizeWithinFrame();
     void ownFramesCountWhole_data();
     void ownFramesCountWhole();
+    void heldSizeMeetsForcedConfigure_data();
+    void heldSizeMeetsForcedConfigure();
+    void frameArrivingAfterResizeLaysOutAgain();
+    void normalPlacementOnlyTells();
     void unknownPositionsAreNeverStored();
     void placedWindowsStayOnScreen_data();
     void placedWindowsStayOnScreen();
@@ -276,6 +282,106 @@ void tst_windowcommands::ownFramesCountWhole() {
     QCOMPARE(clientSizeWithin(QSize(423, 223), QMargins(3, 30, 3, 3), limit), client);
 }
 
+// A compositor may configure any window maximised, whatever its size limits (Qt's title bar on
+// Wayland offers that on every window), and the surface must then take the configured size in
+// full: limits that clamp it end the program. A held window sets none there, takes the size,
+// and comes back to a normal window of its own size. Where fixed sizes hold, Qt's does it.
+void tst_windowcommands::heldSizeMeetsForcedConfigure_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("wayland, maximised") << "wayland" << Qt::WindowMaximized;
+    QTest::newRow("wayland, full screen") << "wayland" << Qt::WindowFullScreen;
+    QTest::newRow("xcb") << "xcb" << Qt::WindowMaximized;
+}
+
+void tst_windowcommands::heldSizeMeetsForcedConfigure() {
+    QFETCH(QString, platform);
+    QFETCH(Qt::WindowState, state);
+    const WindowSystemTraits system = windowSystemTraits(platform);
+    QWidget window;
+    const QSize held(320, 180);
+    holdClientSize(window, held, system);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), held);
+    if (system.keepsFixedSizes) {
+        QCOMPARE(window.minimumSize(), held);
+        QCOMPARE(window.maximumSize(), held);
+        return;
+    }
+    // Asked of the native window directly, as the title bar does, behind the widget's back.
+    const QSize screen = window.screen()->geometry().size();
+    QVERIFY(window.windowHandle()->maximumSize().expandedTo(screen) ==
+            window.windowHandle()->maximumSize());
+    QList<QSize> sizes;
+    struct Recorder : QObject {
+        QList<QSize>& sizes;
+        explicit Recorder(QList<QSize>& list) : sizes(list) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize)
+                sizes << static_cast<QResizeEvent*>(event)->size();
+            return QObject::eventFilter(watched, event);
+        }
+    } recorder(sizes);
+    window.installEventFilter(&recorder);
+    window.windowHandle()->setWindowStates(state);
+    QTRY_VERIFY(!sizes.isEmpty() && sizes.constLast() == held && window.windowState() == 0);
+    QVERIFY2(sizes.size() >= 2 && sizes.first().width() > held.width(),
+             "the configured size was never taken");
+    QCOMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+    // Nor does a resize from outside stick.
+    window.resize(500, 400);
+    QTRY_COMPARE(window.size(), held);
+}
+
+// A window manager may set a new frame after it has moved and resized the window (openbox does
+// on maximising, under load), and nothing moves or resizes with it. The frame the window
+// system tells then counts: the window keeps its outer size and the plot is laid out for it.
+void tst_windowcommands::frameArrivingAfterResizeLaysOutAgain() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QWindow* native = main.windowHandle();
+    QVERIFY(native && !native->frameMargins().isNull()); // the offscreen platform's frame
+    const QSize outer = twips::sizeToPixels(main.placement().width, main.placement().height);
+    // The frame goes; the client area stays where it was, so that Qt sends no move or resize.
+    QSignalSpy resized(native, &QWindow::widthChanged);
+    native->setFlags(native->flags() | Qt::FramelessWindowHint);
+    native->setWindowStates(Qt::WindowNoState); // the offscreen platform frames it anew
+    QCoreApplication::processEvents();
+    QCOMPARE(native->frameMargins(), QMargins());
+    QCOMPARE(resized.count(), 0);
+    // What the window manager's new frame extents set off.
+    auto* watcher = main.findChild<FrameWatcher*>();
+    QVERIFY(watcher);
+    watcher->check();
+    QCoreApplication::processEvents();
+    QCOMPARE(main.size(), outer);
+    const auto layout = computePlotLayout(twips::fromPixels(outer.width()),
+                                          twips::fromPixels(outer.height()), false);
+    QVERIFY(layout);
+    const TwipRect plot = layout->plotArea;
+    QCOMPARE(main.PlotArea->geometry(),
+             twips::rectToPixels(plot.left, plot.top, plot.width, plot.height));
+}
+
+// Asking where the window belongs moves nothing, also while a frame that arrived has not yet
+// put the window back: the answer is where it belongs, and the next look puts it there.
+void tst_windowcommands::normalPlacementOnlyTells() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    const TwipRect placed = main.placement();
+    QWindow* native = main.windowHandle();
+    native->setFlags(native->flags() | Qt::FramelessWindowHint);
+    native->setWindowStates(Qt::WindowNoState); // the offscreen platform unframes it at once
+    QCoreApplication::processEvents();
+    const QRect before = main.geometry();
+    QCOMPARE(main.normalPlacement(), std::optional<TwipRect>(placed));
+    QCOMPARE(main.geometry(), before);
+    main.findChild<FrameWatcher*>()->check();
+    QCOMPARE(main.placement(), placed);
+    QVERIFY(main.geometry() != before);
+}
+
 // Where the window system tells no positions, sizes come back and go to the store, positions
 // never: none is read, none written, and "Always on Top" says it cannot be had.
 void tst_windowcommands::unknownPositionsAreNeverStored() {
@@ -346,6 +452,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
     main.Command3->click();
+
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings->isVisible());
     if (expectedLeft < 0)

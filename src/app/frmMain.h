@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeptPlacement.h"
 #include "app/ReadingCadence.h"
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
@@ -54,7 +55,7 @@ public:
     void SetPlotBackground(ColorValue colour) override;
     void SetAlwaysOnTop(bool onTop) override;
     void SetSamplingPeriod(int milliseconds) override;
-    std::optional<TwipRect> normalPlacement() override;
+    std::optional<TwipRect> normalPlacement() const override;
 
     // The settings window, created hidden from the store when it does not exist.
     frmSettings& settingsWindow();
@@ -157,10 +158,10 @@ private:
     std::function<void()> endProcess_;
 
     WindowSystemTraits windowSystem_ = currentWindowSystem();
-    // Where the window belongs: the placement last restored or saved. The frame arrives after
-    // the window is first shown and changes its outer size; the window is put back here then.
-    TwipRect desiredPlacement_;
-    QMargins sizedForFrame_; // the frame the window was last sized for
+    // Where the window belongs: the placement last restored or saved, kept through the frames
+    // the window system puts around it. The design's outer size of 6345 x 3075 lies around a
+    // client area of 6225 x 2565.
+    KeptPlacement placement_{*this, FrameRoom{6345 - 6225, 3075 - 2565}, windowSystem_};
 
     PlotScale scale_;
     std::optional<PlotLayout> lastLayout_; // none before the first layout

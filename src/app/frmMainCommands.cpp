@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <cmath>
 #include <limits>
 
 namespace corvalo {
@@ -28,8 +27,6 @@ constexpr double kHelpOuterWidth = 6210;
 constexpr double kHelpOuterHeight = 5025;
 // Around the help window's client area of 6120 x 4665.
 constexpr FrameRoom kHelpFrameRoom{kHelpOuterWidth - 6120, kHelpOuterHeight - 4665};
-// The main window's design: an outer size of 6345 x 3075 around a client area of 6225 x 2565.
-constexpr FrameRoom kMainFrameRoom{6345 - 6225, 3075 - 2565};
 
 QRectF twipsRect(const QRect& pixels) {
     const double perPixel = twips::perPixel();
@@ -69,10 +66,6 @@ bool fitsTheScreens(TwipRect placement, const Screens& screens, bool positionKno
         screens.desktop);
 }
 
-bool isFinite(const TwipRect& placement) {
-    return std::isfinite(placement.left) && std::isfinite(placement.top);
-}
-
 // Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
 // the screen that place lies on.
 void placeOnScreen(QWidget& window, double left, double top) {
@@ -95,18 +88,11 @@ void giveFocus(QWidget& window) {
 } // namespace
 
 TwipRect frmMain::placement() const {
-    TwipRect outer = outerTwips(*this, kMainFrameRoom);
-    if (!windowSystem_.knowsPositions)
-        outer.left = outer.top = std::numeric_limits<double>::quiet_NaN();
-    return outer;
+    return placement_.measured();
 }
 
 void frmMain::setPlacement(const TwipRect& placement) {
-    desiredPlacement_ = placement;
-    sizedForFrame_ = frameMargins(*this);
-    if (windowSystem_.knowsPositions && isFinite(placement))
-        move(twips::toPixels(placement.left, placement.top));
-    setOuterSize(*this, placement.width, placement.height, false, kMainFrameRoom);
+    placement_.place(placement);
     // A hidden window gets its resize event only when shown; the layout must not wait.
     if (!isVisible())
         LayOutPlot();
@@ -116,13 +102,12 @@ bool frmMain::isNormalAndVisible() const {
     return isVisible() && !isMinimized() && !isMaximized();
 }
 
-std::optional<TwipRect> frmMain::normalPlacement() {
+std::optional<TwipRect> frmMain::normalPlacement() const {
     if (!isNormalAndVisible())
         return std::nullopt;
     // Until a frame that arrived has put the window back where it belongs, its outer size is
     // not the user's.
-    keepPlacementThroughFrame();
-    return placement();
+    return placement_.normal();
 }
 
 void frmMain::RestorePlacement() {
@@ -157,9 +142,8 @@ void frmMain::onFrameChanged() {
 // True when the window had been sized for another frame than the one it has, and was put back
 // where it belongs. A hidden, minimised or maximised window waits until it is normal again.
 bool frmMain::keepPlacementThroughFrame() {
-    if (!isNormalAndVisible() || frameMargins(*this) == sizedForFrame_)
+    if (!placement_.keepThroughFrame())
         return false;
-    setPlacement(desiredPlacement_);
     LayOutPlot();
     return true;
 }
@@ -200,7 +184,7 @@ void frmMain::SavePlacementIfChanged() {
         return;
     const TwipRect current = placement();
     writeChangedPlacement(store_, formPlacementKeys(), current);
-    desiredPlacement_ = current;
+    placement_.adopt(current);
 }
 
 // Both buttons place their window before showing it: a window placed while the window system

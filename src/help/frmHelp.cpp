@@ -164,7 +164,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Corvalo Help"));
-    setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight));
+    holdClientSize(*this, twips::sizeToPixels(kClientWidth, kClientHeight));
 
     createFrame();
     createPage();

@@ -24,7 +24,7 @@ public:
     // The main window's outer placement while it is visible and neither minimised nor
     // maximised; nothing otherwise, since no other placement is worth keeping. Its left and
     // top are not numbers where the window system tells no positions: those are not written.
-    virtual std::optional<TwipRect> normalPlacement() = 0;
+    virtual std::optional<TwipRect> normalPlacement() const = 0;
 
     // Whether the window system lets the main window stay in front of all others.
     virtual bool canStayOnTop() const = 0;

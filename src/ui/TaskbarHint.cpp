@@ -43,6 +43,33 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t wind
     return atoms;
 }
 
+// Takes the window out of the group Qt puts every window of the program in (the window group
+// of WM_HINTS). A window manager treats a utility window of a group as transient for the whole
+// group, and keeps it in the layer of the group's highest window: above every other program
+// while the main window stays on top. Qt reads the hints back before it changes them, so the
+// window stays out of the group.
+void leaveWindowGroup(xcb_connection_t* connection, xcb_window_t window) {
+    constexpr uint32_t kWindowGroupHint = 1U << 6;
+    constexpr int kGroupField = 8;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+        nullptr);
+    if (reply && reply->type == XCB_ATOM_WM_HINTS && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= 4 * (kGroupField + 1)) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        std::vector<uint32_t> hints(data, data + kGroupField + 1);
+        if (hints[0] & kWindowGroupHint) {
+            hints[0] &= ~kWindowGroupHint;
+            hints[kGroupField] = 0;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                                XCB_ATOM_WM_HINTS, 32, static_cast<uint32_t>(hints.size()),
+                                hints.data());
+        }
+    }
+    std::free(reply);
+}
+
 } // namespace
 #endif
 
@@ -100,8 +127,9 @@ bool requestUtilityWindowType(QWidget& window) {
     if (atomList(connection, id, type) != std::vector<xcb_atom_t>{utility}) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1,
                             &utility);
-        xcb_flush(connection);
     }
+    leaveWindowGroup(connection, id);
+    xcb_flush(connection);
     return true;
 #else
     (void)window;

@@ -17,7 +17,8 @@ bool requestSkipTaskbar(QWidget& window);
 // minimise or maximise. Qt gives that type only to its tool windows, which it also makes
 // transient for their owner, and a window manager keeps a transient window in its owner's
 // layer: above every other program while the owner stays on top. A plain window given this
-// type is decorated as a tool window and stacks as any other.
+// type, and left out of the program's window group (a utility window of a group is transient
+// for the group), is decorated as a tool window and stacks as any other.
 bool requestUtilityWindowType(QWidget& window);
 
 } // namespace corvalo

@@ -1,11 +1,24 @@
 #include "ui/WindowFrame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
+
+#ifdef CORVALO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace corvalo {
 
@@ -18,14 +31,30 @@ std::map<Qt::WindowType, QMargins>& framesByKind() {
     return frames;
 }
 
-// The frame the window system has given the window; none before it is framed. Qt keeps it
-// while the window is hidden, and a window shown again gets the same frame.
+// The frame the window system has given the window; none before it is framed. A shown window's
+// frame is its native window's, which Qt learns whenever the window system changes it: the
+// widget's own frame geometry is brought up to date only by a move or a resize, and a frame
+// that arrives after them (openbox's, on maximising under load) would go unseen. Qt keeps the
+// widget's while the window is hidden, and a window shown again gets the same frame.
+std::optional<QMargins> nativeFrame(const QWidget& window) {
+    const QWindow* native = window.windowHandle();
+    if (native && native->handle() && native->isExposed())
+        return native->frameMargins();
+    return std::nullopt;
+}
+
 QMargins ownFrame(const QWidget& window) {
+    if (const auto native = nativeFrame(window))
+        return *native;
     const QRect outer = window.frameGeometry();
     const QRect client = window.geometry();
     return {client.left() - outer.left(), client.top() - outer.top(),
             outer.right() - client.right(), outer.bottom() - client.bottom()};
 }
+
+// Set on a window once a FrameWatcher has seen it framed: no frame after that is a frame
+// taken away (full screen, say), not one still to come.
+constexpr char kFramedProperty[] = "corvalo-framed";
 
 // The frame a window of this kind was last seen with, for one not framed yet.
 QMargins rememberedFrame(const QWidget& window) {
@@ -34,11 +63,15 @@ QMargins rememberedFrame(const QWidget& window) {
     return seen != frames.end() ? seen->second : QMargins();
 }
 
+QMargins frameOrRemembered(const QWidget& window, const QMargins& own) {
+    return own.isNull() && !window.property(kFramedProperty).toBool() ? rememberedFrame(window)
+                                                                      : own;
+}
+
 } // namespace
 
 QMargins frameMargins(const QWidget& window) {
-    const QMargins own = ownFrame(window);
-    return own.isNull() ? rememberedFrame(window) : own;
+    return frameOrRemembered(window, ownFrame(window));
 }
 
 namespace {
@@ -73,22 +106,165 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     // Not framed yet (no frame of its own), the window system will put the frame's corner
     // where the client's is now.
     const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
-    const QMargins frame = own.isNull() ? rememberedFrame(window) : own;
+    const QMargins frame = frameOrRemembered(window, own);
     const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
     return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
+}
+
+void moveFrameTo(QWidget& window, const QPoint& corner) {
+    const QPoint seenByQt = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const auto now = nativeFrame(window);
+    window.move(now ? corner + QPoint(now->left(), now->top()) - seenByQt : corner);
 }
 
 void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
                                           roomInPixels(countedRoom(currentWindowSystem(), room)));
     if (fixed)
-        window.setFixedSize(client);
+        holdClientSize(window, client);
     else
         window.resize(client);
 }
 
+namespace {
+
+constexpr Qt::WindowStates kForcedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// A window maximised or full screen, or asked to be: Qt's title bar asks the native window
+// directly, and the widget hears of it only once the window system has answered.
+bool hasForcedSize(const QWidget& window) {
+    const QWindow* native = window.windowHandle();
+    return (window.windowState() & kForcedStates) ||
+           (native && (native->windowStates() & kForcedStates));
+}
+
+// Brings a window without size limits back to its own size, and out of a maximised or full
+// screen state, once the window system has had its way. The size waits for the window system
+// to answer that the window is normal again: until it does, the surface must keep the size it
+// was configured to, whatever the window asked for since.
+class SizeHolder : public QObject {
+public:
+    explicit SizeHolder(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(QStringLiteral("corvalo-size-holder"));
+        window.installEventFilter(this);
+    }
+
+    void hold(const QSize& size) {
+        size_ = size;
+        restoreSize();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+                watchNativeWindow();
+            else if (event->type() == QEvent::Resize)
+                QTimer::singleShot(0, this, &SizeHolder::restoreSize);
+        } else if (watched == native_ && event->type() == QEvent::WindowStateChange &&
+                   event->spontaneous()) {
+            // What the window system has configured, not what was asked of it.
+            configuredForced_ = (native_->windowStates() & kForcedStates) != 0;
+            QTimer::singleShot(
+                0, this, configuredForced_ ? &SizeHolder::restoreState : &SizeHolder::restoreSize);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watchNativeWindow() {
+        QWindow* native = window_.windowHandle();
+        if (native == native_ || !native)
+            return;
+        native_ = native;
+        native->installEventFilter(this);
+    }
+
+    void restoreState() {
+        if (configuredForced_ && hasForcedSize(window_))
+            window_.setWindowState(window_.windowState() & ~kForcedStates);
+    }
+
+    void restoreSize() {
+        if (!configuredForced_ && !hasForcedSize(window_) && window_.size() != size_)
+            window_.resize(size_);
+    }
+
+    QWidget& window_;
+    QPointer<QWindow> native_;
+    QSize size_;
+    bool configuredForced_ = false;
+};
+
+} // namespace
+
+void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system) {
+    if (system.keepsFixedSizes) {
+        window.setFixedSize(client);
+        return;
+    }
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QObject* held = window.findChild<QObject*>(QStringLiteral("corvalo-size-holder"),
+                                               Qt::FindDirectChildrenOnly);
+    (held ? static_cast<SizeHolder*>(held) : new SizeHolder(window))->hold(client);
+}
+
+void holdClientSize(QWidget& window, const QSize& client) {
+    holdClientSize(window, client, currentWindowSystem());
+}
+
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+// Tells the watcher when an X11 window manager sets a new frame on the window
+// (_NET_FRAME_EXTENTS), whether or not the window moves or is resized with it. Qt reads the new
+// frame when it handles the same event, after this filter: the look waits for that.
+class FrameExtentsFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameExtentsFilter(FrameWatcher& watcher, const QWidget& window)
+        : QObject(&watcher), watcher_(watcher), window_(window) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        constexpr char kName[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+        if (reply)
+            atom_ = reply->atom;
+        std::free(reply);
+        if (atom_ != XCB_ATOM_NONE)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == atom_ && change->window == window_.internalWinId())
+            QTimer::singleShot(0, &watcher_, &FrameWatcher::check);
+        return false;
+    }
+
+private:
+    FrameWatcher& watcher_;
+    const QWidget& window_;
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+};
+
+} // namespace
+#endif
+
 FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) {
     window.installEventFilter(this);
+#ifdef CORVALO_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new FrameExtentsFilter(*this, window);
+#endif
 }
 
 bool FrameWatcher::check() {
@@ -96,8 +272,10 @@ bool FrameWatcher::check() {
     if (now == seen_)
         return false;
     seen_ = now;
-    if (!now.isNull()) // what windows of the same kind will most likely get
+    if (!now.isNull()) { // what windows of the same kind will most likely get
         framesByKind()[window_.windowType()] = now;
+        window_.setProperty(kFramedProperty, true);
+    }
     emit frameChanged();
     return true;
 }

@@ -41,10 +41,21 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
 // and counted only up to `room`.
 TwipRect outerTwips(const QWidget& window, const FrameRoom& room = {});
 
+// Moves a window's outer frame to `corner`, in pixels. Qt places a frame by the frame it last
+// saw with a move or a resize; one the window system has set since counts instead.
+void moveFrameTo(QWidget& window, const QPoint& corner);
+
 // Gives a window an outer size in twips, its frame counted only up to `room`; `fixed` also
 // keeps the user from resizing it.
 void setOuterSize(QWidget& window, double width, double height, bool fixed,
                   const FrameRoom& room = {});
+
+// Keeps a window's client area at one size. Where the window system keeps fixed sizes, Qt's
+// fixed size does it. Elsewhere the window sets no limits: whatever size the window system
+// configures (maximised, say) the window takes in full, its controls where they were and the
+// rest plain, and it goes back to a normal window of its own size as soon as it may.
+void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system);
+void holdClientSize(QWidget& window, const QSize& client);
 
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.

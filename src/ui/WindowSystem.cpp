@@ -6,7 +6,7 @@ namespace corvalo {
 
 WindowSystemTraits windowSystemTraits(QStringView platformName) {
     if (platformName.startsWith(u"wayland"))
-        return {false, false, true};
+        return {false, false, true, false};
     return {};
 }
 

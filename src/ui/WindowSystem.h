@@ -14,6 +14,11 @@ struct WindowSystemTraits {
     // Whether the program draws its windows' title bars and borders itself, inside its own
     // surfaces (Qt does on Wayland), so that the outer size it gives is all there is.
     bool drawsOwnFrames = false;
+    // Whether a window's minimum and maximum size keep it at a fixed size. A Wayland compositor
+    // may configure any window to a size of its own choosing (maximised: Qt's title bar offers
+    // that on every window there), and a surface that then keeps another size is a protocol
+    // error that ends the program.
+    bool keepsFixedSizes = true;
 
     friend bool operator==(const WindowSystemTraits&, const WindowSystemTraits&) = default;
 };

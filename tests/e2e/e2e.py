@@ -276,8 +276,10 @@ class Session:
             return None
         p = self.props(wid, "WM_NAME", "_NET_WM_NAME", "_NET_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE")
         title = p.get("WM_NAME", p.get("_NET_WM_NAME", '""')).strip('"')
-        extents = p.get("_NET_FRAME_EXTENTS")
-        frame = tuple(int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+        extents = re.findall(r"-?\d+", p.get("_NET_FRAME_EXTENTS", ""))
+        if extents and len(extents) != 4:
+            return None  # read while the window was being destroyed: it is gone
+        frame = tuple(int(v) for v in extents) if extents else (0, 0, 0, 0)
         kind = tuple(re.findall(r"_NET_WM_WINDOW_TYPE_(\w+)", p.get("_NET_WM_WINDOW_TYPE", "")))
         client = tuple(int(m.group(1)) for m in numbers)
         return Window(wid, title, client, frame, kind, "IsViewable" in info)
@@ -1037,6 +1039,191 @@ def translated_windows(s, lang):
         wait_until(f'"{translated}" to close', lambda w=wid: s.window(w) is None, 5)
     check(s.main_window() is not None, f'no window called "{MAIN_TITLE}" under {lang}')
     return f"{lang}: " + ", ".join(titles.values())
+# --- window-manager and compositor cases ------------------------------------------------------
+
+# Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption; its maximise box is
+# 40 px in from the surface's right edge, its close box 17 px, both 15 px down.
+WAYLAND_FRAME = (3, 30, 3, 3)
+WAYLAND_MAXIMISE = (40, 15)
+WAYLAND_CLOSE = (17, 15)
+
+
+class Weston:
+    """weston on the case's own X server, drawing into one X window at the screen's corner, so
+    that xdotool's clicks reach the program through it; its debug scope tells every window's
+    place and size."""
+
+    def __init__(self, s, width=1200, height=900):
+        if not shutil.which("weston") or not shutil.which("weston-debug"):
+            raise Skip("weston and weston-debug are not installed")
+        self.s = s
+        self.socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug",
+             f"--socket={self.socket}", f"--width={width}", f"--height={height}",
+             "--idle-time=0"],
+            env=s.env, stdout=s.log("weston"), stderr=subprocess.STDOUT,
+        )
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until("weston's socket", lambda: (runtime / self.socket).exists(), 10)
+            wait_until("weston's panel", lambda: "panel" in self.scene(), 10)
+        except Failure:
+            self.stop()
+            raise Skip("weston does not start on X11 here; see weston.log") from None
+
+    def stop(self):
+        stop(self.process)
+
+    def env(self):
+        return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"}
+
+    def scene(self):
+        done = subprocess.run(
+            ["weston-debug", "scene-graph"], env=dict(self.s.env, WAYLAND_DISPLAY=self.socket),
+            capture_output=True, text=True, timeout=10,
+        )
+        return done.stdout
+
+    def windows(self):
+        """The top-level surfaces that wear Qt's title bar (the splash wears none, and shares
+        the main window's title), by title: x, y, width, height in pixels, the bar included."""
+        found = {}
+        pattern = (r"top-level window '([^']*)'.*\n\s*position: \((-?\d+), (-?\d+)\) -> "
+                   r"\((-?\d+), (-?\d+)\)\n\s*\[opaque: \((-?\d+), (-?\d+)\)")
+        for match in re.finditer(pattern, self.scene()):
+            x0, y0, x1, y1, inner_x, inner_y = map(int, match.groups()[1:])
+            if (inner_x - x0, inner_y - y0) == WAYLAND_FRAME[:2]:
+                found[match.group(1)] = (x0, y0, x1 - x0, y1 - y0)
+        return found
+
+    def wait_window(self, title):
+        def shown():
+            check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
+            return self.windows().get(title)
+
+        history = [wait_until(f'"{title}" on weston', shown)]
+
+        def steady():
+            history.append(shown())
+            return history[-1] if history[-3:] == [history[-1]] * 3 else None
+
+        return wait_until(f'"{title}" to keep still on weston', steady, 5, 0.15)
+
+    def click_button(self, main, name):
+        """Clicks a button of the main window, laid out from its outer size: the surface."""
+        x, y, width, height = main
+        left = (width * TWIPS_PER_PIXEL - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / 15
+        top = (height * TWIPS_PER_PIXEL - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2) / 15
+        self.s.click((round(x + WAYLAND_FRAME[0] + left), round(y + WAYLAND_FRAME[1] + top)))
+
+    def click_title_box(self, surface, box):
+        x, y, width, _ = surface
+        self.s.click((x + width - box[0], y + box[1]))
+
+
+def weston_maximise_fixed_windows(s):
+    # Qt's title bar offers maximise on every window, and weston grants it whatever the size
+    # limits; the surface must then have the configured size, or the compositor ends the
+    # connection. Neither the button nor a double click on the caption may end the program,
+    # and the window comes back at its own size.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        main = weston.wait_window(MAIN_TITLE)
+        seen = []
+        for title in ("Settings", "Corvalo Help"):
+            weston.click_button(main, BUTTON_FOR_WINDOW[title])
+            before = weston.wait_window(title)
+            for _ in range(2):
+                weston.click_title_box(before, WAYLAND_MAXIMISE)
+                time.sleep(1)
+                check(s.running(), f'maximising "{title}" ended the program with status '
+                      f"{s.process.returncode}")
+            x, y, width, _ = before
+            s.x("xdotool", "mousemove", str(x + width // 3), str(y + 15), "click", "--repeat",
+                "2", "--delay", "80", "1")
+            time.sleep(1)
+            check(s.running(), f'a double click on the caption of "{title}" ended the program '
+                  f"with status {s.process.returncode}")
+            after = weston.wait_window(title)
+            check(after[2:] == before[2:],
+                  f'"{title}" came back {after[2]} × {after[3]} px, not {before[2]} × {before[3]}')
+            seen.append(f"{title} {after[2]} × {after[3]}")
+            weston.click_title_box(after, WAYLAND_CLOSE)
+            wait_until(f'"{title}" to close', lambda: title not in weston.windows(), 5)
+        weston.click_button(main, "Close")
+        s.expect_exit(0, "after the Close button on weston")
+        check(s.settings_file.exists(), "closing on weston wrote no settings file")
+        return "; ".join(seen)
+    finally:
+        weston.stop()
+
+
+def another_program_above_tool_windows(s):
+    # Only the main window may stay on top of another program's active window: the settings
+    # and help windows stack as any window does, outside the on-top main window's layer.
+    if not shutil.which("xmessage"):
+        raise Skip("xmessage is not installed (x11-utils)")
+    s.seed({"Form": {"OnTop": 1}})
+    s.start()
+    main = s.wait_started()
+    state = s.props(main.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+    check("_NET_WM_STATE_ABOVE" in state, f"the main window is not kept on top: {state!r}")
+    tools = [s.open_window(main, title) for title in ("Settings", "Corvalo Help")]
+    other = subprocess.Popen(
+        ["xmessage", "-name", "corvalo-e2e-other", "-geometry", "+0+0", "another program"],
+        env=s.env, stdout=s.log("xmessage"), stderr=subprocess.STDOUT,
+    )
+    try:
+        found = wait_until("the other program's window", lambda: s.x(
+            "xdotool", "search", "--onlyvisible", "--classname", "^corvalo-e2e-other$").split())
+        wid = int(found[0])
+        s.x("xdotool", "windowactivate", str(wid))
+        wait_until("the other program's window to be active", lambda: s.active() == wid, 5)
+        time.sleep(0.3)  # a window raised back over it would be by now
+        order = s.stacking()
+        check(wid in order, f"the other window {wid:#x} is not in the stacking list")
+        for tool in tools:
+            check(
+                tool.id in order and order.index(tool.id) < order.index(wid),
+                f'"{tool.title}" {tool.id:#x} stays above another program\'s active window '
+                f"{wid:#x}; stacking from the bottom: {[hex(w) for w in order]}",
+            )
+        return f"stacking from the bottom: {[hex(w) for w in order]}, the other {wid:#x}"
+    finally:
+        stop(other)
+
+
+def maximised_layout_follows_frame(s):
+    # openbox sets the maximised window's frame after the resize, at times well after it; the
+    # buttons must then sit where the outer size of the window as it is framed now puts them.
+    s.start()
+    main = s.wait_started()
+    x, y, width, _ = main.outer
+    s.x("xdotool", "mousemove", str(x + width // 2), str(y + main.frame[2] // 2), "click",
+        "--repeat", "2", "--delay", "80", "1")
+    wait_until("the main window to be maximised", lambda: "MAXIMIZED_HORZ" in s.props(
+        main.id, "_NET_WM_STATE").get("_NET_WM_STATE", ""), 5)
+    now = s.settle(main)
+    time.sleep(1)  # a frame that comes late has come by now
+    now = s.settle(now)
+    left, right, top, bottom = now.frame
+    client_height = now.client[3]
+    outer_height = client_height + min(top + bottom, 34)  # the frame the design has room for
+    expected = round((outer_height * TWIPS_PER_PIXEL - BUTTON_FROM_BOTTOM) / TWIPS_PER_PIXEL)
+    shot = s.steady_grab(now.client)
+    plot = black_box(shot)
+    check(plot is not None, "no plot to be seen on the maximised main window")
+    buttons = button_outlines(shot, plot[3] + 1, px(BUTTON_SIZE[0]))
+    check(len(buttons) == 3, f"below the plot, {len(buttons)} whole buttons, not three")
+    tops = {b[1] for b in buttons}
+    check(
+        all(abs(t - expected) <= 1 for t in tops),
+        f"maximised with the frame {now.frame} around {now.client[2]} × {client_height}, the "
+        f"buttons' top is at {sorted(tops)}, not {expected}",
+    )
+    return f"frame {now.frame}, client {now.client[2:]}, buttons at y {sorted(tops)}"
 
 
 @dataclasses.dataclass
@@ -1090,6 +1277,12 @@ CASES = [
          {"lang": "de_DE.UTF-8"}),
     Case("LANG=fr_FR.UTF-8 shows French titles and whole button labels", translated_windows,
          {"lang": "fr_FR.UTF-8"}),
+    Case("native Wayland: maximising the settings and help windows keeps the program",
+         weston_maximise_fixed_windows, wm=False),
+    Case("another program's active window stacks above the settings and help windows",
+         another_program_above_tool_windows),
+    Case("maximised under openbox, the main window is laid out for its frame as it is now",
+         maximised_layout_follows_frame),
 ]
 
 

@@ -1,0 +1,52 @@
+#include "app/KeptPlacement.h"
+
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace corvalo {
+
+KeptPlacement::KeptPlacement(QWidget& window, const FrameRoom& room,
+                             const WindowSystemTraits& system)
+    : window_(window), room_(room), system_(system) {}
+
+TwipRect KeptPlacement::measured() const {
+    TwipRect outer = outerTwips(window_, room_);
+    if (!system_.knowsPositions)
+        outer.left = outer.top = std::numeric_limits<double>::quiet_NaN();
+    return outer;
+}
+
+bool KeptPlacement::framedOtherwise() const {
+    const bool normal = window_.isVisible() && !window_.isMinimized() && !window_.isMaximized();
+    return normal && frameMargins(window_) != sizedFor_;
+}
+
+TwipRect KeptPlacement::normal() const {
+    if (!framedOtherwise())
+        return measured();
+    // As the window will measure once put back: on whole pixels, its outer size whatever the
+    // frame.
+    TwipRect kept = twips::fromPixels(twips::toPixels(desired_));
+    if (!system_.knowsPositions)
+        kept.left = kept.top = std::numeric_limits<double>::quiet_NaN();
+    return kept;
+}
+
+void KeptPlacement::place(const TwipRect& placement) {
+    desired_ = placement;
+    sizedFor_ = frameMargins(window_);
+    if (system_.knowsPositions && std::isfinite(placement.left) && std::isfinite(placement.top))
+        moveFrameTo(window_, twips::toPixels(placement.left, placement.top));
+    setOuterSize(window_, placement.width, placement.height, false, room_);
+}
+
+bool KeptPlacement::keepThroughFrame() {
+    if (!framedOtherwise())
+        return false;
+    place(desired_);
+    return true;
+}
+
+} // namespace corvalo

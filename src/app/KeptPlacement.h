@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/Twips.h"
+#include "ui/WindowFrame.h"
+#include "ui/WindowSystem.h"
+
+#include <QMargins>
+
+class QWidget;
+
+namespace corvalo {
+
+// Where a window belongs, kept through the frames the window system puts around it. The frame
+// arrives some time after the window is first shown, and may change later (on maximising, say);
+// each would change the window's outer size, so the window is put back where it belongs then.
+class KeptPlacement {
+public:
+    // `room` is how much frame the window's design leaves room for; `system` is read at each
+    // call, so that a test may change it.
+    KeptPlacement(QWidget& window, const FrameRoom& room, const WindowSystemTraits& system);
+
+    // The window's outer frame as it is now, in twips. Where the window system tells no
+    // positions, left and top are not numbers.
+    TwipRect measured() const;
+
+    // Where the normal window belongs: where it was put while a frame that arrived since has
+    // not yet put it back there, else where it is.
+    TwipRect normal() const;
+
+    // Puts the window there, sized for the frame it has now.
+    void place(const TwipRect& placement);
+
+    // Takes where the window is now as where it belongs: the user has moved or sized it.
+    void adopt(const TwipRect& placement) { desired_ = placement; }
+
+    // Puts a normal, shown window back where it belongs when its frame is no longer the one it
+    // was sized for. True when it did; a hidden, minimised or maximised window waits.
+    bool keepThroughFrame();
+
+private:
+    bool framedOtherwise() const;
+
+    QWidget& window_;
+    FrameRoom room_;
+    const WindowSystemTraits& system_;
+    TwipRect desired_;
+    QMargins sizedFor_; // the frame the window was last sized for
+};
+
+} // namespace corvalo
