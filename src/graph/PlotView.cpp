@@ -37,6 +37,14 @@ private:
     PlotView* view_;
 };
 
+bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
+    // At a period of the interval or longer every tick is a frame: the next tick would only
+    // show it later. Below that the ticks that come too soon are skipped, as many as it takes:
+    // presenting a tick early because the next one would be late lets every tick of a period
+    // just under the interval through.
+    return sinceLastMs < 0 || periodMs >= intervalMs || sinceLastMs >= intervalMs;
+}
+
 PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     pendingTimer_.setSingleShot(true);
@@ -67,10 +75,8 @@ void PlotView::scheduleRepaint() {
 
 bool PlotView::presentOnTick(int periodMs) {
     pending_ = true;
-    // Waiting for the next tick is fine while it comes before the next frame is due.
-    const qint64 since =
-        sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : kFrameIntervalMs;
-    if (since + periodMs >= kFrameIntervalMs) {
+    if (tickPresents(sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : -1, periodMs,
+                     kFrameIntervalMs)) {
         present();
         return true;
     }

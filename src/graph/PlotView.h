@@ -16,6 +16,12 @@ namespace corvalo {
 class X11Presenter;
 class PlotSurface;
 
+// Whether a sampling tick of `periodMs` presents the frame, `sinceLastMs` after the last one
+// (negative when none was presented yet). Two frames on ticks are never closer than
+// `intervalMs`: at shorter periods the tick that comes first after that presents. A held
+// frame thus waits at most one interval and a tick.
+bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs);
+
 // The plot: the grid drawn plainly, then the traces from back to front with the merge pen,
 // each pixel the bitwise OR of pen and pixel beneath.
 //
@@ -28,8 +34,8 @@ class PlotView : public QWidget {
 public:
     // Width of the border in pixels; segment coordinates start inside it.
     static constexpr int kBorderPixels = kPlotBorderPixels;
-    // At most about 30 frames a second. At short sampling periods the frames, not the
-    // samples, decide what the program costs; 30 still scrolls smoothly.
+    // At most one frame in 33 ms, about 30 a second. At short sampling periods the frames,
+    // not the samples, decide what the program costs; 30 still scrolls smoothly.
     static constexpr int kFrameIntervalMs = 33;
 
     explicit PlotView(QWidget* parent = nullptr);
