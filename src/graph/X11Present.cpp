@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <pthread.h>
 
 namespace corvalo {
 
@@ -43,36 +41,25 @@ bool writesAs32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
     return false;
 }
 
-// A write to a server that has gone away raises SIGPIPE, which would end the process
-// without a word; while a frame is sent the signal is held and, if it came, dropped, and the
-// lost connection is left to Qt, which says so and ends the program.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~PipeSignalHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            sigtimedwait(&pipe_, nullptr, &now);
+// libxcb writes with writev(), so that a write to a server that has gone away raises
+// SIGPIPE, which would end the process without a word. Ignored, the write fails instead and
+// the lost connection is left to Qt, which says so and ends the program. Set once for the
+// process, not held around each frame (four system calls a frame); a disposition that someone
+// set already is kept. The program starts no other programs, so none inherits it.
+void ignoreBrokenPipe() {
+    static const bool once = [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            !(current.sa_flags & SA_SIGINFO)) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGPIPE, &ignore, nullptr);
         }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t previous_{};
-    bool alreadyPending_ = false;
-};
+        return true;
+    }();
+    (void)once;
+}
 
 } // namespace
 
@@ -80,6 +67,7 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
     xcb_connection_t* c = qtConnection();
     if (!c || !window || xcb_connection_has_error(c))
         return nullptr;
+    ignoreBrokenPipe();
     const auto id = static_cast<xcb_window_t>(window);
 
     // Two round trips, once per window: the window's depth and visual decide whether its
@@ -122,7 +110,6 @@ X11Presenter::~X11Presenter() {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
     if (!xcb_connection_has_error(connection_)) {
-        PipeSignalHeld held;
         xcb_free_gc(connection_, gc_);
         xcb_flush(connection_);
     }
@@ -136,7 +123,6 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
         fail(nullptr);
         return false;
     }
-    PipeSignalHeld held;
     Sent sent;
     bool first = true;
     for (const QRect& rect : rects) {
@@ -215,7 +201,7 @@ void keepOutOfWindowSearches(WId window) {
     xcb_connection_t* c = qtConnection();
     if (!c || !window || xcb_connection_has_error(c))
         return;
-    PipeSignalHeld held;
+    ignoreBrokenPipe();
     xcb_delete_property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS);
     xcb_flush(c);
 }
