@@ -123,6 +123,14 @@ std::pair<int, int> DirtyTiles::columnRows(int block) const {
 
 namespace {
 
+// How far sideways from the line's centre, at a given row, drawLine() can reach: half the
+// width across, the square ends (which reach half the width up and down from an end, where
+// the centre has moved on by the slope), and the rounding of the ends and of the steps, which
+// a flat line (`slope` being the columns a row) turns into columns too.
+int lineReach(int width, double slope) {
+    return static_cast<int>(std::ceil((width / 2 + 1) * (1 + std::abs(slope)))) + 1;
+}
+
 // Marks the tiles a line can touch: for a steep one, band by band down its length, so that
 // the tiles beside it are not looked at.
 void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int width,
@@ -137,8 +145,7 @@ void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int
     // x along the line at a height, and a margin for the width (which a flat line lays
     // across its rows, so that it reaches further sideways) and the rounding of the ends.
     const double slope = (x2 - x1) / (y2 - y1);
-    const int margin =
-        static_cast<int>(std::ceil((width / 2 + 2) * std::max(1.0, std::abs(slope))));
+    const int margin = lineReach(width, slope);
     for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
         const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
         const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
@@ -188,13 +195,133 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
             }
         }
     };
+    const bool afresh = !drawnValid_;
     if (drawnValid_)
         drawAll(drawn_, CompactCanvas::Mode::Restore);
     drawAll(model.traces, CompactCanvas::Mode::Merge);
+    bands_.clear();
+    if (afresh)
+        bands_.push_back(frame_.rect());
+    else
+        gatherBands(model, g, inside);
     for (int s = 0; s < kSeriesCount; ++s)
         drawn_[s] = {model.traces[s].segments, model.traces[s].width};
     drawnValid_ = true;
     return dirty_;
+}
+
+void CompactFrame::gatherBands(const PlotModel& model, const FrameGeometry& g,
+                               const QRect& inside) {
+    // A pixel that changed lies under a line of one frame that the other has not drawn in
+    // the same place with the same trace: a line drawn again exactly where it was, as a flat
+    // trace's are at every tick, changes nothing.
+    changed_.clear();
+    auto add = [&](const LineSegment& l, int width) {
+        changed_.addLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), width, inside);
+    };
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const DrawnTrace& was = drawn_[s];
+        const Trace& now = model.traces[s];
+        for (int i = 0; i < kSegmentCount; ++i) {
+            const LineSegment &a = was.segments[i], &b = now.segments[i];
+            if (a.visible && b.visible && was.width == now.width && a.x1 == b.x1 && a.y1 == b.y1 &&
+                a.x2 == b.x2 && a.y2 == b.y2)
+                continue;
+            if (a.visible)
+                add(a, was.width);
+            if (b.visible)
+                add(b, now.width);
+        }
+    }
+    bands_ = changed_.bands();
+}
+
+void FrameBands::addPiece(int left, int right, int top, int bottom) {
+    if (left <= right && top <= bottom)
+        pieces_.push_back({top / kStripRows, left, right, top, bottom});
+}
+
+void FrameBands::addRect(const QRect& rect) {
+    for (int top = rect.top(); top <= rect.bottom();) {
+        const int bottom = std::min(rect.bottom(), (top / kStripRows + 1) * kStripRows - 1);
+        addPiece(rect.left(), rect.right(), top, bottom);
+        top = bottom + 1;
+    }
+}
+
+void FrameBands::addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
+    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
+    if (bounds.isEmpty())
+        return;
+    // Within a strip a line reaches from where it crosses the strip's top to where it
+    // crosses its bottom, and as far sideways as its width and ends take it.
+    const bool oneStrip = bounds.height() <= kStripRows || std::abs(y2 - y1) < 1;
+    const double slope = oneStrip ? 0 : (x2 - x1) / (y2 - y1);
+    const int margin = lineReach(width, slope);
+    for (int top = bounds.top(); top <= bounds.bottom();) {
+        const int bottom = std::min(bounds.bottom(), (top / kStripRows + 1) * kStripRows - 1);
+        int left = bounds.left(), right = bounds.right();
+        if (!oneStrip) {
+            const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
+            left = std::max(left, static_cast<int>(std::floor(std::min(xa, xb))) - margin);
+            right = std::min(right, static_cast<int>(std::ceil(std::max(xa, xb))) + margin);
+        }
+        addPiece(left, right, top, bottom);
+        top = bottom + 1;
+    }
+}
+
+std::vector<QRect> FrameBands::bands() const {
+    std::vector<Piece> pieces = pieces_;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
+        return std::tie(p.strip, p.left) < std::tie(q.strip, q.left);
+    });
+    std::vector<QRect> rects;
+    // The rectangles of the strip before, to carry down those that the next continues.
+    std::vector<std::size_t> above, here;
+    auto area = [](const Piece& p) {
+        return static_cast<qint64>(p.right - p.left + 1) * (p.bottom - p.top + 1);
+    };
+    auto close = [&](const Piece& p) {
+        const QRect r(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+        // Both lists run left to right: a rectangle of the strip above that ends where this
+        // one begins, over the same columns, grows down instead.
+        for (const std::size_t i : above) {
+            QRect& a = rects[i];
+            if (a.left() == r.left() && a.right() == r.right() && a.bottom() + 1 == r.top()) {
+                a.setBottom(r.bottom());
+                here.push_back(i);
+                return;
+            }
+        }
+        here.push_back(rects.size());
+        rects.push_back(r);
+    };
+    for (std::size_t i = 0; i < pieces.size();) {
+        const int strip = pieces[i].strip;
+        Piece open = pieces[i++];
+        for (; i < pieces.size() && pieces[i].strip == strip; ++i) {
+            const Piece& p = pieces[i];
+            const Piece joined{strip, open.left, std::max(open.right, p.right),
+                               std::min(open.top, p.top), std::max(open.bottom, p.bottom)};
+            // Pieces that overlap are always joined: the rectangles of a strip then lie side
+            // by side and never over each other.
+            if (p.left <= open.right + 1 || area(joined) - area(open) - area(p) <= kJoinPixels) {
+                open = joined;
+                continue;
+            }
+            close(open);
+            open = p;
+        }
+        close(open);
+        // A strip carries on only what the strip right above it ended with.
+        if (i < pieces.size() && pieces[i].strip == strip + 1)
+            above.swap(here);
+        else
+            above.clear();
+        here.clear();
+    }
+    return rects;
 }
 
 namespace {

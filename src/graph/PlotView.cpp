@@ -124,29 +124,51 @@ bool PlotView::presentDirectly() {
         return false;
 
     const FrameGeometry g = deviceGeometry();
-    if (presented_.size() != g.size) {
+    if (presentedSize_ != g.size) {
         // Nothing of this size is on the screen yet: Qt's paint puts the first frame there.
         surface_->update();
         return true;
     }
-    const DirtyTiles& tiles = frame_.update(model_, g);
+    frame_.update(model_, g);
     const ColourTable table = compactColourTable(model_, borderPixel());
-    const std::vector<QRect> rects = table == presentedTable_
-                                         ? changedBands(presented_, frame_.image(), tiles)
-                                         : std::vector<QRect>{presented_.rect()};
+    std::vector<QRect> rects;
+    if (table != presentedTable_) {
+        rects = {frame_.image().rect()};
+    } else if (unsentEmpty_) {
+        rects = frame_.bands();
+    } else {
+        for (const QRect& r : frame_.bands())
+            unsent_.addRect(r);
+        rects = unsent_.bands();
+    }
     if (rects.empty())
         return true;
+    // A frame that the connection cannot take now without waiting for the server goes with
+    // the next one: the tick never waits on the X server.
+    if (!x11_->sendsAtOnce(rects)) {
+        unsent_.clear();
+        for (const QRect& r : rects)
+            unsent_.addRect(r);
+        unsentEmpty_ = false;
+        return true;
+    }
     if (!x11_->put(frame_.image(), table, rects))
         return false;
-    for (const QRect& r : rects)
-        copyRect(frame_.image(), presented_, r);
+    unsent_.clear();
+    unsentEmpty_ = true;
     presentedTable_ = table;
     return true;
 }
 
+void PlotView::forgetScreen() {
+    presentedSize_ = QSize();
+    unsent_.clear();
+    unsentEmpty_ = true;
+}
+
 void PlotView::dropDirectPath() {
     x11_.reset();
-    presented_ = QImage();
+    forgetScreen();
     surface_->update();
 }
 
@@ -160,7 +182,7 @@ void PlotView::surfaceWindowChanged() {
     // A new native window: find out afresh whether frames can go to it.
     x11_.reset();
     x11Tried_ = false;
-    presented_ = QImage();
+    forgetScreen();
     if (surface_->testAttribute(Qt::WA_NativeWindow))
         keepOutOfWindowSearches(surface_->internalWinId());
 }
@@ -181,19 +203,23 @@ void PlotView::paintSurface(QPaintEvent* event) {
         painter.drawImage(QPointF(0, 0), rgbFrame_);
         return;
     }
-    // Frames reach this window past Qt; what it repaints is what the screen showed last,
-    // which keeps the record of the screen true. A new size starts from the model.
-    if (presented_.size() != g.size) {
+    // Frames reach this window past Qt, which repaints it from the frame: what the screen
+    // showed last, or newer where a frame waits to be sent. A new size starts from the model,
+    // and Qt paints the whole window.
+    if (presentedSize_ != g.size) {
         frame_.update(model_, g);
-        presented_ = frame_.image().copy();
+        presentedSize_ = g.size;
         presentedTable_ = compactColourTable(model_, borderPixel());
+        unsent_.clear();
+        unsentEmpty_ = true;
     }
+    const QImage& shown = frame_.image();
     const QRectF logical = event->region().boundingRect();
     const QRect device = QRect(QPoint(static_cast<int>(logical.left() * ratio),
                                       static_cast<int>(logical.top() * ratio)),
                                QPoint(static_cast<int>(std::ceil(logical.right() * ratio)) + 1,
                                       static_cast<int>(std::ceil(logical.bottom() * ratio)) + 1))
-                             .intersected(presented_.rect());
+                             .intersected(shown.rect());
     if (device.isEmpty())
         return;
     // A few rows at a time: an expose of a large plot then needs no picture of its size.
@@ -202,7 +228,7 @@ void PlotView::paintSurface(QPaintEvent* event) {
     for (int top = device.top(); top <= device.bottom(); top += rows) {
         const QRect band(device.left(), top, device.width(),
                          std::min(rows, device.bottom() + 1 - top));
-        QImage part = compactToRgb(presented_, presentedTable_, band);
+        QImage part = compactToRgb(shown, presentedTable_, band);
         part.setDevicePixelRatio(ratio);
         painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), part);
     }

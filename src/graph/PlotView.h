@@ -74,6 +74,7 @@ private:
     void ensurePresenter();
     bool presentDirectly();
     void dropDirectPath();
+    void forgetScreen();
     void updateInterior();
     FrameGeometry deviceGeometry() const;
     QRgb borderPixel() const;
@@ -89,12 +90,15 @@ private:
     // Qt's paint path on platforms other than X.
     QImage rgbFrame_;
 
-    // The direct path: the frame as drawn now and as the screen shows it.
+    // The direct path: the frame as drawn now, which the screen shows but where a frame
+    // held back by a full connection waits in unsent_.
     std::unique_ptr<X11Presenter> x11_;
     bool x11Tried_ = false;
     CompactFrame frame_;
-    QImage presented_;
+    QSize presentedSize_;
     ColourTable presentedTable_{};
+    FrameBands unsent_;
+    bool unsentEmpty_ = true;
 };
 
 } // namespace corvalo

@@ -9,10 +9,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace corvalo {
 
 namespace {
+
+constexpr std::size_t kRequestHeaderBytes = 24;
 
 // Qt's X connection; null on any other platform.
 xcb_connection_t* qtConnection() {
@@ -98,10 +103,16 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                            std::uint8_t depth, std::uint32_t maximumRequestBytes)
     : connection_(connection), window_(window), gc_(gc), depth_(depth) {
-    // Requests of at most 16 KiB keep the buffer of pixels small, whatever the frame.
-    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 16 * 1024;
+    // Large requests cost the server and the connection less than many small ones; at most
+    // 256 KiB keeps the buffer of pixels small, whatever the frame.
+    constexpr std::size_t kMostBytes = 256 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
-    maximumPixels_ = bytes > kHeaderBytes ? (bytes - kHeaderBytes) / 4 : 0;
+    maximumPixels_ = bytes > kRequestHeaderBytes ? (bytes - kRequestHeaderBytes) / 4 : 0;
+    socket_ = xcb_get_file_descriptor(connection);
+    int sendBuffer = 0;
+    socklen_t length = sizeof sendBuffer;
+    if (getsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length) == 0 && sendBuffer > 0)
+        socketBytes_ = static_cast<std::size_t>(sendBuffer);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
 }
@@ -113,6 +124,22 @@ X11Presenter::~X11Presenter() {
         xcb_free_gc(connection_, gc_);
         xcb_flush(connection_);
     }
+}
+
+bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
+    int waiting = 0;
+    if (socketBytes_ == 0 || ioctl(socket_, SIOCOUTQ, &waiting) != 0 || waiting <= 0)
+        return true;
+    std::size_t bytes = 0;
+    for (const QRect& r : rects) {
+        const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
+        bytes += pixels * 4 +
+                 (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+    }
+    // The socket counts its own bookkeeping against its size too; libxcb may hold a
+    // buffer's worth of Qt's requests that go first.
+    constexpr std::size_t kLibraryBuffer = 16 * 1024;
+    return static_cast<std::size_t>(waiting) + bytes + bytes / 8 + kLibraryBuffer <= socketBytes_;
 }
 
 bool X11Presenter::put(const QImage& frame, const ColourTable& table,
