@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 using namespace corvalo;
 
@@ -39,6 +41,20 @@ QString firstDifference(const QImage& a, const QImage& b) {
     return {};
 }
 
+// What the process holds of its own, in kB.
+qint64 privateKilobytes() {
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 sum = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
+            sum += line.simplified().split(' ').value(1).toLongLong();
+    return sum;
+}
+
+void* volatile kept = nullptr;
+
 bool overlap(const std::vector<QRect>& rects, QSize size) {
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(size.width()) * size.height());
     for (const QRect& r : rects)
@@ -58,6 +74,7 @@ private slots:
     void ticksPresentAtMostOneFrameAnInterval();
     void bandsCarryEveryChange_data();
     void bandsCarryEveryChange();
+    void largeFrameGoesBackWhenSmaller();
 };
 
 void tst_frame::ticksPresentAtMostOneFrameAnInterval_data() {
@@ -160,6 +177,28 @@ void tst_frame::bandsCarryEveryChange() {
             copyRect(frame.image(), screen, r);
         QCOMPARE(firstDifference(screen, frame.image()), QString());
     }
+}
+
+// A frame of a maximised window goes back to the system when the window becomes small again,
+// also once the allocator has seen a block of that size freed (after which it takes such
+// blocks from its heap, where what is freed stays the process's).
+void tst_frame::largeFrameGoesBackWhenSmaller() {
+    if (privateKilobytes() < 0)
+        QSKIP("no /proc/self/smaps_rollup");
+    constexpr std::size_t kBlock = 30u << 20;
+    kept = std::malloc(kBlock);
+    QVERIFY(kept);
+    std::memset(kept, 1, kBlock);
+    std::free(kept);
+    kept = nullptr;
+
+    PlotModel model;
+    CompactFrame frame;
+    const qint64 before = privateKilobytes();
+    frame.update(model, plotFrameGeometry(QSize(4000, 3000), 1.0));
+    QVERIFY(privateKilobytes() - before > 10'000);
+    frame.update(model, plotFrameGeometry(QSize(338, 138), 1.0));
+    QCOMPARE_LT(privateKilobytes() - before, 2'000);
 }
 
 QTEST_GUILESS_MAIN(tst_frame)

@@ -1,6 +1,7 @@
 #include "graph/CompactFrame.h"
 
 #include "graph/PixelCanvas.h"
+#include "platform/MemoryRelease.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,21 @@ namespace {
 
 QRgb toPixel(ColorValue colour) {
     return toQColor(colour).rgb();
+}
+
+// A compact picture of `size`; one of a large window in pages of its own, which go back to
+// the system when the window becomes smaller again.
+QImage compactImage(QSize size) {
+    constexpr qsizetype kOwnPagesFrom = 1024 * 1024;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) + 3) & ~qsizetype(3);
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (size.isEmpty() || bytes < kOwnPagesFrom)
+        return QImage(size, QImage::Format_Grayscale8);
+    void* pages = allocatePages(static_cast<std::size_t>(bytes));
+    if (!pages)
+        return QImage();
+    return QImage(static_cast<uchar*>(pages), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_Grayscale8, releasePages, pages);
 }
 
 } // namespace
@@ -35,7 +51,7 @@ ColourTable compactColourTable(const PlotModel& model, QRgb border) {
 
 void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g) {
     // Drawn whole once, then kept as its distinct rows: the whole layer lives only here.
-    QImage layer(g.size, QImage::Format_Grayscale8);
+    QImage layer = compactImage(g.size);
     CompactCanvas canvas(layer);
     canvas.fill(0);
     if (model.gridVisible) {
@@ -84,7 +100,10 @@ void DirtyTiles::reset(QSize frameSize, bool everything) {
     blocks_ = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
     rows_ = frameSize.height();
     now_ = 2;
-    stamps_.assign(static_cast<std::size_t>(blocks_) * rows_, everything ? now_ : 0);
+    const std::size_t tiles = static_cast<std::size_t>(blocks_) * rows_;
+    if (stamps_.capacity() > 2 * tiles) // a large window's, kept for a small one
+        std::vector<std::uint16_t>().swap(stamps_);
+    stamps_.assign(tiles, everything ? now_ : 0);
     const std::pair<int, int> none{rows_, -1};
     rowsNow_.assign(blocks_, everything ? std::pair<int, int>{0, rows_ - 1} : none);
     rowsBefore_.assign(blocks_, none);
@@ -165,12 +184,13 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
         drawGridLayer(model, g);
         frame_ = QImage();
         if (!gridRows_.empty()) {
-            frame_ = QImage(g.size, QImage::Format_Grayscale8);
+            frame_ = compactImage(g.size);
             for (int y = 0; !frame_.isNull() && y < frame_.height(); ++y)
                 std::memcpy(frame_.scanLine(y), gridRows_[y], frame_.width());
         }
         drawnValid_ = false;
         dirty_.reset(g.size, true);
+        changed_ = FrameBands(); // as large as the last size's lines made it
     } else {
         dirty_.nextFrame();
     }

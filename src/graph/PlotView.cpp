@@ -1,10 +1,12 @@
 #include "graph/PlotView.h"
 
 #include "graph/X11Present.h"
+#include "platform/MemoryRelease.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWindow>
 
 namespace corvalo {
@@ -49,6 +51,11 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(
     setAttribute(Qt::WA_OpaquePaintEvent);
     pendingTimer_.setSingleShot(true);
     connect(&pendingTimer_, &QTimer::timeout, this, &PlotView::present);
+    // What a larger frame leaves free when the window becomes smaller goes back to the
+    // system once the size has settled, not at every step of a drag.
+    memorySettle_.setSingleShot(true);
+    memorySettle_.setInterval(kMemorySettleMs);
+    connect(&memorySettle_, &QTimer::timeout, this, &releaseFreedMemory);
 }
 
 PlotView::~PlotView() = default;
@@ -162,7 +169,7 @@ bool PlotView::presentDirectly() {
 
 void PlotView::forgetScreen() {
     presentedSize_ = QSize();
-    unsent_.clear();
+    unsent_ = FrameBands();
     unsentEmpty_ = true;
 }
 
@@ -191,6 +198,9 @@ void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     surface_->setGeometry(rect());
     pending_ = true;
+    if (event->oldSize().isValid() && event->size().width() * event->size().height() <
+                                          event->oldSize().width() * event->oldSize().height())
+        memorySettle_.start();
 }
 
 void PlotView::paintSurface(QPaintEvent* event) {

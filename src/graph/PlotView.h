@@ -86,6 +86,8 @@ private:
     // Coalesces option changes into one frame.
     QTimer pendingTimer_;
     QElapsedTimer sinceLastPresent_;
+    static constexpr int kMemorySettleMs = 2000;
+    QTimer memorySettle_;
 
     // Qt's paint path on platforms other than X.
     QImage rgbFrame_;
