@@ -142,13 +142,34 @@ std::pair<int, int> DirtyTiles::columnRows(int block) const {
 
 namespace {
 
-// How far sideways from the line's centre, at a given row, drawLine() can reach: half the
-// width across, the square ends (which reach half the width up and down from an end, where
-// the centre has moved on by the slope), and the rounding of the ends and of the steps, which
-// a flat line (`slope` being the columns a row) turns into columns too.
-int lineReach(int width, double slope) {
-    return static_cast<int>(std::ceil((width / 2 + 1) * (1 + std::abs(slope)))) + 1;
-}
+// The columns in which drawLine() can put pixels of a line within some rows: from where the
+// line between its pixel ends crosses the first row to where it crosses the last, and as far
+// sideways as its width, its square ends and the rounding of its steps take it. A flat line
+// (`slope` being the columns a row) lays its width across its rows, and reaches further
+// sideways for it.
+class LineColumns {
+public:
+    LineColumns(double x1, double y1, double x2, double y2, int width)
+        : ends_(linePixelEnds(x1, y1, x2, y2)) {
+        const int dy = ends_.y2() - ends_.y1();
+        slope_ = dy == 0 ? 0 : double(ends_.x2() - ends_.x1()) / dy;
+        const int after = std::max(width, 1) / 2;
+        reach_ = static_cast<int>(std::ceil((after + 0.5) * std::abs(slope_))) + after + 1;
+    }
+    // Whether the line keeps to one row: its rows then hold it across its whole length.
+    bool level() const { return ends_.y1() == ends_.y2(); }
+    std::pair<int, int> within(int top, int bottom) const {
+        const double xa = ends_.x1() + (top - ends_.y1()) * slope_;
+        const double xb = ends_.x1() + (bottom - ends_.y1()) * slope_;
+        return {static_cast<int>(std::floor(std::min(xa, xb))) - reach_,
+                static_cast<int>(std::ceil(std::max(xa, xb))) + reach_};
+    }
+
+private:
+    QLine ends_;
+    double slope_ = 0;
+    int reach_ = 0;
+};
 
 // Marks the tiles a line can touch: for a steep one, band by band down its length, so that
 // the tiles beside it are not looked at.
@@ -161,15 +182,14 @@ void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int
         dirty.mark(bounds);
         return;
     }
-    // x along the line at a height, and a margin for the width (which a flat line lays
-    // across its rows, so that it reaches further sideways) and the rounding of the ends.
-    const double slope = (x2 - x1) / (y2 - y1);
-    const int margin = lineReach(width, slope);
+    const LineColumns columns(x1, y1, x2, y2, width);
+    if (columns.level()) {
+        dirty.mark(bounds);
+        return;
+    }
     for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
         const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
-        const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
-        const int left = static_cast<int>(std::floor(std::min(xa, xb))) - margin;
-        const int right = static_cast<int>(std::ceil(std::max(xa, xb))) + margin;
+        const auto [left, right] = columns.within(top, bottom);
         dirty.mark(QRect(QPoint(left, top), QPoint(right, bottom)).intersected(bounds));
     }
 }
@@ -232,20 +252,22 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
 
 void CompactFrame::gatherBands(const PlotModel& model, const FrameGeometry& g,
                                const QRect& inside) {
-    // A pixel that changed lies under a line of one frame that the other has not drawn in
-    // the same place with the same trace: a line drawn again exactly where it was, as a flat
-    // trace's are at every tick, changes nothing.
+    // A pixel that changed lies under a line of one frame that the other has not drawn on
+    // the same pixels with the same trace: a line drawn again where it was, as a flat trace's
+    // are at most ticks (its figure moving by less than a pixel), changes nothing.
     changed_.clear();
     auto add = [&](const LineSegment& l, int width) {
         changed_.addLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), width, inside);
+    };
+    auto ends = [&](const LineSegment& l) {
+        return linePixelEnds(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2));
     };
     for (int s = 0; s < kSeriesCount; ++s) {
         const DrawnTrace& was = drawn_[s];
         const Trace& now = model.traces[s];
         for (int i = 0; i < kSegmentCount; ++i) {
             const LineSegment &a = was.segments[i], &b = now.segments[i];
-            if (a.visible && b.visible && was.width == now.width && a.x1 == b.x1 && a.y1 == b.y1 &&
-                a.x2 == b.x2 && a.y2 == b.y2)
+            if (a.visible && b.visible && was.width == now.width && ends(a) == ends(b))
                 continue;
             if (a.visible)
                 add(a, was.width);
@@ -273,18 +295,15 @@ void FrameBands::addLine(double x1, double y1, double x2, double y2, int width, 
     const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
     if (bounds.isEmpty())
         return;
-    // Within a strip a line reaches from where it crosses the strip's top to where it
-    // crosses its bottom, and as far sideways as its width and ends take it.
-    const bool oneStrip = bounds.height() <= kStripRows || std::abs(y2 - y1) < 1;
-    const double slope = oneStrip ? 0 : (x2 - x1) / (y2 - y1);
-    const int margin = lineReach(width, slope);
+    const LineColumns columns(x1, y1, x2, y2, width);
+    const bool oneStrip = bounds.height() <= kStripRows || columns.level();
     for (int top = bounds.top(); top <= bounds.bottom();) {
         const int bottom = std::min(bounds.bottom(), (top / kStripRows + 1) * kStripRows - 1);
         int left = bounds.left(), right = bounds.right();
         if (!oneStrip) {
-            const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
-            left = std::max(left, static_cast<int>(std::floor(std::min(xa, xb))) - margin);
-            right = std::min(right, static_cast<int>(std::ceil(std::max(xa, xb))) + margin);
+            const auto [from, to] = columns.within(top, bottom);
+            left = std::max(left, from);
+            right = std::min(right, to);
         }
         addPiece(left, right, top, bottom);
         top = bottom + 1;
