@@ -140,21 +140,35 @@ void bench_corvalo::samplingTick() {
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }
 
+namespace {
+enum class FramePath { Ordinary, Compared, Drawn };
+} // namespace
+
 void bench_corvalo::frame_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("path");
+    QTest::addColumn<bool>("jumping");
     for (const QSize size : {QSize(338, 138), QSize(1835, 1012), QSize(7595, 4252)}) {
-        const QByteArray name =
-            QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-        QTest::newRow(name + " ordinary: whole frame in 32 bits") << size << false;
-        QTest::newRow(name + " direct: compact frame, changed bands, pixels") << size << true;
+        for (const bool jumping : {false, true}) {
+            const QByteArray name = QByteArray::number(size.width()) + "x" +
+                                    QByteArray::number(size.height()) +
+                                    (jumping ? " CPU 0/100 %" : "");
+            QTest::newRow(name + " ordinary: whole frame in 32 bits")
+                << size << int(FramePath::Ordinary) << jumping;
+            QTest::newRow(name + " compact, bands by comparison, pixels")
+                << size << int(FramePath::Compared) << jumping;
+            QTest::newRow(name + " compact, bands from the lines drawn, pixels")
+                << size << int(FramePath::Drawn) << jumping;
+        }
     }
 }
 
 void bench_corvalo::frame() {
     // What one frame costs the program after one more sample, without the X server's part.
+    // A CPU figure that jumps from 0 to 100 % every sample costs the bands the most.
     QFETCH(QSize, size);
-    QFETCH(bool, compact);
+    QFETCH(int, path);
+    QFETCH(bool, jumping);
     PlotModel model = fullModel(size, 1);
     const PlotScale scale =
         plotScaleFor(size.width() * twips::perPixel(), size.height() * twips::perPixel());
@@ -168,19 +182,22 @@ void bench_corvalo::frame() {
     int i = 0;
     const qreal median = coldMedianNanoseconds(60, [&](int) {
         ++i;
+        const double cpu = jumping ? (i % 2) : cpuFreeFraction(wanderingPercent(i));
         for (int s = 0; s < kSeriesCount; ++s)
-            AdvanceSeries(model, s,
-                          s == 0 ? cpuFreeFraction(wanderingPercent(i)) : 0.4 + 0.002 * (i % 7),
-                          scale);
-        if (!compact) {
+            AdvanceSeries(model, s, s == 0 ? cpu : 0.4 + 0.002 * (i % 7), scale);
+        if (path == int(FramePath::Ordinary)) {
             renderPlot(model, g, 0xFFA0A0A0, rgb);
             return;
         }
         const DirtyTiles& tiles = frame.update(model, g);
-        for (const QRect& r : changedBands(presented, frame.image(), tiles)) {
+        const std::vector<QRect> bands = path == int(FramePath::Compared)
+                                             ? changedBands(presented, frame.image(), tiles)
+                                             : frame.bands();
+        for (const QRect& r : bands) {
             pixels.resize(static_cast<std::size_t>(r.width()) * r.height());
             compactToRgb(frame.image(), table, r, pixels.data());
-            copyRect(frame.image(), presented, r);
+            if (path == int(FramePath::Compared))
+                copyRect(frame.image(), presented, r);
         }
     });
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);

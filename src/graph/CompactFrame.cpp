@@ -1,6 +1,7 @@
 #include "graph/CompactFrame.h"
 
 #include "graph/PixelCanvas.h"
+#include "platform/MemoryRelease.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,21 @@ namespace {
 
 QRgb toPixel(ColorValue colour) {
     return toQColor(colour).rgb();
+}
+
+// A compact picture of `size`; one of a large window in pages of its own, which go back to
+// the system when the window becomes smaller again.
+QImage compactImage(QSize size) {
+    constexpr qsizetype kOwnPagesFrom = 1024 * 1024;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) + 3) & ~qsizetype(3);
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (size.isEmpty() || bytes < kOwnPagesFrom)
+        return QImage(size, QImage::Format_Grayscale8);
+    void* pages = allocatePages(static_cast<std::size_t>(bytes));
+    if (!pages)
+        return QImage();
+    return QImage(static_cast<uchar*>(pages), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_Grayscale8, releasePages, pages);
 }
 
 } // namespace
@@ -35,7 +51,7 @@ ColourTable compactColourTable(const PlotModel& model, QRgb border) {
 
 void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g) {
     // Drawn whole once, then kept as its distinct rows: the whole layer lives only here.
-    QImage layer(g.size, QImage::Format_Grayscale8);
+    QImage layer = compactImage(g.size);
     CompactCanvas canvas(layer);
     canvas.fill(0);
     if (model.gridVisible) {
@@ -84,7 +100,10 @@ void DirtyTiles::reset(QSize frameSize, bool everything) {
     blocks_ = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
     rows_ = frameSize.height();
     now_ = 2;
-    stamps_.assign(static_cast<std::size_t>(blocks_) * rows_, everything ? now_ : 0);
+    const std::size_t tiles = static_cast<std::size_t>(blocks_) * rows_;
+    if (stamps_.capacity() > 2 * tiles) // a large window's, kept for a small one
+        std::vector<std::uint16_t>().swap(stamps_);
+    stamps_.assign(tiles, everything ? now_ : 0);
     const std::pair<int, int> none{rows_, -1};
     rowsNow_.assign(blocks_, everything ? std::pair<int, int>{0, rows_ - 1} : none);
     rowsBefore_.assign(blocks_, none);
@@ -123,6 +142,35 @@ std::pair<int, int> DirtyTiles::columnRows(int block) const {
 
 namespace {
 
+// The columns in which drawLine() can put pixels of a line within some rows: from where the
+// line between its pixel ends crosses the first row to where it crosses the last, and as far
+// sideways as its width, its square ends and the rounding of its steps take it. A flat line
+// (`slope` being the columns a row) lays its width across its rows, and reaches further
+// sideways for it.
+class LineColumns {
+public:
+    LineColumns(double x1, double y1, double x2, double y2, int width)
+        : ends_(linePixelEnds(x1, y1, x2, y2)) {
+        const int dy = ends_.y2() - ends_.y1();
+        slope_ = dy == 0 ? 0 : double(ends_.x2() - ends_.x1()) / dy;
+        const int after = std::max(width, 1) / 2;
+        reach_ = static_cast<int>(std::ceil((after + 0.5) * std::abs(slope_))) + after + 1;
+    }
+    // Whether the line keeps to one row: its rows then hold it across its whole length.
+    bool level() const { return ends_.y1() == ends_.y2(); }
+    std::pair<int, int> within(int top, int bottom) const {
+        const double xa = ends_.x1() + (top - ends_.y1()) * slope_;
+        const double xb = ends_.x1() + (bottom - ends_.y1()) * slope_;
+        return {static_cast<int>(std::floor(std::min(xa, xb))) - reach_,
+                static_cast<int>(std::ceil(std::max(xa, xb))) + reach_};
+    }
+
+private:
+    QLine ends_;
+    double slope_ = 0;
+    int reach_ = 0;
+};
+
 // Marks the tiles a line can touch: for a steep one, band by band down its length, so that
 // the tiles beside it are not looked at.
 void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int width,
@@ -134,16 +182,14 @@ void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int
         dirty.mark(bounds);
         return;
     }
-    // x along the line at a height, and a margin for the width (which a flat line lays
-    // across its rows, so that it reaches further sideways) and the rounding of the ends.
-    const double slope = (x2 - x1) / (y2 - y1);
-    const int margin =
-        static_cast<int>(std::ceil((width / 2 + 2) * std::max(1.0, std::abs(slope))));
+    const LineColumns columns(x1, y1, x2, y2, width);
+    if (columns.level()) {
+        dirty.mark(bounds);
+        return;
+    }
     for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
         const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
-        const double xa = x1 + (top - y1) * slope, xb = x1 + (bottom - y1) * slope;
-        const int left = static_cast<int>(std::floor(std::min(xa, xb))) - margin;
-        const int right = static_cast<int>(std::ceil(std::max(xa, xb))) + margin;
+        const auto [left, right] = columns.within(top, bottom);
         dirty.mark(QRect(QPoint(left, top), QPoint(right, bottom)).intersected(bounds));
     }
 }
@@ -158,12 +204,13 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
         drawGridLayer(model, g);
         frame_ = QImage();
         if (!gridRows_.empty()) {
-            frame_ = QImage(g.size, QImage::Format_Grayscale8);
+            frame_ = compactImage(g.size);
             for (int y = 0; !frame_.isNull() && y < frame_.height(); ++y)
                 std::memcpy(frame_.scanLine(y), gridRows_[y], frame_.width());
         }
         drawnValid_ = false;
         dirty_.reset(g.size, true);
+        changed_ = FrameBands(); // as large as the last size's lines made it
     } else {
         dirty_.nextFrame();
     }
@@ -188,13 +235,132 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
             }
         }
     };
+    const bool afresh = !drawnValid_;
     if (drawnValid_)
         drawAll(drawn_, CompactCanvas::Mode::Restore);
     drawAll(model.traces, CompactCanvas::Mode::Merge);
+    bands_.clear();
+    if (afresh)
+        bands_.push_back(frame_.rect());
+    else
+        gatherBands(model, g, inside);
     for (int s = 0; s < kSeriesCount; ++s)
         drawn_[s] = {model.traces[s].segments, model.traces[s].width};
     drawnValid_ = true;
     return dirty_;
+}
+
+void CompactFrame::gatherBands(const PlotModel& model, const FrameGeometry& g,
+                               const QRect& inside) {
+    // A pixel that changed lies under a line of one frame that the other has not drawn on
+    // the same pixels with the same trace: a line drawn again where it was, as a flat trace's
+    // are at most ticks (its figure moving by less than a pixel), changes nothing.
+    changed_.clear();
+    auto add = [&](const LineSegment& l, int width) {
+        changed_.addLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), width, inside);
+    };
+    auto ends = [&](const LineSegment& l) {
+        return linePixelEnds(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2));
+    };
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const DrawnTrace& was = drawn_[s];
+        const Trace& now = model.traces[s];
+        for (int i = 0; i < kSegmentCount; ++i) {
+            const LineSegment &a = was.segments[i], &b = now.segments[i];
+            if (a.visible && b.visible && was.width == now.width && ends(a) == ends(b))
+                continue;
+            if (a.visible)
+                add(a, was.width);
+            if (b.visible)
+                add(b, now.width);
+        }
+    }
+    bands_ = changed_.bands();
+}
+
+void FrameBands::addPiece(int left, int right, int top, int bottom) {
+    if (left <= right && top <= bottom)
+        pieces_.push_back({top / kStripRows, left, right, top, bottom});
+}
+
+void FrameBands::addRect(const QRect& rect) {
+    for (int top = rect.top(); top <= rect.bottom();) {
+        const int bottom = std::min(rect.bottom(), (top / kStripRows + 1) * kStripRows - 1);
+        addPiece(rect.left(), rect.right(), top, bottom);
+        top = bottom + 1;
+    }
+}
+
+void FrameBands::addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
+    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
+    if (bounds.isEmpty())
+        return;
+    const LineColumns columns(x1, y1, x2, y2, width);
+    const bool oneStrip = bounds.height() <= kStripRows || columns.level();
+    for (int top = bounds.top(); top <= bounds.bottom();) {
+        const int bottom = std::min(bounds.bottom(), (top / kStripRows + 1) * kStripRows - 1);
+        int left = bounds.left(), right = bounds.right();
+        if (!oneStrip) {
+            const auto [from, to] = columns.within(top, bottom);
+            left = std::max(left, from);
+            right = std::min(right, to);
+        }
+        addPiece(left, right, top, bottom);
+        top = bottom + 1;
+    }
+}
+
+std::vector<QRect> FrameBands::bands() const {
+    std::vector<Piece> pieces = pieces_;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
+        return std::tie(p.strip, p.left) < std::tie(q.strip, q.left);
+    });
+    std::vector<QRect> rects;
+    // The rectangles of the strip before, to carry down those that the next continues.
+    std::vector<std::size_t> above, here;
+    auto area = [](const Piece& p) {
+        return static_cast<qint64>(p.right - p.left + 1) * (p.bottom - p.top + 1);
+    };
+    auto close = [&](const Piece& p) {
+        const QRect r(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+        // Both lists run left to right: a rectangle of the strip above that ends where this
+        // one begins, over the same columns, grows down instead.
+        for (const std::size_t i : above) {
+            QRect& a = rects[i];
+            if (a.left() == r.left() && a.right() == r.right() && a.bottom() + 1 == r.top()) {
+                a.setBottom(r.bottom());
+                here.push_back(i);
+                return;
+            }
+        }
+        here.push_back(rects.size());
+        rects.push_back(r);
+    };
+    for (std::size_t i = 0; i < pieces.size();) {
+        const int strip = pieces[i].strip;
+        Piece open = pieces[i++];
+        for (; i < pieces.size() && pieces[i].strip == strip; ++i) {
+            const Piece& p = pieces[i];
+            const Piece joined{strip, open.left, std::max(open.right, p.right),
+                               std::min(open.top, p.top), std::max(open.bottom, p.bottom)};
+            // Pieces that overlap are always joined: the rectangles of a strip then lie side
+            // by side and never over each other.
+            if (p.left <= open.right + 1 || area(joined) - area(open) - area(p) <= kJoinPixels) {
+                open = joined;
+                continue;
+            }
+            close(open);
+            open = p;
+        }
+        close(open);
+        // A strip carries on only what the strip right above it ended with.
+        if (i < pieces.size() && pieces[i].strip == strip + 1)
+            above.swap(here);
+        else
+            above.clear();
+        here.clear();
+    }
+    return rects;
 }
 
 namespace {

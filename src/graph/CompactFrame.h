@@ -61,6 +61,32 @@ private:
     std::vector<std::pair<int, int>> rowsNow_, rowsBefore_;
 };
 
+// Rectangles that cover what a frame changed, gathered from where its lines were drawn and
+// are drawn now, in strips of kStripRows rows: in each strip the pieces of the lines are joined
+// where they overlap or lie so close that one request costs less than two, and alike pieces of
+// consecutive strips become one. The rectangles never overlap, so no pixel is sent twice.
+class FrameBands {
+public:
+    static constexpr int kStripRows = 16;
+    // Two pieces of a strip become one while that adds at most this many pixels: a request
+    // costs the server and the connection about as much as that many pixels.
+    static constexpr int kJoinPixels = 512;
+
+    void clear() { pieces_.clear(); }
+    // The pixels that drawLine() can touch for the line, inside `clip`.
+    void addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip);
+    void addRect(const QRect& rect);
+    // The rectangles of everything added since clear(); leaves the pieces as they are.
+    std::vector<QRect> bands() const;
+
+private:
+    struct Piece {
+        int strip, left, right, top, bottom;
+    };
+    void addPiece(int left, int right, int top, int bottom);
+    std::vector<Piece> pieces_;
+};
+
 // The plot as a compact frame, drawn again only where it changed: the grid and the border
 // are a cached layer; the pixels of the traces drawn last are taken back from it, walking the
 // same lines again, and the traces are drawn anew. A frame thus costs the lines it draws, not
@@ -72,6 +98,9 @@ public:
     const DirtyTiles& update(const PlotModel& model, const FrameGeometry& geometry);
 
     const QImage& image() const { return frame_; }
+    // Where the last update() can have changed the frame: the lines it took back and drew,
+    // but those drawn again exactly where they were; the whole frame when it began afresh.
+    const std::vector<QRect>& bands() const { return bands_; }
 
 private:
     struct GridKey {
@@ -92,6 +121,7 @@ private:
 
     void drawGridLayer(const PlotModel& model, const FrameGeometry& geometry);
     void keepDistinctRows(const QImage& layer);
+    void gatherBands(const PlotModel& model, const FrameGeometry& geometry, const QRect& inside);
 
     std::vector<std::uint8_t> gridPatterns_;    // the layer's distinct rows, one after another
     std::vector<const std::uint8_t*> gridRows_; // row y of the layer, in gridPatterns_
@@ -100,6 +130,8 @@ private:
     std::array<DrawnTrace, kSeriesCount> drawn_{};
     bool drawnValid_ = false;
     DirtyTiles dirty_;
+    FrameBands changed_;
+    std::vector<QRect> bands_;
 };
 
 // The rectangles in which `after` differs from `before` (two compact frames of one size),

@@ -26,6 +26,10 @@ PixelEnds pixelEnds(double x1, double y1, double x2, double y2, int width) {
 
 } // namespace
 
+QLine linePixelEnds(double x1, double y1, double x2, double y2) {
+    return QLine(toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2));
+}
+
 QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
     const PixelEnds e = pixelEnds(x1, y1, x2, y2, std::max(width, 1));
     return QRect(QPoint(std::min(e.x1, e.x2) - e.before, std::min(e.y1, e.y2) - e.before),

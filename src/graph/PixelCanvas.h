@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
 #include <QRect>
 
 #include <cstdint>
@@ -53,6 +54,10 @@ private:
 
 using PixelCanvas = BasicPixelCanvas<std::uint32_t>;
 using CompactCanvas = BasicPixelCanvas<std::uint8_t>;
+
+// The pixels at which drawLine() puts a line's ends: two lines of one width with the same ends
+// touch the same pixels.
+QLine linePixelEnds(double x1, double y1, double x2, double y2);
 
 // The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
 // line that lies wholly outside it.

@@ -1,10 +1,12 @@
 #include "graph/PlotView.h"
 
 #include "graph/X11Present.h"
+#include "platform/MemoryRelease.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWindow>
 
 namespace corvalo {
@@ -37,10 +39,23 @@ private:
     PlotView* view_;
 };
 
+bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
+    // At a period of the interval or longer every tick is a frame: the next tick would only
+    // show it later. Below that the ticks that come too soon are skipped, as many as it takes:
+    // presenting a tick early because the next one would be late lets every tick of a period
+    // just under the interval through.
+    return sinceLastMs < 0 || periodMs >= intervalMs || sinceLastMs >= intervalMs;
+}
+
 PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     pendingTimer_.setSingleShot(true);
     connect(&pendingTimer_, &QTimer::timeout, this, &PlotView::present);
+    // What a larger frame leaves free when the window becomes smaller goes back to the
+    // system once the size has settled, not at every step of a drag.
+    memorySettle_.setSingleShot(true);
+    memorySettle_.setInterval(kMemorySettleMs);
+    connect(&memorySettle_, &QTimer::timeout, this, &releaseFreedMemory);
 }
 
 PlotView::~PlotView() = default;
@@ -67,10 +82,8 @@ void PlotView::scheduleRepaint() {
 
 bool PlotView::presentOnTick(int periodMs) {
     pending_ = true;
-    // Waiting for the next tick is fine while it comes before the next frame is due.
-    const qint64 since =
-        sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : kFrameIntervalMs;
-    if (since + periodMs >= kFrameIntervalMs) {
+    if (tickPresents(sinceLastPresent_.isValid() ? sinceLastPresent_.elapsed() : -1, periodMs,
+                     kFrameIntervalMs)) {
         present();
         return true;
     }
@@ -118,29 +131,51 @@ bool PlotView::presentDirectly() {
         return false;
 
     const FrameGeometry g = deviceGeometry();
-    if (presented_.size() != g.size) {
+    if (presentedSize_ != g.size) {
         // Nothing of this size is on the screen yet: Qt's paint puts the first frame there.
         surface_->update();
         return true;
     }
-    const DirtyTiles& tiles = frame_.update(model_, g);
+    frame_.update(model_, g);
     const ColourTable table = compactColourTable(model_, borderPixel());
-    const std::vector<QRect> rects = table == presentedTable_
-                                         ? changedBands(presented_, frame_.image(), tiles)
-                                         : std::vector<QRect>{presented_.rect()};
+    std::vector<QRect> rects;
+    if (table != presentedTable_) {
+        rects = {frame_.image().rect()};
+    } else if (unsentEmpty_) {
+        rects = frame_.bands();
+    } else {
+        for (const QRect& r : frame_.bands())
+            unsent_.addRect(r);
+        rects = unsent_.bands();
+    }
     if (rects.empty())
         return true;
+    // A frame that the connection cannot take now without waiting for the server goes with
+    // the next one: the tick never waits on the X server.
+    if (!x11_->sendsAtOnce(rects)) {
+        unsent_.clear();
+        for (const QRect& r : rects)
+            unsent_.addRect(r);
+        unsentEmpty_ = false;
+        return true;
+    }
     if (!x11_->put(frame_.image(), table, rects))
         return false;
-    for (const QRect& r : rects)
-        copyRect(frame_.image(), presented_, r);
+    unsent_.clear();
+    unsentEmpty_ = true;
     presentedTable_ = table;
     return true;
 }
 
+void PlotView::forgetScreen() {
+    presentedSize_ = QSize();
+    unsent_ = FrameBands();
+    unsentEmpty_ = true;
+}
+
 void PlotView::dropDirectPath() {
     x11_.reset();
-    presented_ = QImage();
+    forgetScreen();
     surface_->update();
 }
 
@@ -154,7 +189,7 @@ void PlotView::surfaceWindowChanged() {
     // A new native window: find out afresh whether frames can go to it.
     x11_.reset();
     x11Tried_ = false;
-    presented_ = QImage();
+    forgetScreen();
     if (surface_->testAttribute(Qt::WA_NativeWindow))
         keepOutOfWindowSearches(surface_->internalWinId());
 }
@@ -163,6 +198,9 @@ void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     surface_->setGeometry(rect());
     pending_ = true;
+    if (event->oldSize().isValid() && event->size().width() * event->size().height() <
+                                          event->oldSize().width() * event->oldSize().height())
+        memorySettle_.start();
 }
 
 void PlotView::paintSurface(QPaintEvent* event) {
@@ -175,19 +213,23 @@ void PlotView::paintSurface(QPaintEvent* event) {
         painter.drawImage(QPointF(0, 0), rgbFrame_);
         return;
     }
-    // Frames reach this window past Qt; what it repaints is what the screen showed last,
-    // which keeps the record of the screen true. A new size starts from the model.
-    if (presented_.size() != g.size) {
+    // Frames reach this window past Qt, which repaints it from the frame: what the screen
+    // showed last, or newer where a frame waits to be sent. A new size starts from the model,
+    // and Qt paints the whole window.
+    if (presentedSize_ != g.size) {
         frame_.update(model_, g);
-        presented_ = frame_.image().copy();
+        presentedSize_ = g.size;
         presentedTable_ = compactColourTable(model_, borderPixel());
+        unsent_.clear();
+        unsentEmpty_ = true;
     }
+    const QImage& shown = frame_.image();
     const QRectF logical = event->region().boundingRect();
     const QRect device = QRect(QPoint(static_cast<int>(logical.left() * ratio),
                                       static_cast<int>(logical.top() * ratio)),
                                QPoint(static_cast<int>(std::ceil(logical.right() * ratio)) + 1,
                                       static_cast<int>(std::ceil(logical.bottom() * ratio)) + 1))
-                             .intersected(presented_.rect());
+                             .intersected(shown.rect());
     if (device.isEmpty())
         return;
     // A few rows at a time: an expose of a large plot then needs no picture of its size.
@@ -196,7 +238,7 @@ void PlotView::paintSurface(QPaintEvent* event) {
     for (int top = device.top(); top <= device.bottom(); top += rows) {
         const QRect band(device.left(), top, device.width(),
                          std::min(rows, device.bottom() + 1 - top));
-        QImage part = compactToRgb(presented_, presentedTable_, band);
+        QImage part = compactToRgb(shown, presentedTable_, band);
         part.setDevicePixelRatio(ratio);
         painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), part);
     }

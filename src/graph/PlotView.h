@@ -16,6 +16,12 @@ namespace corvalo {
 class X11Presenter;
 class PlotSurface;
 
+// Whether a sampling tick of `periodMs` presents the frame, `sinceLastMs` after the last one
+// (negative when none was presented yet). Two frames on ticks are never closer than
+// `intervalMs`: at shorter periods the tick that comes first after that presents. A held
+// frame thus waits at most one interval and a tick.
+bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs);
+
 // The plot: the grid drawn plainly, then the traces from back to front with the merge pen,
 // each pixel the bitwise OR of pen and pixel beneath.
 //
@@ -28,8 +34,8 @@ class PlotView : public QWidget {
 public:
     // Width of the border in pixels; segment coordinates start inside it.
     static constexpr int kBorderPixels = kPlotBorderPixels;
-    // At most about 30 frames a second. At short sampling periods the frames, not the
-    // samples, decide what the program costs; 30 still scrolls smoothly.
+    // At most one frame in 33 ms, about 30 a second. At short sampling periods the frames,
+    // not the samples, decide what the program costs; 30 still scrolls smoothly.
     static constexpr int kFrameIntervalMs = 33;
 
     explicit PlotView(QWidget* parent = nullptr);
@@ -68,6 +74,7 @@ private:
     void ensurePresenter();
     bool presentDirectly();
     void dropDirectPath();
+    void forgetScreen();
     void updateInterior();
     FrameGeometry deviceGeometry() const;
     QRgb borderPixel() const;
@@ -79,16 +86,21 @@ private:
     // Coalesces option changes into one frame.
     QTimer pendingTimer_;
     QElapsedTimer sinceLastPresent_;
+    static constexpr int kMemorySettleMs = 2000;
+    QTimer memorySettle_;
 
     // Qt's paint path on platforms other than X.
     QImage rgbFrame_;
 
-    // The direct path: the frame as drawn now and as the screen shows it.
+    // The direct path: the frame as drawn now, which the screen shows but where a frame
+    // held back by a full connection waits in unsent_.
     std::unique_ptr<X11Presenter> x11_;
     bool x11Tried_ = false;
     CompactFrame frame_;
-    QImage presented_;
+    QSize presentedSize_;
     ColourTable presentedTable_{};
+    FrameBands unsent_;
+    bool unsentEmpty_ = true;
 };
 
 } // namespace corvalo

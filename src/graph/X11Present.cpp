@@ -9,12 +9,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <pthread.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace corvalo {
 
 namespace {
+
+constexpr std::size_t kRequestHeaderBytes = 24;
 
 // Qt's X connection; null on any other platform.
 xcb_connection_t* qtConnection() {
@@ -43,36 +46,25 @@ bool writesAs32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
     return false;
 }
 
-// A write to a server that has gone away raises SIGPIPE, which would end the process
-// without a word; while a frame is sent the signal is held and, if it came, dropped, and the
-// lost connection is left to Qt, which says so and ends the program.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~PipeSignalHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            sigtimedwait(&pipe_, nullptr, &now);
+// libxcb writes with writev(), so that a write to a server that has gone away raises
+// SIGPIPE, which would end the process without a word. Ignored, the write fails instead and
+// the lost connection is left to Qt, which says so and ends the program. Set once for the
+// process, not held around each frame (four system calls a frame); a disposition that someone
+// set already is kept. The program starts no other programs, so none inherits it.
+void ignoreBrokenPipe() {
+    static const bool once = [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            !(current.sa_flags & SA_SIGINFO)) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGPIPE, &ignore, nullptr);
         }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t previous_{};
-    bool alreadyPending_ = false;
-};
+        return true;
+    }();
+    (void)once;
+}
 
 } // namespace
 
@@ -80,6 +72,7 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
     xcb_connection_t* c = qtConnection();
     if (!c || !window || xcb_connection_has_error(c))
         return nullptr;
+    ignoreBrokenPipe();
     const auto id = static_cast<xcb_window_t>(window);
 
     // Two round trips, once per window: the window's depth and visual decide whether its
@@ -110,10 +103,16 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                            std::uint8_t depth, std::uint32_t maximumRequestBytes)
     : connection_(connection), window_(window), gc_(gc), depth_(depth) {
-    // Requests of at most 16 KiB keep the buffer of pixels small, whatever the frame.
-    constexpr std::size_t kHeaderBytes = 24, kMostBytes = 16 * 1024;
+    // Large requests cost the server and the connection less than many small ones; at most
+    // 256 KiB keeps the buffer of pixels small, whatever the frame.
+    constexpr std::size_t kMostBytes = 256 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
-    maximumPixels_ = bytes > kHeaderBytes ? (bytes - kHeaderBytes) / 4 : 0;
+    maximumPixels_ = bytes > kRequestHeaderBytes ? (bytes - kRequestHeaderBytes) / 4 : 0;
+    socket_ = xcb_get_file_descriptor(connection);
+    int sendBuffer = 0;
+    socklen_t length = sizeof sendBuffer;
+    if (getsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length) == 0 && sendBuffer > 0)
+        socketBytes_ = static_cast<std::size_t>(sendBuffer);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
 }
@@ -122,10 +121,25 @@ X11Presenter::~X11Presenter() {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
     if (!xcb_connection_has_error(connection_)) {
-        PipeSignalHeld held;
         xcb_free_gc(connection_, gc_);
         xcb_flush(connection_);
     }
+}
+
+bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
+    int waiting = 0;
+    if (socketBytes_ == 0 || ioctl(socket_, SIOCOUTQ, &waiting) != 0 || waiting <= 0)
+        return true;
+    std::size_t bytes = 0;
+    for (const QRect& r : rects) {
+        const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
+        bytes += pixels * 4 +
+                 (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+    }
+    // The socket counts its own bookkeeping against its size too; libxcb may hold a
+    // buffer's worth of Qt's requests that go first.
+    constexpr std::size_t kLibraryBuffer = 16 * 1024;
+    return static_cast<std::size_t>(waiting) + bytes + bytes / 8 + kLibraryBuffer <= socketBytes_;
 }
 
 bool X11Presenter::put(const QImage& frame, const ColourTable& table,
@@ -136,7 +150,6 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
         fail(nullptr);
         return false;
     }
-    PipeSignalHeld held;
     Sent sent;
     bool first = true;
     for (const QRect& rect : rects) {
@@ -215,7 +228,7 @@ void keepOutOfWindowSearches(WId window) {
     xcb_connection_t* c = qtConnection();
     if (!c || !window || xcb_connection_has_error(c))
         return;
-    PipeSignalHeld held;
+    ignoreBrokenPipe();
     xcb_delete_property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS);
     xcb_flush(c);
 }

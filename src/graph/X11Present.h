@@ -33,6 +33,9 @@ public:
     void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
     bool failed() const { return failed_; }
 
+    // Whether the connection takes the rectangles' requests now, without waiting for the
+    // server to read what went before: when nothing waits in it, or they fit in the room left.
+    bool sendsAtOnce(const std::vector<QRect>& rects) const;
     // Sends the rectangles of the compact frame; false once it cannot any more.
     bool put(const QImage& compactFrame, const ColourTable& table, const std::vector<QRect>& rects);
 
@@ -49,6 +52,8 @@ private:
     std::uint32_t gc_;
     std::uint8_t depth_;
     std::size_t maximumPixels_; // pixels that fit in one request
+    int socket_ = -1;
+    std::size_t socketBytes_ = 0; // what the connection's socket holds, 0 when not known
     std::vector<std::uint32_t> pixels_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
