@@ -44,6 +44,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
       endProcess_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(QStringLiteral("Corvalo"));
     setAccessibleRole(this, QAccessible::Window);
+    keepLeftToRight(this);
     setWindowIcon(programIcon());
     setFont(windowFont());
     resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));

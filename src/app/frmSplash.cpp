@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "resources/Resources.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -22,6 +23,7 @@ const QString kPicture = QStringLiteral("splash");
 frmSplash::frmSplash(frmMain& main)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(&main) {
     setAttribute(Qt::WA_DeleteOnClose);
+    keepLeftToRight(this);
     setCursor(Qt::SizeAllCursor);
     // The picture is drawn unscaled; a client area rounded a pixel short would cut off its frame.
     setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight)

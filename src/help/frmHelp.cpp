@@ -128,6 +128,7 @@ int wholeTwips(double value) {
 // What a screen reader calls the parts that have no text of their own.
 void nameParts(frmHelp& help) {
     setAccessibleRole(&help, QAccessible::Dialog);
+    keepLeftToRight(&help);
     help.Picture1->setAccessibleName(frmHelp::tr("Help page"));
     help.Picture1->setAccessibleDescription(
         frmHelp::tr("Up, Down, Page Up, Page Down, Home and End scroll the page"));

@@ -210,6 +210,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
       main_(main), store_(store), dialogs_(dialogs), locale_(programLocale()) {
     setWindowTitle(tr("Settings"));
     setAccessibleRole(this, QAccessible::Dialog);
+    keepLeftToRight(this);
     // The icon is the main window's, which a child window takes over. An icon of its own,
     // made anew with every creation of the window, would leave a copy of its picture in Qt's
     // pixmap cache each time the window shows.
@@ -243,6 +244,9 @@ void frmSettings::buildSeriesFrame(int series) {
     const std::array<const char*, kSeriesCount> titles{
         QT_TR_NOOP("CPU Usage"), QT_TR_NOOP("Physical Memory"), QT_TR_NOOP("Virtual Memory")};
     auto* frame = new QGroupBox(tr(titles[series]), this);
+    // Absolute: the style draws the title with a painter that mirrors by the application's
+    // direction, whatever the box's own.
+    frame->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     placeRect(frame, kFramesLeft + kFrameStep * series, kFrameTop, kFrameWidth, kFrameHeight);
     Frame[series] = frame;
 
@@ -299,6 +303,7 @@ void frmSettings::buildSeriesFrame(int series) {
 
 void frmSettings::buildGridFrame() {
     auto* frame = new QGroupBox(tr("Grid"), this);
+    frame->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     placeRect(frame, 120, 2160, 1935, 735);
     Frame[3] = frame;
     Check2 = new QCheckBox(tr("Show"), frame);

@@ -82,6 +82,10 @@ QString plainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
+void keepLeftToRight(QWidget* window) {
+    window->setLayoutDirection(Qt::LeftToRight);
+}
+
 void setAccessibleRole(QWidget* window, QAccessible::Role role) {
     static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
     Q_UNUSED(factoryInstalled);

@@ -33,6 +33,13 @@ void setBackground(QWidget* widget, ColorValue colour);
 // mere filler. Call it before anything asks for the window's interface.
 void setAccessibleRole(QWidget* window, QAccessible::Role role);
 
+// Keeps a window, and every control in it that does not say otherwise, laid out left to right
+// under a right-to-left language or -reverse. The windows place their controls at fixed
+// positions from the left; mirroring the controls' insides only (a slider's scale, a check
+// box's indicator, a group's title) would set them at odds with those positions and with the
+// labels beside them. Texts keep their own direction inside their controls.
+void keepLeftToRight(QWidget* window);
+
 // Whether a key press is Enter or Return, without modifiers other than the keypad's.
 bool isEnterKey(int key, Qt::KeyboardModifiers modifiers);
 
