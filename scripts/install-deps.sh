@@ -14,6 +14,11 @@ test_packages=(
     appstream
     desktop-file-utils
     dpkg-dev
+    # A session bus, the accessibility bus and a client that reads the tree a screen reader sees.
+    at-spi2-core
+    dbus-daemon
+    gir1.2-atspi-2.0
+    python3-gi
     file
     # A dark desktop theme and a headless Wayland compositor for the end-to-end suite.
     gnome-themes-extra

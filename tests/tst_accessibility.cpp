@@ -115,6 +115,7 @@ private slots:
     void widthSpinnerTellsItsWidth();
     void windowsHaveTheirRoles();
     void percentAxisPictureIsNamed();
+    void graphIsOneChart();
     void graphDescribedOnlyWhileAccessibilityActive();
 };
 
@@ -536,6 +537,16 @@ void tst_accessibility::percentAxisPictureIsNamed() {
     frmMain& main = f.start();
     QCOMPARE(accessible(main.Image1)->role(), QAccessible::Graphic);
     QCOMPARE(accessibleText(main.Image1, QAccessible::Name), QStringLiteral("Percent (%) Used"));
+}
+
+// The drawing surface inside the graph would read as an unnamed filler of its own.
+void tst_accessibility::graphIsOneChart() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    QAccessibleInterface* graph = accessible(main.PlotArea);
+    QCOMPARE(graph->role(), QAccessible::Chart);
+    QCOMPARE(graph->childCount(), 0);
+    QCOMPARE(graph->text(QAccessible::Name), QStringLiteral("Usage graph"));
 }
 
 void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {

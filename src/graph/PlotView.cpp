@@ -3,6 +3,7 @@
 #include "graph/X11Present.h"
 #include "platform/MemoryRelease.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -39,6 +40,28 @@ private:
     PlotView* view_;
 };
 
+namespace {
+
+// What a screen reader sees of the plot: one chart, named and described on the view. The
+// drawing surface inside it is no part of what it shows and would read as an unnamed filler.
+class PlotAccessible : public QAccessibleWidget {
+public:
+    explicit PlotAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Chart) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* plotAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(PlotView::staticMetaObject.className()))
+        return new PlotAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
     // At a period of the interval or longer every tick is a frame: the next tick would only
     // show it later. Below that the ticks that come too soon are skipped, as many as it takes:
@@ -48,6 +71,8 @@ bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
 }
 
 PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(plotAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     pendingTimer_.setSingleShot(true);
     connect(&pendingTimer_, &QTimer::timeout, this, &PlotView::present);

@@ -15,14 +15,16 @@ The program can also be given in CORVALO_PROGRAM. A screenshot of the whole scre
 program's output are saved for every failing case, into e2e-screenshots/ beside the program (or
 --screenshots DIR); the run names the folder at its end. Needs Xvfb, openbox, xdotool, xwininfo,
 xprop, xrdb, import and convert; without any X server it skips with one message. The dark-theme
-case also needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston; a case whose
-tools are missing is reported as skipped.
+case also needs Qt's GTK platform theme and Adwaita-dark, the Wayland case weston, the
+accessibility case dbus-daemon, at-spi2-core and the AT-SPI bindings for Debian's python3
+(gir1.2-atspi-2.0, python3-gi); a case whose tools are missing is reported as skipped.
 """
 
 import argparse
 import concurrent.futures
 import configparser
 import dataclasses
+import json
 import os
 import re
 import select
@@ -1226,6 +1228,193 @@ def maximised_layout_follows_frame(s):
     return f"frame {now.frame}, client {now.client[2:]}, buttons at y {sorted(tops)}"
 
 
+# --- the accessibility tree -------------------------------------------------------------------
+
+ATSPI_TREE = Path(__file__).with_name("atspi_tree.py")
+# Nodes that only hold others: a screen reader passes over them, named or not, as long as they
+# hold something.
+CONTAINER_ROLES = {"filler", "panel", "scroll pane", "viewport"}
+# Widths that reach both ends of the range, so that a spinner reporting its own scale shows.
+SEEDED_WIDTHS = {"Width1": 1, "Width2": 7, "Width3": 20, "WidthGrid": 13}
+WIDTH_SPINNERS = {"CPU line": 1, "Physical memory line": 7, "Virtual memory line": 20, "Grid line": 13}
+
+
+def start_group(command, env, log):
+    """A process in a group of its own, so that what it starts ends with it."""
+    return subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+
+
+def stop_group(process):
+    if process is None:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            process.wait(5)
+            # Its children may outlive it by a moment; the group's id stays theirs.
+            os.killpg(process.pid, 0)
+            time.sleep(0.2)
+        except (subprocess.TimeoutExpired, ProcessLookupError):
+            continue
+    process.poll()
+
+
+class AccessibilityBus:
+    """A session bus of the case's own and the accessibility bus on it, as a desktop session
+    starts them; only the case's environment knows their addresses."""
+
+    def __init__(self, s):
+        for tool in ("dbus-daemon", "dbus-send", "/usr/libexec/at-spi-bus-launcher"):
+            if not shutil.which(tool):
+                raise Skip(f"{tool} is not installed (dbus-daemon, at-spi2-core)")
+        self.session = self.launcher = None
+        read_end, write_end = os.pipe()
+        try:
+            self.session = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                env=s.env, pass_fds=(write_end,), stdout=s.log("dbus"),
+                stderr=subprocess.STDOUT, start_new_session=True,
+            )
+        finally:
+            os.close(write_end)
+        address = b""
+        try:
+            while not address.endswith(b"\n") and select.select([read_end], [], [], 10)[0]:
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    break
+                address += chunk
+        finally:
+            os.close(read_end)
+        if not address.strip():
+            self.close()
+            raise Failure("the session bus did not start")
+        s.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+        self.launcher = start_group(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], s.env, s.log("atspi")
+        )
+        ask = ["dbus-send", "--session", "--print-reply", "--reply-timeout=2000",
+               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"]
+        try:
+            wait_until("the accessibility bus", lambda: "unix:" in s.x(*ask), 10, 0.2)
+        except Failure:
+            self.close()
+            raise
+
+    def close(self):
+        stop_group(self.launcher)
+        stop_group(self.session)
+
+
+def client_python():
+    """A Python that has the AT-SPI bindings: Debian's own, where the suite runs in another."""
+    for python in ("/usr/bin/python3", sys.executable):
+        if os.access(python, os.X_OK):
+            return python
+    return sys.executable
+
+
+def accessibility_tree(s):
+    done = subprocess.run(
+        [client_python(), str(ATSPI_TREE), MAIN_TITLE], env=s.env, capture_output=True,
+        text=True, timeout=90,
+    )
+    if done.returncode == 3:
+        raise Skip("no AT-SPI client library (gir1.2-atspi-2.0, python3-gi)")
+    check(done.returncode == 0, f"the AT-SPI client failed: {done.stderr.strip()[-500:]}")
+    return json.loads(done.stdout)
+
+
+def tree_lines(nodes):
+    lines = []
+    for n in nodes:
+        line = "  " * n["depth"] + f'{n["role"]} "{n["name"]}"'
+        if "value" in n:
+            line += " value {:g} in {:g}..{:g}".format(*n["value"])
+        if not n["showing"]:
+            line += " (not showing)"
+        lines.append(line)
+    return lines
+
+
+def windows_of(nodes):
+    """The application's children, each with the nodes beneath it."""
+    windows = []
+    for n in nodes[1:]:
+        if n["depth"] == 1:
+            windows.append((n, []))
+        elif windows:
+            windows[-1][1].append(n)
+    return windows
+
+
+def unnamed(nodes):
+    """Shown nodes without a name, apart from containers that hold something."""
+    found = []
+    for i, n in enumerate(nodes):
+        holds = i + 1 < len(nodes) and nodes[i + 1]["depth"] > n["depth"]
+        if n["showing"] and not n["name"].strip() and not (n["role"] in CONTAINER_ROLES and holds):
+            found.append(n["role"])
+    return found
+
+
+def tree_names_everything(s):
+    s.seed({"Graph": SEEDED_WIDTHS})
+    bus = AccessibilityBus(s)
+    try:
+        s.start({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        main = s.wait_started()
+        s.open_window(main, "Settings")
+        s.open_window(s.main_window(), "Corvalo Help")
+        nodes = accessibility_tree(s)
+    finally:
+        bus.close()
+    dump = tree_lines(nodes)
+    try:
+        check_tree(nodes)
+    except Failure as failure:
+        raise Failure(f"{failure}\n    the tree:\n      " + "\n      ".join(dump)) from None
+    return "the AT-SPI tree:\n       " + "\n       ".join(dump)
+
+
+def check_tree(nodes):
+    check(nodes and nodes[0]["role"] == "application", "the tree's root is not an application")
+    windows = windows_of(nodes)
+    shown = [(w["role"], w["name"]) for w, _ in windows if w["showing"]]
+    for expected in (("frame", MAIN_TITLE), ("dialog", "Settings"), ("dialog", "Corvalo Help")):
+        check(expected in shown, f"no window {expected} among the shown windows {shown}")
+    fillers = [w["name"] for w, _ in windows if w["role"] == "filler"]
+    check(not fillers, f"windows with the role filler: {fillers}")
+    for window, beneath in windows:
+        if not window["showing"]:
+            continue
+        nameless = unnamed([window] + beneath)
+        check(not nameless, f'in the window "{window["name"]}", shown nodes without a name: '
+              f"{', '.join(nameless)}")
+    everything = {(n["role"], n["name"]) for n in nodes if n["showing"]}
+    for role, name in (("image", "Percent (%) Used"), ("push button", "Settings"),
+                       ("push button", "Help"), ("push button", "Close"),
+                       ("chart", "Usage graph"), ("check box", "Always on Top"),
+                       ("slider", "Refresh rate"), ("scroll bar", "Help page position")):
+        check((role, name) in everything, f'no {role} called "{name}"')
+    boxes = {n["name"]: n.get("text") for n in nodes if n["role"] == "text"}
+    for line, width in WIDTH_SPINNERS.items():
+        spinners = [n for n in nodes if n["name"] == f"{line} width spinner"]
+        check(len(spinners) == 1, f'{len(spinners)} nodes called "{line} width spinner", not 1')
+        spinner = spinners[0]
+        check(spinner["role"] == "spin button",
+              f'"{spinner["name"]}" has the role {spinner["role"]}, not spin button')
+        check(spinner.get("value") == [width, 1, 20],
+              f'"{spinner["name"]}" reports the value {spinner.get("value")} (current, least, '
+              f"most), not [{width}, 1, 20]")
+        check(boxes.get(f"{line} width") == str(width),
+              f'the text box "{line} width" reads {boxes.get(f"{line} width")!r}, not "{width}"')
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -1283,6 +1472,8 @@ CASES = [
          another_program_above_tool_windows),
     Case("maximised under openbox, the main window is laid out for its frame as it is now",
          maximised_layout_follows_frame),
+    Case("the AT-SPI tree names every window and control, the width spinners tell their widths",
+         tree_names_everything),
 ]
 
 
