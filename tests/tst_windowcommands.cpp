@@ -16,6 +16,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -315,7 +316,7 @@ void tst_windowcommands::placedWindowsStayOnScreen() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
-    (help ? main.Command2 : main.Command3)->click();
+    (help ? parts(main).Command2 : parts(main).Command3)->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
                            : static_cast<QWidget*>(main.existingSettingsWindow());
     const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
@@ -345,7 +346,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
-    main.Command3->click();
+    parts(main).Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings->isVisible());
     if (expectedLeft < 0)
@@ -360,12 +361,12 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
 void tst_windowcommands::settingsButtonRecreatesClosedWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    main.Command3->click();
+    parts(main).Command3->click();
     main.existingSettingsWindow()->Text1->setText(QStringLiteral("5"));
     main.existingSettingsWindow()->close();
     MainWindowFixture::runDeferredDeletes();
     QVERIFY(!main.existingSettingsWindow());
-    main.Command3->click();
+    parts(main).Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings);
     QVERIFY(settings->isVisible());
@@ -386,7 +387,7 @@ void tst_windowcommands::helpButtonPlacesWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, mainTop, 6345, 3075);
-    main.Command2->click();
+    parts(main).Command2->click();
     frmHelp* help = main.existingHelpWindow();
     QVERIFY(help->isVisible());
     QVERIFY2(withinOnePixel(help->frameGeometry().y(), expectedTop),
@@ -406,7 +407,7 @@ void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
     QFETCH(bool, help);
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    QPushButton* button = help ? main.Command2 : main.Command3;
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
     button->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
                            : static_cast<QWidget*>(main.existingSettingsWindow());
@@ -485,7 +486,7 @@ void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
     const Settings before = test::settingsOnDisk(f.settingsPath);
     f.ticks(2);
     QCOMPARE(test::settingsOnDisk(f.settingsPath), before);
-    QCOMPARE(main.SampleCount, std::int16_t{2}); // the rest of the tick runs
+    QCOMPARE(parts(main).SampleCount, std::int16_t{2}); // the rest of the tick runs
 }
 
 // ---- restoring -----------------------------------------------------------------------------
@@ -545,7 +546,7 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     // The user drags the window and goes to another of the program's windows and back
     // before the next tick.
     dragFrame(main, 3000, 2400, 7500, 4500);
-    (fromHelp ? main.Command2 : main.Command3)->click();
+    (fromHelp ? parts(main).Command2 : parts(main).Command3)->click();
     QCoreApplication::processEvents();
     activate(main);
     QCOMPARE(QApplication::activeWindow(), &main);
@@ -571,7 +572,7 @@ void tst_windowcommands::activationWhileMaximisedKeepsWindow() {
     f.ticks(1);
     setState(main, QStringLiteral("maximised"));
     const QRect maximised = main.frameGeometry();
-    main.Command3->click();
+    parts(main).Command3->click();
     QCoreApplication::processEvents();
     activate(main);
     QVERIFY(main.isMaximized());
@@ -606,20 +607,20 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
     frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
     if (settingsShown)
-        main.Command3->click();
+        parts(main).Command3->click();
     setState(main, state);
-    main.tmrRefresh.start();
+    parts(main).tmrRefresh.start();
     QVERIFY(test::settingsOnDisk(f.settingsPath).isEmpty());
 
     if (byButton)
-        main.Command1->click();
+        parts(main).Command1->click();
     else
         main.close();
 
     // On disk at once: the process ends right after.
     QCOMPARE(sorted(test::settingsOnDisk(f.settingsPath).keys()), expected);
     QCOMPARE(f.processEnds, 1);
-    QVERIFY(!main.tmrRefresh.isActive());
+    QVERIFY(!parts(main).tmrRefresh.isActive());
     // The settings window's own closing (which would drop it) did not run.
     QVERIFY(main.existingSettingsWindow());
 }
@@ -628,13 +629,13 @@ void tst_windowcommands::closingWritesCurrentValues() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
-    main.Command3->click();
+    parts(main).Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
     settings->move(twips::toPixels(450, 600));
     settings->Text1->setText(QStringLiteral("3"));
     settings->Slider1->setValue(250);
     settings->Check1->setChecked(false);
-    main.Command1->click();
+    parts(main).Command1->click();
 
     const Settings stored = test::settingsOnDisk(f.settingsPath);
     QCOMPARE(stored.value("Form/Left"), QStringLiteral("1500"));
@@ -656,12 +657,12 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     {
         frmMain& main = first.startShown();
         dragFrame(main, 1500, 1200, 7500, 4500);
-        main.Command3->click();
+        parts(main).Command3->click();
         frmSettings* settings = main.existingSettingsWindow();
         settings->Text1->setText(QStringLiteral("4"));
         settings->DisplayData[PmemSeries]->setChecked(false);
         settings->Slider1->setValue(500);
-        main.Command1->click();
+        parts(main).Command1->click();
         first.main.reset();
         first.store.reset();
     }
@@ -673,7 +674,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     QCOMPARE(main.frameGeometry(), twips::rectToPixels(1500, 1200, 7500, 4500));
     QCOMPARE(main.plot().traces[CpuSeries].width, 4);
     QVERIFY(!main.existingSettingsWindow()->DisplayData[PmemSeries]->isChecked());
-    QCOMPARE(main.Timer1.interval(), 500);
+    QCOMPARE(parts(main).Timer1.interval(), 500);
 }
 
 // ---- the help window -----------------------------------------------------------------------
@@ -682,7 +683,7 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     QVERIFY(!main.existingHelpWindow());
-    main.Command2->click();
+    parts(main).Command2->click();
     frmHelp* help = main.existingHelpWindow();
     QVERIFY(help);
     QVERIFY(help->isVisible());

@@ -31,6 +31,9 @@ class QPushButton;
 namespace corvalo {
 
 class SettingsStore;
+namespace test {
+class MainWindowParts;
+}
 
 // The main window: the plot with its axes, the trace name labels, the command buttons and
 // the two timers that drive the whole program.
@@ -87,24 +90,6 @@ public:
         readingCadence_.ticksEvery(Timer1.interval());
     }
 
-    // Sampling state, shared with the settings window and the graph.
-    std::int16_t SampleCount = 0;
-    std::int32_t LastCpuUsage = 0;
-    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
-
-    // Controls, by their design names.
-    QPushButton* Command1 = nullptr; // Close
-    QPushButton* Command2 = nullptr; // Help
-    QPushButton* Command3 = nullptr; // Settings
-    QWidget* Picture1 = nullptr;     // label strip
-    std::array<QLabel*, kSeriesCount> LineLabel{};
-    corvalo::PlotView* PlotArea = nullptr;
-    std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
-    std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
-    QLabel* Image1 = nullptr;
-    QTimer Timer1;
-    QTimer tmrRefresh;
-
 public slots:
     void Timer1_Timer();
     void tmrRefresh_Timer();
@@ -120,6 +105,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tests drive the timers by hand and look at the controls.
+    friend class test::MainWindowParts;
+
     void buildControls();
     bool plotEvent(QEvent* event);
     void showHoverReadout();
@@ -150,6 +138,24 @@ private:
     bool isSettingsOrHelpWindow(const QWindow* window) const;
     void showSplash();
     void releaseMemoryAfter(QObject* window);
+
+    // Sampling state.
+    std::int16_t SampleCount = 0;
+    std::int32_t LastCpuUsage = 0;
+    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
+
+    // Controls, by their design names.
+    QPushButton* Command1 = nullptr; // Close
+    QPushButton* Command2 = nullptr; // Help
+    QPushButton* Command3 = nullptr; // Settings
+    QWidget* Picture1 = nullptr;     // label strip
+    std::array<QLabel*, kSeriesCount> LineLabel{};
+    corvalo::PlotView* PlotArea = nullptr;
+    std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
+    std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
+    QLabel* Image1 = nullptr;
+    QTimer Timer1;
+    QTimer tmrRefresh;
 
     Platform& platform_;
     SettingsStore& store_;
