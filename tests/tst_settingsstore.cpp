@@ -129,7 +129,7 @@ private slots:
     void widthTextIsKeptCharacterForCharacter();
 
 private:
-    QString storePath() const { return m_dir->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
+    QString storePath() const { return dir_->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
     void installFixture(const QString& name) {
         writeBytes(storePath(),
                    test::fileBytes(test::fixturePath(QStringLiteral("settings/") + name)));
@@ -141,22 +141,22 @@ private:
     // A copy of the file for QSettings: it keeps what it parsed of a path for the whole process
     // and would not always notice that the file changed.
     QString copyForQt() {
-        const QString copy = m_dir->filePath(QStringLiteral("qt%1.conf").arg(++m_copies));
+        const QString copy = dir_->filePath(QStringLiteral("qt%1.conf").arg(++copies_));
         QFile::copy(storePath(), copy);
         return copy;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    int m_copies = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    int copies_ = 0;
 };
 
 void tst_settingsstore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
 }
 
 void tst_settingsstore::cleanup() {
-    m_dir.reset();
+    dir_.reset();
 }
 
 void tst_settingsstore::keyTable_data() {
@@ -228,8 +228,8 @@ void tst_settingsstore::optionKeysAreTheFirstFifteen() {
 
 void tst_settingsstore::userFileIsUnderTheConfigFolder() {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
-    const QString expected = m_dir->path() + QStringLiteral("/Corvalo/Corvalo.conf");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->path()));
+    const QString expected = dir_->path() + QStringLiteral("/Corvalo/Corvalo.conf");
     QCOMPARE(SettingsStore::userFilePath(), expected);
     {
         SettingsStore store;
@@ -691,8 +691,8 @@ void tst_settingsstore::documentEdits() {
     QCOMPARE(document.bytes(), after);
     QCOMPARE(document.value(section, key), std::optional<QString>(text));
 
-    const QString beforePath = m_dir->filePath(QStringLiteral("before.conf"));
-    const QString afterPath = m_dir->filePath(QStringLiteral("after.conf"));
+    const QString beforePath = dir_->filePath(QStringLiteral("before.conf"));
+    const QString afterPath = dir_->filePath(QStringLiteral("after.conf"));
     writeBytes(beforePath, before);
     writeBytes(afterPath, after);
     auto expected = qtValues(beforePath);
@@ -756,7 +756,7 @@ void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
 }
 
 void tst_settingsstore::fileUnderARegularFileFails() {
-    const QString blocker = m_dir->filePath(QStringLiteral("plain"));
+    const QString blocker = dir_->filePath(QStringLiteral("plain"));
     writeBytes(blocker, "not a folder");
     SettingsStore store(blocker + QStringLiteral("/Corvalo.conf"));
     QCOMPARE(store.readFlag(keys::onTop()), 1);
@@ -778,7 +778,7 @@ void tst_settingsstore::pipeAtFilePathReadsDefaults() {
 }
 
 void tst_settingsstore::missingFolderIsCreated() {
-    const QString path = m_dir->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
+    const QString path = dir_->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
     {
         SettingsStore store(path);
         store.writePlacement(keys::formWidth(), 7000.0f);

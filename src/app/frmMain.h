@@ -35,8 +35,8 @@ namespace test {
 class MainWindowParts;
 }
 
-// The main window: the plot with its axes, the trace name labels, the command buttons and
-// the two timers that drive the whole program.
+// The main window: the plot with its axes, the trace name labels and the command buttons. Its
+// sampling timer drives the whole program; the CPU readings keep their own cadence beside it.
 class frmMain : public QWidget, public OptionsTarget {
     Q_OBJECT
 public:

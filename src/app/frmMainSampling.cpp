@@ -169,7 +169,7 @@ frmSettings& frmMain::settingsWindow() {
         releaseMemoryAfter(settingsWindow_);
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
-        settingsWindow_->Form_Load();
+        settingsWindow_->LoadOptions();
         settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;

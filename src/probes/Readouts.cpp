@@ -9,12 +9,6 @@ namespace corvalo {
 
 namespace {
 
-// Whole number nearest to `value`, halves away from zero. Every byte count divided by 1024
-// lies well inside the 64-bit range, so the conversion cannot overflow.
-std::int64_t roundHalfAway(double value) {
-    return std::llround(value);
-}
-
 // Digits grouped in threes whatever the locale's own grouping rules: the readout pattern
 // groups in threes and borrows only the separator. QLocale::c() would omit it altogether.
 QString groupedInThrees(std::int64_t value, const QString& separator) {
@@ -31,13 +25,15 @@ QString groupedInThrees(std::int64_t value, const QString& separator) {
 } // namespace
 
 QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
+    // Halves round away from zero. Every byte count divided by 1024 lies well inside the
+    // 64-bit range, so the rounding cannot overflow.
     const double kilobytes = static_cast<double>(bytes) / 1024.0;
-    return groupedInThrees(roundHalfAway(kilobytes), locale.groupSeparator()) +
+    return groupedInThrees(std::llround(kilobytes), locale.groupSeparator()) +
            QLatin1String(" K (") + QString::number(wholeMegabytes(bytes)) + QLatin1String(" MB)");
 }
 
 std::int64_t wholeMegabytes(std::int64_t bytes) {
-    return roundHalfAway(static_cast<double>(bytes) / 1024.0 / 1024.0);
+    return std::llround(static_cast<double>(bytes) / 1024.0 / 1024.0);
 }
 
 std::int64_t memoryInUse(const MemoryCounts& counts) {

@@ -106,7 +106,7 @@ QByteArray headerFor(QStringView section) {
 
 } // namespace
 
-IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
+IniDocument::IniDocument(QByteArray bytes) : bytes_(std::move(bytes)) {
     parse();
 }
 
@@ -115,7 +115,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     if (!entry)
         return std::nullopt;
     const qsizetype valueStart = entry->equals + 1;
-    return ini::decodeValue(QByteArrayView(m_bytes).sliced(valueStart, entry->end - valueStart));
+    return ini::decodeValue(QByteArrayView(bytes_).sliced(valueStart, entry->end - valueStart));
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, const QString& text) {
@@ -124,7 +124,7 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString& 
     if (const Entry* entry = findEntry(section, key)) {
         // Blanks before a trailing comment are no part of the value; they stay with the comment.
         qsizetype end = entry->end;
-        while (end > entry->equals + 1 && (m_bytes[end - 1] == ' ' || m_bytes[end - 1] == '\t'))
+        while (end > entry->equals + 1 && (bytes_[end - 1] == ' ' || bytes_[end - 1] == '\t'))
             --end;
         splice(entry->start, end - entry->start, line);
         return;
@@ -136,9 +136,9 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString& 
 }
 
 void IniDocument::parse() {
-    m_entries.clear();
-    m_sections.clear();
-    const QByteArrayView data(m_bytes);
+    entries_.clear();
+    sections_.clear();
+    const QByteArrayView data(bytes_);
     qsizetype pos = data.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
     int section = -1;
     while (const auto span = nextEntry(data, pos)) {
@@ -161,8 +161,8 @@ void IniDocument::parse() {
                                          : ini::decodeName(raw);
                 section = findSection(name);
                 if (section < 0) {
-                    section = static_cast<int>(m_sections.size());
-                    m_sections.push_back(name);
+                    section = static_cast<int>(sections_.size());
+                    sections_.push_back(name);
                 }
             }
         } else if (span->equals >= 0) {
@@ -171,13 +171,13 @@ void IniDocument::parse() {
                 ini::decodeName(data.sliced(entry.start, entry.equals - entry.start).trimmed());
         }
         entry.section = section;
-        m_entries.push_back(std::move(entry));
+        entries_.push_back(std::move(entry));
     }
 }
 
 int IniDocument::findSection(QStringView name) const {
-    for (std::size_t i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i] == name)
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i] == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -186,7 +186,7 @@ const IniDocument::Entry* IniDocument::findEntry(QStringView section, QStringVie
     const int index = findSection(section);
     if (index < 0)
         return nullptr;
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (it->section == index && it->equals >= 0 && it->key == key)
             return &*it;
     return nullptr;
@@ -194,24 +194,24 @@ const IniDocument::Entry* IniDocument::findEntry(QStringView section, QStringVie
 
 // Where the line holding `pos` ends, past its line break (the size when it has none).
 qsizetype IniDocument::endOfLine(qsizetype pos) const {
-    while (pos < m_bytes.size() && !isLineEnd(m_bytes[pos]))
+    while (pos < bytes_.size() && !isLineEnd(bytes_[pos]))
         ++pos;
-    if (pos < m_bytes.size())
-        pos += QByteArrayView(m_bytes).sliced(pos).startsWith("\r\n") ? 2 : 1;
+    if (pos < bytes_.size())
+        pos += QByteArrayView(bytes_).sliced(pos).startsWith("\r\n") ? 2 : 1;
     return pos;
 }
 
 // Where the line holding `pos` starts (after a byte-order mark, which must stay first).
 qsizetype IniDocument::startOfLine(qsizetype pos) const {
-    const qsizetype first = m_bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (pos > first && !isLineEnd(m_bytes[pos - 1]))
+    const qsizetype first = bytes_.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    while (pos > first && !isLineEnd(bytes_[pos - 1]))
         --pos;
     return pos;
 }
 
 void IniDocument::insertEntry(int section, const QByteArray& line) {
     const Entry* last = nullptr;
-    for (const Entry& entry : m_entries)
+    for (const Entry& entry : entries_)
         if (entry.section == section)
             last = &entry;
     Q_ASSERT(last);
@@ -220,38 +220,38 @@ void IniDocument::insertEntry(int section, const QByteArray& line) {
         // of it. Go in before it.
         const qsizetype pos = startOfLine(last->start);
         const QByteArray block =
-            last->header ? headerFor(m_sections[static_cast<std::size_t>(section)]) + '\n' + line
+            last->header ? headerFor(sections_[static_cast<std::size_t>(section)]) + '\n' + line
                          : line;
         splice(pos, 0, block + '\n');
         return;
     }
     const qsizetype pos = endOfLine(last->end);
-    const bool broken = pos == m_bytes.size() && !m_bytes.isEmpty() && !isLineEnd(m_bytes.back());
+    const bool broken = pos == bytes_.size() && !bytes_.isEmpty() && !isLineEnd(bytes_.back());
     splice(pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + line + '\n');
 }
 
 void IniDocument::appendSection(QStringView section, const QByteArray& line) {
     const QByteArray block = headerFor(section) + '\n' + line + '\n';
-    if (!m_entries.empty() && m_entries.back().open) {
+    if (!entries_.empty() && entries_.back().open) {
         // As above; and the open entry stays in its own section.
-        const Entry& tail = m_entries.back();
+        const Entry& tail = entries_.back();
         const qsizetype pos = startOfLine(tail.start);
         QByteArray reopen;
         if (!tail.header)
             reopen = tail.section < 0
                          ? QByteArrayLiteral("[General]\n")
-                         : headerFor(m_sections[static_cast<std::size_t>(tail.section)]) + '\n';
+                         : headerFor(sections_[static_cast<std::size_t>(tail.section)]) + '\n';
         splice(pos, 0, block + reopen);
         return;
     }
     QByteArray separator;
-    if (!m_bytes.isEmpty() && !m_bytes.endsWith("\n\n") && !m_bytes.endsWith("\r\n\r\n"))
-        separator = isLineEnd(m_bytes.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
-    splice(m_bytes.size(), 0, separator + block);
+    if (!bytes_.isEmpty() && !bytes_.endsWith("\n\n") && !bytes_.endsWith("\r\n\r\n"))
+        separator = isLineEnd(bytes_.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
+    splice(bytes_.size(), 0, separator + block);
 }
 
 void IniDocument::splice(qsizetype pos, qsizetype length, const QByteArray& bytes) {
-    m_bytes.replace(pos, length, bytes);
+    bytes_.replace(pos, length, bytes);
     parse();
 }
 

@@ -30,7 +30,7 @@ public:
     // block, a new section at the end of the document. Section and key are non-empty names.
     void setValue(QStringView section, QStringView key, const QString& text);
 
-    const QByteArray& bytes() const { return m_bytes; }
+    const QByteArray& bytes() const { return bytes_; }
 
 private:
     struct Entry {
@@ -39,7 +39,7 @@ private:
         qsizetype equals = -1; // the '=' that splits key and value; -1 in a header or stray line
         bool header = false;
         bool open = false; // ends the document inside quotes or a line continuation
-        int section = -1;  // into m_sections; -1 before the first header
+        int section = -1;  // into sections_; -1 before the first header
         QString key;
     };
 
@@ -52,9 +52,9 @@ private:
     void appendSection(QStringView section, const QByteArray& line);
     void splice(qsizetype pos, qsizetype length, const QByteArray& bytes);
 
-    QByteArray m_bytes;
-    std::vector<Entry> m_entries;
-    std::vector<QString> m_sections; // decoded names, one per distinct section
+    QByteArray bytes_;
+    std::vector<Entry> entries_;
+    std::vector<QString> sections_; // decoded names, one per distinct section
 };
 
 } // namespace corvalo

@@ -35,21 +35,21 @@ bool names(const SettingKey& key, QStringView section, QStringView name) {
 SettingsStore::SettingsStore() : SettingsStore(userFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : m_filePath(QFileInfo(filePath).absoluteFilePath()) {
-    for (const QString& name : ini::removeLeftoverTemporaries(m_filePath))
+    : filePath_(QFileInfo(filePath).absoluteFilePath()) {
+    for (const QString& name : ini::removeLeftoverTemporaries(filePath_))
         qCInfo(lcSettings) << "removed" << name << "left by an interrupted write";
-    ini::FileRead read = ini::readFile(m_filePath);
+    ini::FileRead read = ini::readFile(filePath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
-            << "cannot read" << m_filePath << "(" + read.error + "); reading it as empty";
+            << "cannot read" << filePath_ << "(" + read.error + "); reading it as empty";
         return;
     }
     if (read.stamp.exists)
-        qCDebug(lcSettings).noquote() << "read" << m_filePath << read.bytes.size() << "bytes";
+        qCDebug(lcSettings).noquote() << "read" << filePath_ << read.bytes.size() << "bytes";
     else
-        qCDebug(lcSettings).noquote() << "no file at" << m_filePath << "yet";
-    m_document = IniDocument(std::move(read.bytes));
-    m_stamp = read.stamp;
+        qCDebug(lcSettings).noquote() << "no file at" << filePath_ << "yet";
+    document_ = IniDocument(std::move(read.bytes));
+    stamp_ = read.stamp;
 }
 
 SettingsStore::~SettingsStore() {
@@ -72,13 +72,13 @@ void SettingsStore::WriteSetting(const QString& section, const QString& key, con
     if (!isPlainName(section) || !isPlainName(key))
         return;
     forgetPlacement(section, key);
-    const auto known = std::find_if(m_unwritten.begin(), m_unwritten.end(), [&](const Change& c) {
+    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Change& c) {
         return c.section == section && c.key == key;
     });
-    if (known != m_unwritten.end())
+    if (known != unwritten_.end())
         known->text = text;
     else
-        m_unwritten.push_back({section, key, text});
+        unwritten_.push_back({section, key, text});
     scheduleFlush();
 }
 
@@ -103,10 +103,10 @@ int SettingsStore::readPeriod(const SettingKey& key) const {
 
 float SettingsStore::readPlacement(const SettingKey& key) const {
     Q_ASSERT(key.form == ValueForm::Placement);
-    if (const auto known = m_placements.find(&key); known != m_placements.end())
+    if (const auto known = placements_.find(&key); known != placements_.end())
         return known->second;
     const float value = placementFromText(validText(key)).value_or(0.0f);
-    m_placements.emplace(&key, value);
+    placements_.emplace(&key, value);
     return value;
 }
 
@@ -141,10 +141,10 @@ bool SettingsStore::sync() {
 }
 
 std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
-    for (const Change& change : m_unwritten)
+    for (const Change& change : unwritten_)
         if (change.section == section && change.key == key)
             return change.text;
-    return m_document.value(section, key);
+    return document_.value(section, key);
 }
 
 // The stored text when it reads as the key's form, else the key's default.
@@ -156,67 +156,67 @@ QString SettingsStore::validText(const SettingKey& key) const {
 }
 
 void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
-    std::erase_if(m_placements,
+    std::erase_if(placements_,
                   [&](const auto& known) { return names(*known.first, section, key); });
 }
 
 void SettingsStore::scheduleFlush() {
     if (!QCoreApplication::instance())
         return;
-    if (!m_flushTimer) {
-        m_flushTimer = std::make_unique<QTimer>();
-        m_flushTimer->setSingleShot(true);
-        m_flushTimer->setInterval(kFlushDelayMs);
-        QObject::connect(m_flushTimer.get(), &QTimer::timeout, m_flushTimer.get(),
+    if (!flushTimer_) {
+        flushTimer_ = std::make_unique<QTimer>();
+        flushTimer_->setSingleShot(true);
+        flushTimer_->setInterval(kFlushDelayMs);
+        QObject::connect(flushTimer_.get(), &QTimer::timeout, flushTimer_.get(),
                          [this] { flush(); });
     }
     // Not restarted by later writes: a steady stream of them must still reach the file.
-    if (!m_flushTimer->isActive())
-        m_flushTimer->start();
+    if (!flushTimer_->isActive())
+        flushTimer_->start();
 }
 
 bool SettingsStore::flush() {
-    if (m_unwritten.empty())
+    if (unwritten_.empty())
         return true;
     if (!readAgainIfChanged())
         return false;
-    IniDocument next = m_document;
-    for (const Change& change : m_unwritten)
+    IniDocument next = document_;
+    for (const Change& change : unwritten_)
         next.setValue(change.section, change.key, change.text);
-    const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
+    const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
     if (!written.ok) {
-        qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"
-                                     << m_unwritten.size() << "values kept in memory";
+        qCInfo(lcSettings).noquote() << "cannot write" << filePath_ << "(" + written.error + ");"
+                                     << unwritten_.size() << "values kept in memory";
         return false;
     }
-    qCDebug(lcSettings).noquote() << "wrote" << m_unwritten.size() << "values to" << m_filePath;
-    m_document = std::move(next);
-    m_stamp = written.stamp;
-    m_unwritten.clear();
-    if (m_flushTimer)
-        m_flushTimer->stop();
+    qCDebug(lcSettings).noquote() << "wrote" << unwritten_.size() << "values to" << filePath_;
+    document_ = std::move(next);
+    stamp_ = written.stamp;
+    unwritten_.clear();
+    if (flushTimer_)
+        flushTimer_->stop();
     return true;
 }
 
 // Before a write: the file as it is now, when it is no longer the version this store read or
 // wrote last. False when it cannot be read, and must then not be written over.
 bool SettingsStore::readAgainIfChanged() {
-    const ini::FileStamp onDisk = ini::stampOf(m_filePath);
-    if (m_stamp && *m_stamp == onDisk)
+    const ini::FileStamp onDisk = ini::stampOf(filePath_);
+    if (stamp_ && *stamp_ == onDisk)
         return true;
-    if (m_stamp)
+    if (stamp_)
         qCInfo(lcSettings).noquote()
-            << m_filePath << "changed on disk since it was read; reading it again";
-    ini::FileRead read = ini::readFile(m_filePath);
+            << filePath_ << "changed on disk since it was read; reading it again";
+    ini::FileRead read = ini::readFile(filePath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
-            << "cannot read" << m_filePath << "(" + read.error + ");" << m_unwritten.size()
+            << "cannot read" << filePath_ << "(" + read.error + ");" << unwritten_.size()
             << "values kept in memory rather than written over it";
         return false;
     }
-    m_document = IniDocument(std::move(read.bytes));
-    m_stamp = read.stamp;
-    m_placements.clear();
+    document_ = IniDocument(std::move(read.bytes));
+    stamp_ = read.stamp;
+    placements_.clear();
     return true;
 }
 

@@ -53,7 +53,7 @@ public:
 
     // ~/.config/Corvalo/Corvalo.conf, honouring XDG_CONFIG_HOME.
     static QString userFilePath();
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return filePath_; }
 
     // The stored text, or `defaultText` when the key was never written (or holds no text).
     // Sections and keys are plain names: empty ones and ones holding '/' or '\' are not
@@ -97,16 +97,16 @@ private:
     bool flush();
     bool readAgainIfChanged();
 
-    QString m_filePath;
-    IniDocument m_document; // the file as last read or written
+    QString filePath_;
+    IniDocument document_; // the file as last read or written
     // Of that version of the file; nothing when it could not be read, so that it is never
     // written over unseen.
-    std::optional<ini::FileStamp> m_stamp;
-    std::vector<Change> m_unwritten; // in the order of their first write
+    std::optional<ini::FileStamp> stamp_;
+    std::vector<Change> unwritten_; // in the order of their first write
     // Placements as last read. The main window compares its placement with the stored one on
     // every sampling tick, up to a hundred times a second; those reads cost a lookup here.
-    mutable std::map<const SettingKey*, float> m_placements;
-    std::unique_ptr<QTimer> m_flushTimer;
+    mutable std::map<const SettingKey*, float> placements_;
+    std::unique_ptr<QTimer> flushTimer_;
 };
 
 } // namespace corvalo

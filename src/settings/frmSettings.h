@@ -43,7 +43,6 @@ public:
     ~frmSettings() override;
 
     // Creation step: reads the options from the store into the controls.
-    void Form_Load();
     void LoadOptions();
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();

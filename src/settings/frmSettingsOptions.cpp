@@ -176,10 +176,6 @@ bool frmSettings::IsGridShown() const {
 
 // ---- options to and from the store ----------------------------------------------------
 
-void frmSettings::Form_Load() {
-    LoadOptions();
-}
-
 void frmSettings::setSeriesControls(int series) {
     DisplayData[series]->setChecked(store_.readFlag(keys::enable(series)) != 0);
     widthSwatches()[series]->setColour(store_.readColour(keys::color(series)));
