@@ -24,8 +24,6 @@ namespace corvalo {
 
 namespace {
 
-constexpr double kDesignClientWidth = 6225;
-constexpr double kDesignClientHeight = 2565;
 constexpr int kInitialSamplingMs = 100;
 constexpr int kMemoryReleaseDelayMs = 2000;
 
@@ -45,7 +43,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(programIcon());
     setFont(windowFont());
-    resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
+    resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
     connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
 

@@ -40,6 +40,12 @@ class MainWindowParts;
 class frmMain : public QWidget, public OptionsTarget {
     Q_OBJECT
 public:
+    // The design's client area, and the outer size around it.
+    static constexpr double kClientWidth = 6225;
+    static constexpr double kClientHeight = 2565;
+    static constexpr double kOuterWidth = 6345;
+    static constexpr double kOuterHeight = 3075;
+
     frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs = Dialogs::standard(),
             QWidget* parent = nullptr);
     ~frmMain() override;

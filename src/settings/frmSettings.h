@@ -32,8 +32,11 @@ class PreviewLine;
 class frmSettings : public QWidget {
     Q_OBJECT
 public:
+    // The design's outer size, and the client area inside it.
     static constexpr double kOuterWidth = 6350;
     static constexpr double kOuterHeight = 3350;
+    static constexpr double kClientWidth = 6225;
+    static constexpr double kClientHeight = 3015;
     // Each width box has a spinner: position p stands for the width 6 - p.
     static constexpr int kWidthBoxes = 4;
 
