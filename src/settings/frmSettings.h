@@ -133,8 +133,10 @@ private:
     bool fitReadout(int series, QLabel* label);
     void fitLongestFigures();
 
-    void loadSeries(int series);
+    enum class OptionsReading { AtCreation, AtStartUp };
+    void readOptions(OptionsReading reading);
     void setSeriesControls(int series);
+    void setSeriesPreview(int series);
     void setWidthBox(int box, const QString& text);
     void setSpinnerFromBox(int box);
     void setGridControls();

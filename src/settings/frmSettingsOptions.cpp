@@ -203,9 +203,7 @@ void frmSettings::setSpinnerFromBox(int box) {
     spinner->setValue(kSpinnerWidthBase - width);
 }
 
-void frmSettings::loadSeries(int series) {
-    setSeriesControls(series);
-    setSpinnerFromBox(series);
+void frmSettings::setSeriesPreview(int series) {
     PreviewLine* preview = previewLines()[series];
     preview->setColour(widthSwatches()[series]->colour());
     preview->setLineWidth(widthOf(series));
@@ -217,30 +215,42 @@ void frmSettings::setGridControls() {
     setWidthBox(3, store_.readText(keys::widthGrid()));
 }
 
-void frmSettings::LoadOptions() {
-    for (int s = 0; s < kSeriesCount; ++s)
-        loadSeries(s);
+// The option keys, in the key table's order, into the controls, whose handlers apply what
+// changed. At creation the spinners and preview lines follow their boxes; start-up's second
+// reading leaves them to what it pushes to the main window.
+void frmSettings::readOptions(OptionsReading reading) {
+    const bool atCreation = reading == OptionsReading::AtCreation;
+    for (int s = 0; s < kSeriesCount; ++s) {
+        setSeriesControls(s);
+        if (atCreation) {
+            setSpinnerFromBox(s);
+            setSeriesPreview(s);
+        }
+    }
     setGridControls();
-    setSpinnerFromBox(3);
+    if (atCreation)
+        setSpinnerFromBox(3);
     Swatch5->setColour(store_.readColour(keys::backgroundColor()));
     Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
     Slider1->setValue(store_.readPeriod(keys::refreshRate()));
 }
 
+void frmSettings::LoadOptions() {
+    readOptions(OptionsReading::AtCreation);
+}
+
+// Setting a swatch runs nothing, and a control that already held its value runs nothing
+// either: every colour, width, the background and the period are pushed once more.
 void frmSettings::RestoreOptions() {
+    readOptions(OptionsReading::AtStartUp);
     const auto swatches = widthSwatches();
     for (int s = 0; s < kSeriesCount; ++s) {
-        setSeriesControls(s);
         main_.SetTraceColor(s, swatches[s]->colour());
         main_.SetTraceWidth(s, widthOf(s));
     }
-    setGridControls();
     main_.SetGridColor(Swatch4->colour());
     main_.SetGridWidth(widthOf(3));
-    Swatch5->setColour(store_.readColour(keys::backgroundColor()));
     main_.SetPlotBackground(Swatch5->colour());
-    Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
-    Slider1->setValue(store_.readPeriod(keys::refreshRate()));
     main_.SetSamplingPeriod(Slider1->value());
 }
 
