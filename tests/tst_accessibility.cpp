@@ -3,6 +3,7 @@
 #include "app/DisplayStartup.h"
 #include "probes/TraceTips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/LightLook.h"
 #include "ui/Twips.h"
 
 #include <QAccessible>

@@ -9,6 +9,7 @@
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
+#include "ui/LightLook.h"
 
 #include <QApplication>
 #include <QDir>
