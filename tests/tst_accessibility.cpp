@@ -552,9 +552,10 @@ void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
     f.ticks(1);
     QVERIFY(parts(main).PlotArea->accessibleDescription().isEmpty());
 
-    describeUsage(*parts(main).PlotArea, 9, f.platform.memory, true);
-    QCOMPARE(accessibleText(parts(main).PlotArea, QAccessible::Description),
-             QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%"));
+    const QString description = QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%");
+    QCOMPARE(changedUsageDescription(QString(), 9, f.platform.memory, true), description);
+    QCOMPARE(changedUsageDescription(description, 9, f.platform.memory, true), std::nullopt);
+    QCOMPARE(changedUsageDescription(QString(), 9, f.platform.memory, false), std::nullopt);
 }
 
 QTEST_MAIN(tst_accessibility)

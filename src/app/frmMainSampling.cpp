@@ -64,7 +64,9 @@ void frmMain::Timer1_Timer() {
     // presents, so that ticks that it holds back at short periods move nothing else either.
     PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
-    describeUsage(*PlotArea, LastCpuUsage, memory_);
+    if (const auto description =
+            changedUsageDescription(PlotArea->accessibleDescription(), LastCpuUsage, memory_))
+        PlotArea->setAccessibleDescription(*description);
     SavePlacementIfChanged();
 }
 

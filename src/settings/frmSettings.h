@@ -2,6 +2,7 @@
 
 #include "graph/Series.h"
 #include "platform/Platform.h"
+#include "settings/ClosingSaves.h"
 #include "ui/ColorValue.h"
 #include "ui/Dialogs.h"
 
@@ -50,6 +51,8 @@ public:
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();
     void SaveOptions() const;
+    // What this window leaves to a close: nothing while it is hidden.
+    std::optional<ShownSettings> closingPart(SettingsPlacement placement) const;
     // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
     // as much as the frames had to grow to show the longest figures whole.
     void keepOuterSize();
@@ -172,5 +175,9 @@ private:
     std::optional<SystemInfo> pendingSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
 };
+
+// What a close writes, with the settings window's part taken from `settings` where it exists.
+void saveClosingState(SettingsStore& store, const std::optional<TwipRect>& mainPlacement,
+                      const frmSettings* settings, SettingsPlacement settingsPlacement);
 
 } // namespace corvalo

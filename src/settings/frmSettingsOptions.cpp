@@ -9,6 +9,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
+#include "ui/WindowFrame.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -268,6 +269,22 @@ void frmSettings::SaveOptions() const {
     store_.writeColour(keys::backgroundColor(), Swatch5->colour());
     store_.writeFlag(keys::onTop(), Check1->isChecked());
     store_.writePeriod(keys::refreshRate(), Slider1->value());
+}
+
+std::optional<ShownSettings> frmSettings::closingPart(SettingsPlacement placement) const {
+    if (!isVisible())
+        return std::nullopt;
+    ShownSettings part{[this] { SaveOptions(); }, std::nullopt};
+    const bool normal = !isMinimized() && !isMaximized();
+    if (normal || placement == SettingsPlacement::Always)
+        part.placement = outerTwips(*this);
+    return part;
+}
+
+void saveClosingState(SettingsStore& store, const std::optional<TwipRect>& mainPlacement,
+                      const frmSettings* settings, SettingsPlacement settingsPlacement) {
+    saveClosingState(store, mainPlacement,
+                     settings ? settings->closingPart(settingsPlacement) : std::nullopt);
 }
 
 void frmSettings::closeEvent(QCloseEvent* event) {
