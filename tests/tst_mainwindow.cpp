@@ -2,6 +2,7 @@
 
 #include "app/ReadingCadence.h"
 #include "settings/ColorSwatch.h"
+#include "settings/StoredPlacement.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -50,6 +51,8 @@ private slots:
     void hiddenSeriesFreezesButLabelFollows();
     void elapsedCaptionsFollowThePeriod();
     void resizeLaysOutPlotAndScale();
+    void placementReachesTheFileBeforeTheTick_data();
+    void placementReachesTheFileBeforeTheTick();
 };
 
 void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
@@ -287,6 +290,34 @@ void tst_mainwindow::resizeLaysOutPlotAndScale() {
     QCOMPARE(main.scale().plotHeight, outer.height - 1000.0);
     QCOMPARE(parts(main).PlotArea->width(), twips::toPixels(outer.width - 1275));
     QCOMPARE(parts(main).Command1->x(), twips::toPixels(outer.width - 1305));
+}
+
+void tst_mainwindow::placementReachesTheFileBeforeTheTick_data() {
+    QTest::addColumn<QPoint>("moveBy");
+    QTest::addColumn<QSize>("growBy");
+    QTest::newRow("moved") << QPoint(60, 40) << QSize();
+    QTest::newRow("resized") << QPoint() << QSize(45, 30);
+}
+
+// At the longest period the next tick is three seconds away; the placement reaches the file
+// within about a second of the move all the same, as the store writes it.
+void tst_mainwindow::placementReachesTheFileBeforeTheTick() {
+    QFETCH(QPoint, moveBy);
+    QFETCH(QSize, growBy);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    main.SetSamplingPeriod(3000);
+    parts(main).Timer1.start();
+    main.move(main.pos() + moveBy);
+    main.resize(main.size() + growBy);
+    QCoreApplication::processEvents();
+    const TwipRect moved = main.placement();
+    const auto inTheFile = [&f] {
+        const SettingsStore reader(f.settingsPath);
+        return readPlacement(reader, formPlacementKeys());
+    };
+    QVERIFY(inTheFile() != moved);
+    QVERIFY(QTest::qWaitFor([&] { return inTheFile() == moved; }, 1200));
 }
 
 QTEST_MAIN(tst_mainwindow)

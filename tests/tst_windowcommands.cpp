@@ -544,13 +544,16 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     const QRect saved = main.frameGeometry();
 
     // The user drags the window and goes to another of the program's windows and back
-    // before the next tick.
+    // before the next tick: the drag was saved as it happened, and the window stays.
     dragFrame(main, 3000, 2400, 7500, 4500);
+    QCoreApplication::processEvents();
+    const QRect dragged = main.frameGeometry();
+    QVERIFY(dragged != saved);
     (fromHelp ? parts(main).Command2 : parts(main).Command3)->click();
     QCoreApplication::processEvents();
     activate(main);
     QCOMPARE(QApplication::activeWindow(), &main);
-    QCOMPARE(main.frameGeometry(), saved);
+    QCOMPARE(main.frameGeometry(), dragged);
 }
 
 // Offscreen there is no other program to switch to; the window system's report of the focus
@@ -587,15 +590,16 @@ void tst_windowcommands::closingWritesWhatIsUnsaved_data() {
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<QStringList>("expected");
     const QStringList everything = sorted(kFormKeys + kSettingsKeys + kOptionKeys);
-    const QStringList settingsOnly = sorted(kSettingsKeys + kOptionKeys);
     QTest::newRow("Close button, settings hidden") << "normal" << false << true << kFormKeys;
     QTest::newRow("close box, settings hidden") << "normal" << false << false << kFormKeys;
     QTest::newRow("Close button, settings shown") << "normal" << true << true << everything;
     QTest::newRow("close box, settings shown") << "normal" << true << false << everything;
-    QTest::newRow("minimised, settings hidden") << "minimised" << false << true << QStringList{};
-    QTest::newRow("maximised, settings hidden") << "maximised" << false << true << QStringList{};
-    QTest::newRow("minimised, settings shown") << "minimised" << true << true << settingsOnly;
-    QTest::newRow("maximised, settings shown") << "maximised" << true << false << settingsOnly;
+    // A minimised or maximised window writes no placement of its own as it closes; the one it
+    // was dragged to while normal was saved as it moved.
+    QTest::newRow("minimised, settings hidden") << "minimised" << false << true << kFormKeys;
+    QTest::newRow("maximised, settings hidden") << "maximised" << false << true << kFormKeys;
+    QTest::newRow("minimised, settings shown") << "minimised" << true << true << everything;
+    QTest::newRow("maximised, settings shown") << "maximised" << true << false << everything;
 }
 
 void tst_windowcommands::closingWritesWhatIsUnsaved() {
@@ -606,6 +610,7 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
+    QCoreApplication::processEvents(); // the drag is over
     if (settingsShown)
         parts(main).Command3->click();
     setState(main, state);

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolTip>
@@ -58,6 +59,12 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
+
+    // From the event loop, once the move or resize is done with: one that the program makes
+    // itself moves the window before it sizes it, and nothing in between is a placement.
+    placementSave_.setSingleShot(true);
+    placementSave_.setInterval(0);
+    connect(&placementSave_, &QTimer::timeout, this, &frmMain::SavePlacementIfChanged);
 
     memoryRelease_.setSingleShot(true);
     memoryRelease_.setInterval(kMemoryReleaseDelayMs);
@@ -155,6 +162,14 @@ void frmMain::placeStartupButtons() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutPlot();
+    placementSave_.start();
+}
+
+// A move reaches the store at once rather than on the next tick, which may be seconds away;
+// the store writes the file within a second, however often it is written to.
+void frmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placementSave_.start();
 }
 
 // A trace's name tells its Series' current figure when the pointer rests on it, made only

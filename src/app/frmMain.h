@@ -104,6 +104,7 @@ public slots:
     void Command3_Click();
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -183,6 +184,8 @@ private:
     // When the timers' wake-ups take the CPU reading.
     ReadingCadence readingCadence_;
     QTimer memoryRelease_;
+    // Saves the placement once a move or resize is over, whatever the sampling period.
+    QTimer placementSave_;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
