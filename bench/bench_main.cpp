@@ -17,6 +17,8 @@
 #include "settings/SettingsStore.h"
 #include "ui/Twips.h"
 
+#include "../tests/support/MainWindowParts.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 using namespace corvalo;
+using corvalo::test::parts;
 
 namespace {
 
@@ -113,16 +116,17 @@ void bench_corvalo::initTestCase() {
     main_ = std::make_unique<frmMain>(*platform_, *store_);
     main_->setProcessEnder([] {});
     main_->Form_Load();
-    main_->Timer1.stop();
-    main_->tmrRefresh.stop();
+    parts(*main_).Timer1.stop();
+    parts(*main_).tmrRefresh.stop();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     // A full graph: every segment of all three traces visible.
     for (int i = 0; i < 120; ++i)
         main_->Timer1_Timer();
     QCoreApplication::processEvents();
-    qInfo("plot frames go %s", main_->PlotArea->presentsDirectly() ? "straight to the X server"
-                                                                   : "through Qt's paint path");
+    qInfo("plot frames go %s", parts(*main_).PlotArea->presentsDirectly()
+                                   ? "straight to the X server"
+                                   : "through Qt's paint path");
 }
 
 void bench_corvalo::cleanupTestCase() {
@@ -133,7 +137,7 @@ void bench_corvalo::cleanupTestCase() {
 void bench_corvalo::samplingTick() {
     // Cold, at the default period, with the event loop run between ticks as the program does.
     const qreal median = coldMedianNanoseconds(200, [this](int i) {
-        main_->LastCpuUsage = wanderingPercent(i);
+        parts(*main_).LastCpuUsage = wanderingPercent(i);
         main_->Timer1_Timer();
         QCoreApplication::processEvents();
     });
@@ -206,7 +210,7 @@ void bench_corvalo::frame() {
 void bench_corvalo::presentOnScreen() {
     // The plot's own part of a tick on an X display: the frame drawn and its changed bands
     // sent, cold, after one more sample. The X server's part is process-cpu.sh's to measure.
-    PlotView& plot = *main_->PlotArea;
+    PlotView& plot = *parts(*main_).PlotArea;
     if (!plot.presentsDirectly())
         QSKIP("frames go straight to the screen only on an X display");
     const PlotScale scale = main_->scale();

@@ -3,6 +3,7 @@
 #include "app/DisplayStartup.h"
 #include "probes/TraceTips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/LightLook.h"
 #include "ui/Twips.h"
 
 #include <QAccessible>
@@ -24,6 +25,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -289,9 +291,9 @@ void tst_accessibility::enterPressesFocusedButton() {
     if (button == QLatin1String("help Close"))
         main.Command2_Click();
     const QMap<QString, QPushButton*> buttons{
-        {"Settings", main.Command3},
-        {"Help", main.Command2},
-        {"Close", main.Command1},
+        {"Settings", parts(main).Command3},
+        {"Help", parts(main).Command2},
+        {"Close", parts(main).Command1},
         {"help Close", main.existingHelpWindow() ? main.existingHelpWindow()->Command1 : nullptr},
     };
     QPushButton* target = buttons.value(button);
@@ -308,7 +310,7 @@ void tst_accessibility::f1OpensHelp() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    main.Command3->setFocus(Qt::TabFocusReason);
+    parts(main).Command3->setFocus(Qt::TabFocusReason);
     QVERIFY(!main.existingHelpWindow());
     QTest::keyClick(&main, Qt::Key_F1);
     QVERIFY(main.existingHelpWindow());
@@ -535,15 +537,16 @@ void tst_accessibility::windowsHaveTheirRoles() {
 void tst_accessibility::percentAxisPictureIsNamed() {
     MainWindowFixture f;
     frmMain& main = f.start();
-    QCOMPARE(accessible(main.Image1)->role(), QAccessible::Graphic);
-    QCOMPARE(accessibleText(main.Image1, QAccessible::Name), QStringLiteral("Percent (%) Used"));
+    QCOMPARE(accessible(parts(main).Image1)->role(), QAccessible::Graphic);
+    QCOMPARE(accessibleText(parts(main).Image1, QAccessible::Name),
+             QStringLiteral("Percent (%) Used"));
 }
 
 // The drawing surface inside the graph would read as an unnamed filler of its own.
 void tst_accessibility::graphIsOneChart() {
     MainWindowFixture f;
     frmMain& main = f.start();
-    QAccessibleInterface* graph = accessible(main.PlotArea);
+    QAccessibleInterface* graph = accessible(parts(main).PlotArea);
     QCOMPARE(graph->role(), QAccessible::Chart);
     QCOMPARE(graph->childCount(), 0);
     QCOMPARE(graph->text(QAccessible::Name), QStringLiteral("Usage graph"));
@@ -554,14 +557,16 @@ void tst_accessibility::graphDescribedOnlyWhileAccessibilityActive() {
     f.platform.memory.physical = {1000LL << 20, 940LL << 20};
     f.platform.memory.virtualSpace = {1000LL << 20, 1000LL << 20};
     frmMain& main = f.start();
-    QCOMPARE(accessibleText(main.PlotArea, QAccessible::Name), QStringLiteral("Usage graph"));
+    QCOMPARE(accessibleText(parts(main).PlotArea, QAccessible::Name),
+             QStringLiteral("Usage graph"));
     QVERIFY(!QAccessible::isActive());
     f.ticks(1);
-    QVERIFY(main.PlotArea->accessibleDescription().isEmpty());
+    QVERIFY(parts(main).PlotArea->accessibleDescription().isEmpty());
 
-    describeUsage(*main.PlotArea, 9, f.platform.memory, true);
-    QCOMPARE(accessibleText(main.PlotArea, QAccessible::Description),
-             QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%"));
+    const QString description = QStringLiteral("CPU 9%, physical memory 6%, virtual memory 0%");
+    QCOMPARE(changedUsageDescription(QString(), 9, f.platform.memory, true), description);
+    QCOMPARE(changedUsageDescription(description, 9, f.platform.memory, true), std::nullopt);
+    QCOMPARE(changedUsageDescription(QString(), 9, f.platform.memory, false), std::nullopt);
 }
 
 QTEST_MAIN(tst_accessibility)

@@ -20,6 +20,7 @@ using corvalo::frmHelp;
 using corvalo::frmMain;
 using corvalo::HelpScrollSteps;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 namespace twips = corvalo::twips;
 
 namespace {
@@ -266,7 +267,7 @@ void tst_help::dragMovesPage() {
 void tst_help::closeButtonHidesAndKeepsPosition() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    main.Command2->click();
+    parts(main).Command2->click();
     QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     help->Command1->click();
@@ -274,7 +275,7 @@ void tst_help::closeButtonHidesAndKeepsPosition() {
     QVERIFY(!help.isNull());
     QVERIFY(!help->isVisible());
 
-    main.Command2->click();
+    parts(main).Command2->click();
     QCOMPARE(main.existingHelpWindow(), help.data());
     QVERIFY(help->isVisible());
     QCOMPARE(help->VScroll1->value(), 1234);
@@ -306,7 +307,7 @@ void tst_help::escapeHidesAndKeepsPosition() {
 void tst_help::titleBarCloseDestroys() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    main.Command2->click();
+    parts(main).Command2->click();
     QPointer<frmHelp> help = main.existingHelpWindow();
     help->VScroll1->setValue(1234);
     QVERIFY(help->close());
@@ -314,7 +315,7 @@ void tst_help::titleBarCloseDestroys() {
     QVERIFY(help.isNull());
     QVERIFY(!main.existingHelpWindow());
 
-    main.Command2->click();
+    parts(main).Command2->click();
     frmHelp* again = main.existingHelpWindow();
     QVERIFY(again);
     QVERIFY(again->isVisible());

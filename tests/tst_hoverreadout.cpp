@@ -11,6 +11,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 class tst_hoverreadout : public QObject {
     Q_OBJECT
@@ -127,7 +128,7 @@ void tst_hoverreadout::ageAfterAPeriodChange() {
     // A quarter of a second later on the monotonic clock, which cannot run slow: the read-out
     // must tell at least that.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    QWidget* plot = main.PlotArea;
+    QWidget* plot = parts(main).PlotArea;
     const QPointF at(plot->width() / 2, plot->height() / 2); // about 50 samples back
     QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -151,7 +152,7 @@ void tst_hoverreadout::hoverLeavesThePlotsPixelsAlone() {
     MainWindowFixture f;
     frmMain& main = f.start();
     f.ticks(20);
-    QWidget* plot = main.PlotArea;
+    QWidget* plot = parts(main).PlotArea;
     const QImage before = plot->grab().toImage();
     QMouseEvent move(QEvent::MouseMove, QPointF(plot->width() / 2, plot->height() / 2),
                      plot->mapToGlobal(QPointF(plot->width() / 2, plot->height() / 2)),

@@ -2,6 +2,7 @@
 
 #include "app/ReadingCadence.h"
 #include "settings/ColorSwatch.h"
+#include "settings/StoredPlacement.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -29,7 +31,7 @@ frmMain& startClocked(MainWindowFixture& f, std::int64_t& now) {
     frmMain& main = f.create();
     main.setReadingClock([&now] { return now; });
     main.Form_Load();
-    main.Timer1.stop();
+    parts(main).Timer1.stop();
     return main;
 }
 
@@ -49,6 +51,8 @@ private slots:
     void hiddenSeriesFreezesButLabelFollows();
     void elapsedCaptionsFollowThePeriod();
     void resizeLaysOutPlotAndScale();
+    void placementReachesTheFileBeforeTheTick_data();
+    void placementReachesTheFileBeforeTheTick();
 };
 
 void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
@@ -58,7 +62,7 @@ void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
     for (int s = 0; s < kSeriesCount; ++s) {
         QCOMPARE(plot.traces[s].width, 2);
         QCOMPARE(plot.traces[s].colour, kDesignTraceColours[s]);
-        QCOMPARE(main.LineLabel[s]->palette().color(QPalette::WindowText),
+        QCOMPARE(parts(main).LineLabel[s]->palette().color(QPalette::WindowText),
                  toQColor(kDesignTraceColours[s]));
     }
     QVERIFY(plot.gridVisible);
@@ -66,7 +70,7 @@ void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
     QCOMPARE(plot.gridWidth, 2);
     QCOMPARE(plot.background, ColorValue{0});
     QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(main.Timer1.interval(), 1000);
+    QCOMPARE(parts(main).Timer1.interval(), 1000);
     QVERIFY(main.isVisible());
 
     frmSettings* settings = main.existingSettingsWindow();
@@ -87,18 +91,18 @@ void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
 void tst_mainwindow::startupHidesEverySegment() {
     MainWindowFixture f;
     frmMain& main = f.start();
-    QCOMPARE(main.SampleCount, std::int16_t{0});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{0});
     for (int s = 0; s < kSeriesCount; ++s)
         QCOMPARE(visibleSegments(main, s), 0);
     // The first reading is taken at once: no counter has moved, so it measured nothing.
-    QCOMPARE(main.LastCpuUsage, 0);
+    QCOMPARE(parts(main).LastCpuUsage, 0);
     QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral("0%"));
 }
 
 void tst_mainwindow::ticksPlotEachShownSeries() {
     MainWindowFixture f;
     frmMain& main = f.start();
-    main.LastCpuUsage = 25;
+    parts(main).LastCpuUsage = 25;
     f.platform.memory.physical = {4LL << 30, 1LL << 30}; // three quarters in use
     f.ticks(3);
 
@@ -109,7 +113,7 @@ void tst_mainwindow::ticksPlotEachShownSeries() {
     QCOMPARE(cpu.y1, static_cast<float>(usable * 0.75));
     QCOMPARE(pmem.y1, static_cast<float>(usable * 0.25));
     QCOMPARE(pmem.x1, 5000 * main.scale().xScale);
-    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{3});
     QCOMPARE(f.platform.memoryReads, 3);
 
     // A hidden window's readouts are written as it is shown.
@@ -123,7 +127,7 @@ void tst_mainwindow::ticksPlotEachShownSeries() {
 
     // The name label follows its trace's newest point.
     const int expectedTop = twips::toPixels(pmem.y1 - 30.0);
-    QCOMPARE(main.LineLabel[PmemSeries]->y(), expectedTop);
+    QCOMPARE(parts(main).LineLabel[PmemSeries]->y(), expectedTop);
 }
 
 void tst_mainwindow::tickRevealsOneSegmentAtATime() {
@@ -134,7 +138,7 @@ void tst_mainwindow::tickRevealsOneSegmentAtATime() {
     f.ticks(99);
     QCOMPARE(visibleSegments(main, VmemSeries), 100);
     f.ticks(5);
-    QCOMPARE(main.SampleCount, std::int16_t{101});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{101});
     QCOMPARE(visibleSegments(main, PmemSeries), 100);
 }
 
@@ -155,9 +159,9 @@ void tst_mainwindow::readingJoinsTickThatIsDue() {
     now += kCpuReadingMs - 100 - kCpuReadingSlackMs / 2; // nearly due: this tick takes and plots it
     main.Timer1_Timer();
     QCOMPARE(f.platform.cpuQueries, queries + 1);
-    QCOMPARE(main.LastCpuUsage, 25);
+    QCOMPARE(parts(main).LastCpuUsage, 25);
     QCOMPARE(main.plot().histories[CpuSeries][0], 0.75);
-    QVERIFY(main.tmrRefresh.isActive());
+    QVERIFY(parts(main).tmrRefresh.isActive());
 }
 
 // Ticks every 1500 ms, 260 ms out of step with the readings: the readings move toward the
@@ -171,13 +175,13 @@ void tst_mainwindow::readingTimerFallsBackToHalfASecond() {
     now += 260;
     main.SetSamplingPeriod(1500);
     std::int64_t tickAt = now + 1500;
-    std::int64_t readingAt = start + main.tmrRefresh.interval();
+    std::int64_t readingAt = start + parts(main).tmrRefresh.interval();
     std::vector<std::int64_t> readings;
     while (now < start + 30'000) {
         const int queries = f.platform.cpuQueries;
         if (readingAt < tickAt) {
             now = readingAt;
-            QVERIFY(QMetaObject::invokeMethod(&main.tmrRefresh, "timeout"));
+            QVERIFY(QMetaObject::invokeMethod(&parts(main).tmrRefresh, "timeout"));
         } else {
             now = tickAt;
             tickAt += 1500;
@@ -186,11 +190,11 @@ void tst_mainwindow::readingTimerFallsBackToHalfASecond() {
                 continue;
         }
         // Restarted, or repeating at its interval.
-        readingAt = now + main.tmrRefresh.interval();
+        readingAt = now + parts(main).tmrRefresh.interval();
         if (f.platform.cpuQueries != queries)
             readings.push_back(now);
     }
-    QCOMPARE(main.tmrRefresh.interval(), kCpuReadingMs);
+    QCOMPARE(parts(main).tmrRefresh.interval(), kCpuReadingMs);
     QVERIFY(readings.size() > 10);
     for (std::size_t i = readings.size() - 10; i < readings.size(); ++i)
         QCOMPARE(readings[i] - readings[i - 1], std::int64_t{kCpuReadingMs});
@@ -214,12 +218,12 @@ void tst_mainwindow::failedCpuReadingStopsReadingsAndTellsOnce() {
     QCOMPARE(f.messages, QStringList{QStringLiteral("Error while retrieving CPU usage")});
     QCOMPARE(f.messagesOverShownWindow, QList<bool>{true});
     // Ticks taken while the box showed are not hidden again by the start-up.
-    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{3});
     QCOMPARE(visibleSegments(main, PmemSeries), 3);
-    QVERIFY(!main.tmrRefresh.isActive());
+    QVERIFY(!parts(main).tmrRefresh.isActive());
     QCOMPARE(f.showSettings().lblCPU[5]->text(), QStringLiteral(":("));
-    QCOMPARE(main.LastCpuUsage, 0);
-    main.Timer1.stop();
+    QCOMPARE(parts(main).LastCpuUsage, 0);
+    parts(main).Timer1.stop();
     const int queries = f.platform.cpuQueries;
     main.Timer1_Timer();
     QCOMPARE(main.plot().histories[CpuSeries][0], 1.0); // plotted as fully free
@@ -247,7 +251,7 @@ void tst_mainwindow::hiddenSeriesFreezesButLabelFollows() {
     frmSettings* settings = main.existingSettingsWindow();
     settings->DisplayData[PmemSeries]->setChecked(false);
     QCOMPARE(visibleSegments(main, PmemSeries), 0);
-    QVERIFY(main.LineLabel[PmemSeries]->isHidden());
+    QVERIFY(parts(main).LineLabel[PmemSeries]->isHidden());
     QVERIFY(settings->Swatch2->isHidden());
     QVERIFY(settings->Text2->isHidden());
     QVERIFY(settings->VScroll2->isHidden());
@@ -259,22 +263,22 @@ void tst_mainwindow::hiddenSeriesFreezesButLabelFollows() {
 
     settings->DisplayData[PmemSeries]->setChecked(true);
     QCOMPARE(visibleSegments(main, PmemSeries), 9); // SampleCount 8, plus one
-    QVERIFY(!main.LineLabel[PmemSeries]->isHidden());
+    QVERIFY(!parts(main).LineLabel[PmemSeries]->isHidden());
     QVERIFY(!settings->Swatch2->isHidden());
 }
 
 void tst_mainwindow::elapsedCaptionsFollowThePeriod() {
     MainWindowFixture f;
     frmMain& main = f.start();
-    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("0"));
+    QCOMPARE(parts(main).PlotXLabel[4]->text(), QStringLiteral("0"));
     f.ticks(1);
-    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("100"));
+    QCOMPARE(parts(main).PlotXLabel[4]->text(), QStringLiteral("100"));
     main.existingSettingsWindow()->Slider1->setValue(10);
-    QCOMPARE(main.Timer1.interval(), 10);
+    QCOMPARE(parts(main).Timer1.interval(), 10);
     f.ticks(1);
-    QCOMPARE(main.PlotXLabel[1]->text(), QStringLiteral("0.25"));
-    QCOMPARE(main.PlotXLabel[4]->text(), QStringLiteral("1"));
-    QCOMPARE(main.PlotXLabel[0]->text(), QStringLiteral("0"));
+    QCOMPARE(parts(main).PlotXLabel[1]->text(), QStringLiteral("0.25"));
+    QCOMPARE(parts(main).PlotXLabel[4]->text(), QStringLiteral("1"));
+    QCOMPARE(parts(main).PlotXLabel[0]->text(), QStringLiteral("0"));
 }
 
 void tst_mainwindow::resizeLaysOutPlotAndScale() {
@@ -284,8 +288,36 @@ void tst_mainwindow::resizeLaysOutPlotAndScale() {
     QCoreApplication::processEvents();
     const TwipRect outer = main.placement();
     QCOMPARE(main.scale().plotHeight, outer.height - 1000.0);
-    QCOMPARE(main.PlotArea->width(), twips::toPixels(outer.width - 1275));
-    QCOMPARE(main.Command1->x(), twips::toPixels(outer.width - 1305));
+    QCOMPARE(parts(main).PlotArea->width(), twips::toPixels(outer.width - 1275));
+    QCOMPARE(parts(main).Command1->x(), twips::toPixels(outer.width - 1305));
+}
+
+void tst_mainwindow::placementReachesTheFileBeforeTheTick_data() {
+    QTest::addColumn<QPoint>("moveBy");
+    QTest::addColumn<QSize>("growBy");
+    QTest::newRow("moved") << QPoint(60, 40) << QSize();
+    QTest::newRow("resized") << QPoint() << QSize(45, 30);
+}
+
+// At the longest period the next tick is three seconds away; the placement reaches the file
+// within about a second of the move all the same, as the store writes it.
+void tst_mainwindow::placementReachesTheFileBeforeTheTick() {
+    QFETCH(QPoint, moveBy);
+    QFETCH(QSize, growBy);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    main.SetSamplingPeriod(3000);
+    parts(main).Timer1.start();
+    main.move(main.pos() + moveBy);
+    main.resize(main.size() + growBy);
+    QCoreApplication::processEvents();
+    const TwipRect moved = main.placement();
+    const auto inTheFile = [&f] {
+        const SettingsStore reader(f.settingsPath);
+        return readPlacement(reader, formPlacementKeys());
+    };
+    QVERIFY(inTheFile() != moved);
+    QVERIFY(QTest::qWaitFor([&] { return inTheFile() == moved; }, 1200));
 }
 
 QTEST_MAIN(tst_mainwindow)

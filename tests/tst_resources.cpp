@@ -284,9 +284,9 @@ void tst_resources::windowsFollowTheRatioOfTheirScreen() {
     if (window == QLatin1String("main")) {
         frmMain& main = f.start();
         shown = &main;
-        holder = main.Image1;
+        holder = test::parts(main).Image1;
         picture = QStringLiteral("percent-axis");
-        shownPicture = [&main] { return main.Image1->pixmap().toImage(); };
+        shownPicture = [&main] { return test::parts(main).Image1->pixmap().toImage(); };
     } else if (window == QLatin1String("help")) {
         help = std::make_unique<frmHelp>();
         shown = help.get();
@@ -296,7 +296,7 @@ void tst_resources::windowsFollowTheRatioOfTheirScreen() {
     } else {
         frmMain& main = f.create();
         main.Form_Load();
-        main.Timer1.stop();
+        test::parts(main).Timer1.stop();
         frmSplash* splash = main.existingSplashWindow();
         QVERIFY(splash);
         splash->Timer1.stop();

@@ -11,6 +11,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -65,7 +66,7 @@ void tst_session::signalSavesWhatClosingSaves() {
     std::raise(signalNumber);
     QTRY_COMPARE(signalled.processEnds, 1);
     QCOMPARE(test::fileBytes(signalled.settingsPath), test::fileBytes(closed.settingsPath));
-    QVERIFY(!signalled.main->tmrRefresh.isActive());
+    QVERIFY(!parts(*signalled.main).tmrRefresh.isActive());
 }
 
 // A second signal arriving while the first one's close is still running.

@@ -73,24 +73,24 @@ QMap<QString, QString> qtValues(const QString& path) {
 class ModesBindRoot {
 public:
     ModesBindRoot() {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
             return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
         for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
             lowered[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
-        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
     }
     ~ModesBindRoot() {
-        if (m_lowered)
-            ::syscall(SYS_capset, &m_header, m_saved);
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
     }
     ModesBindRoot(const ModesBindRoot&) = delete;
     ModesBindRoot& operator=(const ModesBindRoot&) = delete;
 
 private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_lowered = false;
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool lowered_ = false;
 };
 
 bool folderRefusesWrites(const QString& folder) {
@@ -171,7 +171,7 @@ private slots:
     void widthTextIsKeptCharacterForCharacter();
 
 private:
-    QString storePath() const { return m_dir->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
+    QString storePath() const { return dir_->filePath(QStringLiteral("Corvalo/Corvalo.conf")); }
     void installFixture(const QString& name) {
         writeBytes(storePath(),
                    test::fileBytes(test::fixturePath(QStringLiteral("settings/") + name)));
@@ -183,22 +183,22 @@ private:
     // A copy of the file for QSettings: it keeps what it parsed of a path for the whole process
     // and would not always notice that the file changed.
     QString copyForQt() {
-        const QString copy = m_dir->filePath(QStringLiteral("qt%1.conf").arg(++m_copies));
+        const QString copy = dir_->filePath(QStringLiteral("qt%1.conf").arg(++copies_));
         QFile::copy(storePath(), copy);
         return copy;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    int m_copies = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    int copies_ = 0;
 };
 
 void tst_settingsstore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
 }
 
 void tst_settingsstore::cleanup() {
-    m_dir.reset();
+    dir_.reset();
 }
 
 void tst_settingsstore::keyTable_data() {
@@ -270,8 +270,8 @@ void tst_settingsstore::optionKeysAreTheFirstFifteen() {
 
 void tst_settingsstore::userFileIsUnderTheConfigFolder() {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
-    const QString expected = m_dir->path() + QStringLiteral("/Corvalo/Corvalo.conf");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->path()));
+    const QString expected = dir_->path() + QStringLiteral("/Corvalo/Corvalo.conf");
     QCOMPARE(SettingsStore::userFilePath(), expected);
     {
         SettingsStore store;
@@ -776,8 +776,8 @@ void tst_settingsstore::documentEdits() {
     QCOMPARE(document.bytes(), after);
     QCOMPARE(document.value(section, key), std::optional<QString>(text));
 
-    const QString beforePath = m_dir->filePath(QStringLiteral("before.conf"));
-    const QString afterPath = m_dir->filePath(QStringLiteral("after.conf"));
+    const QString beforePath = dir_->filePath(QStringLiteral("before.conf"));
+    const QString afterPath = dir_->filePath(QStringLiteral("after.conf"));
     writeBytes(beforePath, before);
     writeBytes(afterPath, after);
     auto expected = qtValues(beforePath);
@@ -829,8 +829,8 @@ void tst_settingsstore::severalEditsInOnePass() {
     for (const auto& change : changes)
         QCOMPARE(together.value(change.section, change.key), std::optional(change.text));
 
-    const QString oneByOnePath = m_dir->filePath(QStringLiteral("one-by-one.conf"));
-    const QString togetherPath = m_dir->filePath(QStringLiteral("together.conf"));
+    const QString oneByOnePath = dir_->filePath(QStringLiteral("one-by-one.conf"));
+    const QString togetherPath = dir_->filePath(QStringLiteral("together.conf"));
     writeBytes(oneByOnePath, oneByOne.bytes());
     writeBytes(togetherPath, together.bytes());
     QCOMPARE(qtValues(togetherPath), qtValues(oneByOnePath));
@@ -892,7 +892,7 @@ void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
 }
 
 void tst_settingsstore::fileUnderARegularFileFails() {
-    const QString blocker = m_dir->filePath(QStringLiteral("plain"));
+    const QString blocker = dir_->filePath(QStringLiteral("plain"));
     writeBytes(blocker, "not a folder");
     SettingsStore store(blocker + QStringLiteral("/Corvalo.conf"));
     QCOMPARE(store.readFlag(keys::onTop()), 1);
@@ -956,7 +956,7 @@ void tst_settingsstore::largeFileIsReadInPartAndNeverWritten() {
 }
 
 void tst_settingsstore::missingFolderIsCreated() {
-    const QString path = m_dir->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
+    const QString path = dir_->filePath(QStringLiteral("a/b/c/Corvalo.conf"));
     {
         SettingsStore store(path);
         store.writePlacement(keys::formWidth(), 7000.0f);

@@ -24,6 +24,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -220,7 +221,7 @@ void tst_settingswindow::firstRunFillsEveryWidthRow() {
         QVERIFY(s.Check2->isChecked());
     } else {
         QVERIFY(s.DisplayData[box]->isChecked());
-        QVERIFY(!main.LineLabel[box]->isHidden());
+        QVERIFY(!parts(main).LineLabel[box]->isHidden());
         QCOMPARE(preview(s, box)->colour(), colour);
         QCOMPARE(preview(s, box)->lineWidth(), 2);
     }
@@ -307,19 +308,19 @@ void tst_settingswindow::nextStartShowsSavedOptionsOnMainWindow() {
 
     const PlotModel& plot = main.plot();
     QCOMPARE(plot.traces[CpuSeries].colour, kPickedCpu);
-    QCOMPARE(textColour(main.LineLabel[CpuSeries]), toQColor(kPickedCpu));
+    QCOMPARE(textColour(parts(main).LineLabel[CpuSeries]), toQColor(kPickedCpu));
     QCOMPARE(plot.traces[CpuSeries].width, 2);
     QCOMPARE(plot.traces[PmemSeries].width, 4);
     QCOMPARE(plot.traces[VmemSeries].width, 1);
-    QVERIFY(!main.LineLabel[PmemSeries]->isHidden());
-    QVERIFY(main.LineLabel[VmemSeries]->isHidden());
+    QVERIFY(!parts(main).LineLabel[PmemSeries]->isHidden());
+    QVERIFY(parts(main).LineLabel[VmemSeries]->isHidden());
     QVERIFY(!plot.gridVisible);
     QCOMPARE(plot.gridColour, kPickedGrid);
     QCOMPARE(plot.gridWidth, 3);
     QCOMPARE(plot.background, kPickedBackground);
-    QCOMPARE(main.Picture1->palette().color(QPalette::Window), toQColor(kPickedBackground));
+    QCOMPARE(parts(main).Picture1->palette().color(QPalette::Window), toQColor(kPickedBackground));
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(main.Timer1.interval(), 250);
+    QCOMPARE(parts(main).Timer1.interval(), 250);
     f.ticks(3);
     QCOMPARE(main.plot().traces[VmemSeries].segments[0].visible, false);
     QCOMPARE(main.plot().traces[PmemSeries].segments[0].visible, true);
@@ -380,7 +381,7 @@ void tst_settingswindow::reopenedWindowLoadsSavedOptions() {
     // The main window keeps what the options made of it.
     QCOMPARE(main.plot().traces[PmemSeries].width, 4);
     QCOMPARE(main.plot().traces[CpuSeries].colour, kPickedCpu);
-    QCOMPARE(main.Timer1.interval(), 250);
+    QCOMPARE(parts(main).Timer1.interval(), 250);
     QVERIFY(!main.plot().gridVisible);
 }
 
@@ -579,11 +580,11 @@ void tst_settingswindow::colourDialogAnswer() {
     QCOMPARE(swatch(s, index)->colour(), expected);
     QCOMPARE(shownColour(main, index), expected);
     if (index < kSeriesCount) {
-        QCOMPARE(textColour(main.LineLabel[index]), toQColor(expected));
+        QCOMPARE(textColour(parts(main).LineLabel[index]), toQColor(expected));
         QCOMPARE(preview(s, index)->colour(), expected);
     }
     if (index == 4)
-        QCOMPARE(main.Picture1->palette().color(QPalette::Window), toQColor(expected));
+        QCOMPARE(parts(main).Picture1->palette().color(QPalette::Window), toQColor(expected));
     // Either way nothing reaches the store before the window closes.
     QVERIFY(!test::settingsOnDisk(f.settingsPath).contains("Graph/" + key));
 }
@@ -732,10 +733,10 @@ void tst_settingswindow::badStoredOptionsReadAsDefaults() {
     QCOMPARE(s.Swatch5->colour(), ColorValue{0});
     QVERIFY(s.Check1->isChecked());
     QCOMPARE(s.Slider1->value(), 1000);
-    QCOMPARE(main.Timer1.interval(), 1000);
+    QCOMPARE(parts(main).Timer1.interval(), 1000);
     QVERIFY(main.isVisible());
     f.ticks(2);
-    QCOMPARE(main.SampleCount, std::int16_t{2});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{2});
 }
 
 void tst_settingswindow::badStoredOptionsLeaveFileAlone() {
@@ -795,10 +796,10 @@ void tst_settingswindow::sliderPressAppliesShownValue() {
     frmMain& main = f.start();
     frmSettings& s = f.showSettings();
     s.Slider1->setValue(1500);
-    main.Timer1.setInterval(40); // the period drifted from what the slider shows
+    parts(main).Timer1.setInterval(40); // the period drifted from what the slider shows
     QTest::mousePress(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
     QCOMPARE(s.Slider1->value(), 1500);
-    QCOMPARE(main.Timer1.interval(), 1500);
+    QCOMPARE(parts(main).Timer1.interval(), 1500);
     QTest::mouseRelease(s.Slider1, Qt::LeftButton, {}, sliderHandle(s.Slider1).center());
 }
 
@@ -850,7 +851,8 @@ void tst_settingswindow::labelsShowPlainText() {
     frmSettings& s = f.showSettings();
     QList<QLabel*> labels = s.findChildren<QLabel*>();
     labels << main.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    labels << main.LineLabel[CpuSeries] << main.LineLabel[PmemSeries] << main.LineLabel[VmemSeries];
+    labels << parts(main).LineLabel[CpuSeries] << parts(main).LineLabel[PmemSeries]
+           << parts(main).LineLabel[VmemSeries];
     QVERIFY(labels.size() > 30);
     for (const QLabel* label : labels)
         QVERIFY2(!label->pixmap().isNull() || label->textFormat() == Qt::PlainText,
@@ -906,7 +908,7 @@ void tst_settingswindow::sliderChangeSetsSamplingPeriod() {
     MainWindowFixture f;
     frmMain& main = f.start();
     main.existingSettingsWindow()->Slider1->setValue(value);
-    QCOMPARE(main.Timer1.interval(), value);
+    QCOMPARE(parts(main).Timer1.interval(), value);
 }
 
 void tst_settingswindow::outerSizeStaysFixed_data() {

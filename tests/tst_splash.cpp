@@ -11,6 +11,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -31,8 +32,8 @@ protected:
 frmMain& loadWithoutTimers(MainWindowFixture& f) {
     frmMain& main = f.create();
     main.Form_Load();
-    main.Timer1.stop();
-    main.tmrRefresh.stop();
+    parts(main).Timer1.stop();
+    parts(main).tmrRefresh.stop();
     if (frmSplash* splash = main.existingSplashWindow())
         splash->Timer1.stop();
     return main;
@@ -67,7 +68,7 @@ void tst_splash::loadHidesMainAndShowsSplash() {
     QVERIFY(splash->Timer1.isActive());
     QCOMPARE(splash->Timer1.interval(), 1000);
     // Sampling does not wait for the hand-over.
-    QVERIFY(main.Timer1.isActive());
+    QVERIFY(parts(main).Timer1.isActive());
 }
 
 void tst_splash::splashIsAFramelessPictureCentredOnTheScreen() {
@@ -150,7 +151,7 @@ void tst_splash::samplingGoesOnWhileMainIsHidden() {
     frmMain& main = loadWithoutTimers(f);
     f.ticks(3);
     QVERIFY(!main.isVisible());
-    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{3});
     for (int s = 0; s < kSeriesCount; ++s)
         QVERIFY(main.plot().traces[s].segments[2].visible);
     // A hidden window has no placement worth keeping.
@@ -159,7 +160,7 @@ void tst_splash::samplingGoesOnWhileMainIsHidden() {
     // The graph already holds those samples when the hand-over shows the window.
     main.existingSplashWindow()->Timer1_Timer();
     QVERIFY(main.isVisible());
-    QCOMPARE(main.SampleCount, std::int16_t{3});
+    QCOMPARE(parts(main).SampleCount, std::int16_t{3});
 }
 
 void tst_splash::closingMainDuringHandOverEndsTheProcess() {
@@ -167,7 +168,7 @@ void tst_splash::closingMainDuringHandOverEndsTheProcess() {
     frmMain& main = loadWithoutTimers(f);
     main.existingSplashWindow()->Timer1_Timer();
     QVERIFY(main.existingSplashWindow()->isVisible());
-    main.Command1->click();
+    parts(main).Command1->click();
     QCOMPARE(f.processEnds, 1);
 }
 

@@ -129,12 +129,12 @@ QString foreignCharacters(const QString& figure, const QLocale& locale) {
     return foreign;
 }
 
-QStringList mainWindowFigures(const frmMain& main) {
+QStringList mainWindowFigures(frmMain& main) {
     QStringList figures;
-    for (const QLabel* label : main.PlotXLabel)
-        if (label != main.PlotXLabel.back()) // the axis title
+    for (const QLabel* label : parts(main).PlotXLabel)
+        if (label != parts(main).PlotXLabel.back()) // the axis title
             figures << label->text();
-    for (const QLabel* label : main.PlotYLabel)
+    for (const QLabel* label : parts(main).PlotYLabel)
         figures << label->text();
     return figures;
 }
@@ -193,8 +193,8 @@ void TranslationsTest::englishNeedsNoTranslation() {
     const Translations translations{QLocale(QStringLiteral("en_GB"))};
     QVERIFY(!translations.ownLoaded());
     MainWindowFixture f;
-    const frmMain& main = f.create();
-    QCOMPARE(main.Command3->text(), QStringLiteral("Settings"));
+    frmMain& main = f.create();
+    QCOMPARE(parts(main).Command3->text(), QStringLiteral("Settings"));
 }
 
 void TranslationsTest::windowsAreTranslated_data() {
@@ -288,7 +288,7 @@ void TranslationsTest::figuresUseOneLocale() {
     MainWindowFixture f;
     f.seed(QStringLiteral("Graph"), QStringLiteral("RefreshRate"), QStringLiteral("10"));
     frmMain& main = f.start();
-    main.Timer1.setInterval(10);
+    parts(main).Timer1.setInterval(10);
     main.Timer1_Timer();
     const frmSettings& settings = f.showSettings();
     main.Timer1_Timer();

@@ -18,6 +18,7 @@
 
 using namespace corvalo;
 using corvalo::test::MainWindowFixture;
+using corvalo::test::parts;
 
 namespace {
 
@@ -360,7 +361,7 @@ void tst_windowcommands::frameArrivingAfterResizeLaysOutAgain() {
                                           twips::fromPixels(outer.height()), false);
     QVERIFY(layout);
     const TwipRect plot = layout->plotArea;
-    QCOMPARE(main.PlotArea->geometry(),
+    QCOMPARE(parts(main).PlotArea->geometry(),
              twips::rectToPixels(plot.left, plot.top, plot.width, plot.height));
 }
 
@@ -421,7 +422,7 @@ void tst_windowcommands::placedWindowsStayOnScreen() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
-    (help ? main.Command2 : main.Command3)->click();
+    (help ? parts(main).Command2 : parts(main).Command3)->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
                            : static_cast<QWidget*>(main.existingSettingsWindow());
     const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
@@ -451,7 +452,7 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, mainLeft, 1200, 6345, 3075);
-    main.Command3->click();
+    parts(main).Command3->click();
 
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings->isVisible());
@@ -467,12 +468,12 @@ void tst_windowcommands::settingsButtonPlacesWindow() {
 void tst_windowcommands::settingsButtonRecreatesClosedWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    main.Command3->click();
+    parts(main).Command3->click();
     main.existingSettingsWindow()->Text1->setText(QStringLiteral("5"));
     main.existingSettingsWindow()->close();
     MainWindowFixture::runDeferredDeletes();
     QVERIFY(!main.existingSettingsWindow());
-    main.Command3->click();
+    parts(main).Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
     QVERIFY(settings);
     QVERIFY(settings->isVisible());
@@ -493,7 +494,7 @@ void tst_windowcommands::helpButtonPlacesWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, mainTop, 6345, 3075);
-    main.Command2->click();
+    parts(main).Command2->click();
     frmHelp* help = main.existingHelpWindow();
     QVERIFY(help->isVisible());
     QVERIFY2(withinOnePixel(help->frameGeometry().y(), expectedTop),
@@ -513,7 +514,7 @@ void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
     QFETCH(bool, help);
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    QPushButton* button = help ? main.Command2 : main.Command3;
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
     button->click();
     QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
                            : static_cast<QWidget*>(main.existingSettingsWindow());
@@ -592,7 +593,7 @@ void tst_windowcommands::tickSavesNothingUnlessNormalAndVisible() {
     const Settings before = test::settingsOnDisk(f.settingsPath);
     f.ticks(2);
     QCOMPARE(test::settingsOnDisk(f.settingsPath), before);
-    QCOMPARE(main.SampleCount, std::int16_t{2}); // the rest of the tick runs
+    QCOMPARE(parts(main).SampleCount, std::int16_t{2}); // the rest of the tick runs
 }
 
 // ---- restoring -----------------------------------------------------------------------------
@@ -650,13 +651,16 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     const QRect saved = main.frameGeometry();
 
     // The user drags the window and goes to another of the program's windows and back
-    // before the next tick.
+    // before the next tick: the drag was saved as it happened, and the window stays.
     dragFrame(main, 3000, 2400, 7500, 4500);
-    (fromHelp ? main.Command2 : main.Command3)->click();
+    QCoreApplication::processEvents();
+    const QRect dragged = main.frameGeometry();
+    QVERIFY(dragged != saved);
+    (fromHelp ? parts(main).Command2 : parts(main).Command3)->click();
     QCoreApplication::processEvents();
     activate(main);
     QCOMPARE(QApplication::activeWindow(), &main);
-    QCOMPARE(main.frameGeometry(), saved);
+    QCOMPARE(main.frameGeometry(), dragged);
 }
 
 // Offscreen there is no other program to switch to; the window system's report of the focus
@@ -678,7 +682,7 @@ void tst_windowcommands::activationWhileMaximisedKeepsWindow() {
     f.ticks(1);
     setState(main, QStringLiteral("maximised"));
     const QRect maximised = main.frameGeometry();
-    main.Command3->click();
+    parts(main).Command3->click();
     QCoreApplication::processEvents();
     activate(main);
     QVERIFY(main.isMaximized());
@@ -693,15 +697,16 @@ void tst_windowcommands::closingWritesWhatIsUnsaved_data() {
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<QStringList>("expected");
     const QStringList everything = sorted(kFormKeys + kSettingsKeys + kOptionKeys);
-    const QStringList settingsOnly = sorted(kSettingsKeys + kOptionKeys);
     QTest::newRow("Close button, settings hidden") << "normal" << false << true << kFormKeys;
     QTest::newRow("close box, settings hidden") << "normal" << false << false << kFormKeys;
     QTest::newRow("Close button, settings shown") << "normal" << true << true << everything;
     QTest::newRow("close box, settings shown") << "normal" << true << false << everything;
-    QTest::newRow("minimised, settings hidden") << "minimised" << false << true << QStringList{};
-    QTest::newRow("maximised, settings hidden") << "maximised" << false << true << QStringList{};
-    QTest::newRow("minimised, settings shown") << "minimised" << true << true << settingsOnly;
-    QTest::newRow("maximised, settings shown") << "maximised" << true << false << settingsOnly;
+    // A minimised or maximised window writes no placement of its own as it closes; the one it
+    // was dragged to while normal was saved as it moved.
+    QTest::newRow("minimised, settings hidden") << "minimised" << false << true << kFormKeys;
+    QTest::newRow("maximised, settings hidden") << "maximised" << false << true << kFormKeys;
+    QTest::newRow("minimised, settings shown") << "minimised" << true << true << everything;
+    QTest::newRow("maximised, settings shown") << "maximised" << true << false << everything;
 }
 
 void tst_windowcommands::closingWritesWhatIsUnsaved() {
@@ -712,21 +717,26 @@ void tst_windowcommands::closingWritesWhatIsUnsaved() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
+    QCoreApplication::processEvents(); // the drag is over
     if (settingsShown)
-        main.Command3->click();
+        parts(main).Command3->click();
     setState(main, state);
-    main.tmrRefresh.start();
-    QVERIFY(test::settingsOnDisk(f.settingsPath).isEmpty());
+    parts(main).tmrRefresh.start();
+    // The placement dragged to may already be on disk (a move saves it within a second); the
+    // options and the settings window's placement wait for the close.
+    const QStringList before = test::settingsOnDisk(f.settingsPath).keys();
+    for (const QString& key : kSettingsKeys + kOptionKeys)
+        QVERIFY2(!before.contains(key), qPrintable(key));
 
     if (byButton)
-        main.Command1->click();
+        parts(main).Command1->click();
     else
         main.close();
 
     // On disk at once: the process ends right after.
     QCOMPARE(sorted(test::settingsOnDisk(f.settingsPath).keys()), expected);
     QCOMPARE(f.processEnds, 1);
-    QVERIFY(!main.tmrRefresh.isActive());
+    QVERIFY(!parts(main).tmrRefresh.isActive());
     // The settings window's own closing (which would drop it) did not run.
     QVERIFY(main.existingSettingsWindow());
 }
@@ -735,13 +745,13 @@ void tst_windowcommands::closingWritesCurrentValues() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, 1500, 1200, 7500, 4500);
-    main.Command3->click();
+    parts(main).Command3->click();
     frmSettings* settings = main.existingSettingsWindow();
     settings->move(twips::toPixels(450, 600));
     settings->Text1->setText(QStringLiteral("3"));
     settings->Slider1->setValue(250);
     settings->Check1->setChecked(false);
-    main.Command1->click();
+    parts(main).Command1->click();
 
     const Settings stored = test::settingsOnDisk(f.settingsPath);
     QCOMPARE(stored.value("Form/Left"), QStringLiteral("1500"));
@@ -763,12 +773,12 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     {
         frmMain& main = first.startShown();
         dragFrame(main, 1500, 1200, 7500, 4500);
-        main.Command3->click();
+        parts(main).Command3->click();
         frmSettings* settings = main.existingSettingsWindow();
         settings->Text1->setText(QStringLiteral("4"));
         settings->DisplayData[PmemSeries]->setChecked(false);
         settings->Slider1->setValue(500);
-        main.Command1->click();
+        parts(main).Command1->click();
         first.main.reset();
         first.store.reset();
     }
@@ -780,7 +790,7 @@ void tst_windowcommands::restartRestoresWhatClosingWrote() {
     QCOMPARE(main.frameGeometry(), twips::rectToPixels(1500, 1200, 7500, 4500));
     QCOMPARE(main.plot().traces[CpuSeries].width, 4);
     QVERIFY(!main.existingSettingsWindow()->DisplayData[PmemSeries]->isChecked());
-    QCOMPARE(main.Timer1.interval(), 500);
+    QCOMPARE(parts(main).Timer1.interval(), 500);
 }
 
 // ---- the help window -----------------------------------------------------------------------
@@ -789,7 +799,7 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     QVERIFY(!main.existingHelpWindow());
-    main.Command2->click();
+    parts(main).Command2->click();
     frmHelp* help = main.existingHelpWindow();
     QVERIFY(help);
     QVERIFY(help->isVisible());

@@ -10,6 +10,7 @@
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
+#include "ui/LightLook.h"
 #include "ui/ProgramLocale.h"
 
 #include <QApplication>

@@ -3,12 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
-#include <QPalette>
-#include <QPixmapCache>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QToolTip>
 
 #include <algorithm>
 #include <array>
@@ -63,94 +58,6 @@ QString preferredPlatform(const DisplayNames& names) {
     if (!names.waylandDisplay.isEmpty())
         platforms << QStringLiteral("wayland");
     return platforms.join(QLatin1Char(';'));
-}
-
-QPalette lightPalette() {
-    const QColor background(0xef, 0xef, 0xef);
-    const QColor mid = background.darker(130);
-    const QColor dark = background.darker(150);
-    const QColor text = Qt::black;
-    const QColor highlight(48, 140, 198);
-    const QColor disabledText(190, 190, 190);
-    const QColor shadow = dark.darker(135);
-    QColor placeholder = text;
-    placeholder.setAlpha(128);
-
-    QPalette palette(text, background, background.lighter(150), dark, mid, text, Qt::white);
-    palette.setBrush(QPalette::Midlight, mid.lighter(110));
-    palette.setBrush(QPalette::Button, background);
-    palette.setBrush(QPalette::Shadow, shadow);
-    palette.setBrush(QPalette::HighlightedText, Qt::white);
-    palette.setBrush(QPalette::Disabled, QPalette::Text, disabledText);
-    palette.setBrush(QPalette::Disabled, QPalette::WindowText, disabledText);
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, disabledText);
-    palette.setBrush(QPalette::Disabled, QPalette::Base, background);
-    palette.setBrush(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
-    palette.setBrush(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
-    palette.setBrush(QPalette::Active, QPalette::Highlight, highlight);
-    palette.setBrush(QPalette::Inactive, QPalette::Highlight, highlight);
-    palette.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
-    palette.setBrush(QPalette::PlaceholderText, placeholder);
-    // Every role counts as set, so that none is taken from the desktop's palette beneath.
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = static_cast<QPalette::ColorGroup>(group);
-            const auto r = static_cast<QPalette::ColorRole>(role);
-            if (r != QPalette::NoRole)
-                palette.setBrush(g, r, palette.brush(g, r));
-        }
-    }
-    return palette;
-}
-
-bool readsAsLight(const QPalette& palette) {
-    constexpr int kMiddle = 128;
-    return palette.color(QPalette::Window).lightness() >= kMiddle &&
-           palette.color(QPalette::WindowText).lightness() < kMiddle &&
-           palette.color(QPalette::Base).lightness() >= kMiddle &&
-           palette.color(QPalette::Text).lightness() < kMiddle;
-}
-
-namespace {
-
-// A platform theme gives these classes palettes of their own, which outrank the application's;
-// the tool tips keep theirs apart from every widget's.
-constexpr std::array kThemedClasses{"QToolButton",      "QAbstractButton", "QCheckBox",
-                                    "QRadioButton",     "QHeaderView",     "QAbstractItemView",
-                                    "QMessageBoxLabel", "QTabBar",         "QLabel",
-                                    "QGroupBox",        "QMenu",           "QMenuBar",
-                                    "QTextEdit",        "QTextControl",    "QLineEdit",
-                                    "QComboBox",        "QTipLabel"};
-
-bool desktopReadsAsLight() {
-    if (!readsAsLight(QApplication::palette()) || !readsAsLight(QToolTip::palette()))
-        return false;
-    return std::all_of(kThemedClasses.begin(), kThemedClasses.end(), [](const char* className) {
-        return readsAsLight(QApplication::palette(className));
-    });
-}
-
-} // namespace
-
-void useLightLook(bool userNamedStyle) {
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    if (!userNamedStyle) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
-    }
-    // A palette set on the application gives every widget a palette of its own, and the style
-    // keeps its pictures of controls by palette: each settings window made anew would add its
-    // own to Qt's pixmap cache. So the palette is set only where the desktop's is dark, and the
-    // cache is kept small there.
-    if (desktopReadsAsLight())
-        return;
-    constexpr int kPixmapCacheKilobytes = 1024;
-    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
-    const QPalette light = lightPalette();
-    QApplication::setPalette(light);
-    for (const char* className : kThemedClasses)
-        QApplication::setPalette(light, className);
-    QToolTip::setPalette(light);
 }
 
 bool isPlatformChatter(QtMsgType type, const char* category) {

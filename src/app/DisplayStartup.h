@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -36,19 +35,6 @@ bool isPlatformChatter(QtMsgType type, const char* category);
 // the plain advice to start from a desktop session.
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
                                 const QString& fatalMessage);
-
-// The light palette Qt gives an application on a desktop without a theme of its own.
-QPalette lightPalette();
-
-// Whether a palette shows dark text on light ground, in its windows and its text boxes.
-bool readsAsLight(const QPalette& palette);
-
-// Gives the whole application, dialogs and tool tips included, the Fusion style (unless the user
-// named a style of their own) and, where the desktop's palette is dark, that light palette: the
-// windows' fixed colours (blue figures, the plot, the help page's callouts) are chosen for light
-// controls and stay readable only on them. The colour dialog is Qt's own for the same reason.
-// Needs the QApplication.
-void useLightLook(bool userNamedStyle = false);
 
 // Installs the program's message handler for the whole run. Until startupFinished(), messages
 // are held back; a fatal one then prints startupFailureLines() and ends the process with

@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolTip>
@@ -25,8 +26,6 @@ namespace corvalo {
 
 namespace {
 
-constexpr double kDesignClientWidth = 6225;
-constexpr double kDesignClientHeight = 2565;
 constexpr int kInitialSamplingMs = 100;
 constexpr int kMemoryReleaseDelayMs = 2000;
 
@@ -47,7 +46,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     keepLeftToRight(this);
     setWindowIcon(programIcon());
     setFont(windowFont());
-    resize(twips::sizeToPixels(kDesignClientWidth, kDesignClientHeight));
+    resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
     connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
 
@@ -62,6 +61,12 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
+
+    // From the event loop, once the move or resize is done with: one that the program makes
+    // itself moves the window before it sizes it, and nothing in between is a placement.
+    placementSave_.setSingleShot(true);
+    placementSave_.setInterval(0);
+    connect(&placementSave_, &QTimer::timeout, this, &frmMain::SavePlacementIfChanged);
 
     memoryRelease_.setSingleShot(true);
     memoryRelease_.setInterval(kMemoryReleaseDelayMs);
@@ -160,6 +165,14 @@ void frmMain::placeStartupButtons() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutPlot();
+    placementSave_.start();
+}
+
+// A move reaches the store at once rather than on the next tick, which may be seconds away;
+// the store writes the file within a second, however often it is written to.
+void frmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placementSave_.start();
 }
 
 // A trace's name tells its Series' current figure when the pointer rests on it, made only

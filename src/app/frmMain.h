@@ -32,12 +32,21 @@ class QPushButton;
 namespace corvalo {
 
 class SettingsStore;
+namespace test {
+class MainWindowParts;
+}
 
-// The main window: the plot with its axes, the trace name labels, the command buttons and
-// the two timers that drive the whole program.
+// The main window: the plot with its axes, the trace name labels and the command buttons. Its
+// sampling timer drives the whole program; the CPU readings keep their own cadence beside it.
 class frmMain : public QWidget, public OptionsTarget {
     Q_OBJECT
 public:
+    // The design's client area, and the outer size around it.
+    static constexpr double kClientWidth = 6225;
+    static constexpr double kClientHeight = 2565;
+    static constexpr double kOuterWidth = 6345;
+    static constexpr double kOuterHeight = 3075;
+
     frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs = Dialogs::standard(),
             QWidget* parent = nullptr);
     ~frmMain() override;
@@ -88,24 +97,6 @@ public:
         readingCadence_.ticksEvery(Timer1.interval());
     }
 
-    // Sampling state, shared with the settings window and the graph.
-    std::int16_t SampleCount = 0;
-    std::int32_t LastCpuUsage = 0;
-    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
-
-    // Controls, by their design names.
-    QPushButton* Command1 = nullptr; // Close
-    QPushButton* Command2 = nullptr; // Help
-    QPushButton* Command3 = nullptr; // Settings
-    QWidget* Picture1 = nullptr;     // label strip
-    std::array<QLabel*, kSeriesCount> LineLabel{};
-    corvalo::PlotView* PlotArea = nullptr;
-    std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
-    std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
-    QLabel* Image1 = nullptr;
-    QTimer Timer1;
-    QTimer tmrRefresh;
-
 public slots:
     void Timer1_Timer();
     void tmrRefresh_Timer();
@@ -114,6 +105,7 @@ public slots:
     void Command3_Click();
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +113,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tests drive the timers by hand and look at the controls.
+    friend class test::MainWindowParts;
+
     void buildControls();
     bool plotEvent(QEvent* event);
     void showHoverReadout();
@@ -152,6 +147,24 @@ private:
     void showSplash();
     void releaseMemoryAfter(QObject* window);
 
+    // Sampling state.
+    std::int16_t SampleCount = 0;
+    std::int32_t LastCpuUsage = 0;
+    std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
+
+    // Controls, by their design names.
+    QPushButton* Command1 = nullptr; // Close
+    QPushButton* Command2 = nullptr; // Help
+    QPushButton* Command3 = nullptr; // Settings
+    QWidget* Picture1 = nullptr;     // label strip
+    std::array<QLabel*, kSeriesCount> LineLabel{};
+    corvalo::PlotView* PlotArea = nullptr;
+    std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
+    std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
+    QLabel* Image1 = nullptr;
+    QTimer Timer1;
+    QTimer tmrRefresh;
+
     Platform& platform_;
     SettingsStore& store_;
     Dialogs dialogs_;
@@ -172,6 +185,8 @@ private:
     // When the timers' wake-ups take the CPU reading.
     ReadingCadence readingCadence_;
     QTimer memoryRelease_;
+    // Saves the placement once a move or resize is over, whatever the sampling period.
+    QTimer placementSave_;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;

@@ -64,7 +64,9 @@ void frmMain::Timer1_Timer() {
     // presents, so that ticks that it holds back at short periods move nothing else either.
     PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
-    describeUsage(*PlotArea, LastCpuUsage, memory_);
+    if (const auto description =
+            changedUsageDescription(PlotArea->accessibleDescription(), LastCpuUsage, memory_))
+        PlotArea->setAccessibleDescription(*description);
     SavePlacementIfChanged();
 }
 
@@ -168,7 +170,7 @@ frmSettings& frmMain::settingsWindow() {
         releaseMemoryAfter(settingsWindow_);
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
-        settingsWindow_->Form_Load();
+        settingsWindow_->LoadOptions();
         settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;

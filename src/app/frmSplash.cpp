@@ -7,7 +7,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPainter>
+#include <QLabel>
 #include <QScreen>
 
 namespace corvalo {
@@ -28,6 +28,16 @@ frmSplash::frmSplash(frmMain& main)
     // The picture is drawn unscaled; a client area rounded a pixel short would cut off its frame.
     setFixedSize(twips::sizeToPixels(kClientWidth, kClientHeight)
                      .expandedTo(pictureFor(kPicture, 1).size()));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    // The picture fills the window from its top-left corner, drawn for the ratio of the screen
+    // the window is on, wherever it goes.
+    picture_ = new QLabel(this);
+    picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture_->setGeometry(rect());
+    showPicture(picture_, kPicture);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
         frame.moveCenter(screen->geometry().center());
@@ -63,19 +73,6 @@ void frmSplash::closeEvent(QCloseEvent* event) {
     if (main_ && !main_->isVisible())
         main_->show();
     QWidget::closeEvent(event);
-}
-
-// The picture is chosen when it is drawn: the window may have moved to a screen of another
-// ratio since it was last drawn.
-void frmSplash::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    if (!qFuzzyCompare(pictureRatio_, ratio)) {
-        picture_ = pictureFor(kPicture, ratio);
-        pictureRatio_ = ratio;
-    }
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.drawPixmap(0, 0, picture_);
 }
 
 } // namespace corvalo

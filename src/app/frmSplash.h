@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+class QLabel;
 
 namespace corvalo {
 
@@ -24,13 +25,11 @@ public slots:
     void Timer1_Timer();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<frmMain> main_;
-    QPixmap picture_;
-    qreal pictureRatio_ = 0; // the device pixel ratio picture_ was chosen for
+    QLabel* picture_ = nullptr;
 };
 
 } // namespace corvalo

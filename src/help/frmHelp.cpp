@@ -2,6 +2,7 @@
 
 #include "resources/Resources.h"
 #include "ui/Controls.h"
+#include "ui/Fonts.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
@@ -26,9 +27,7 @@ namespace corvalo {
 
 namespace {
 
-// Window and page geometry in twips.
-constexpr double kClientWidth = 6120;
-constexpr double kClientHeight = 4665;
+// Page geometry in twips.
 constexpr double kViewportLeft = 120;
 constexpr double kViewportTop = 120;
 constexpr double kViewportWidth = 5655;
@@ -252,9 +251,7 @@ void frmHelp::createLabels() {
     for (const LabelEntry& entry : kLabels) {
         auto* label = new QLabel(tr(entry.text), Picture2);
         label->setObjectName(QString::fromLatin1(entry.name));
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(entry.pointSize);
-        label->setFont(font);
+        label->setFont(arialFont(entry.pointSize));
         label->setAlignment((entry.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);

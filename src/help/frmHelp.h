@@ -41,6 +41,12 @@ HelpScrollSteps helpScrollSteps(double lineHeight, double viewportHeight);
 class frmHelp : public QWidget {
     Q_OBJECT
 public:
+    // The design's client area, and the outer size that whoever shows the window gives it.
+    static constexpr double kClientWidth = 6120;
+    static constexpr double kClientHeight = 4665;
+    static constexpr double kOuterWidth = 6210;
+    static constexpr double kOuterHeight = 5025;
+
     explicit frmHelp(QWidget* parent = nullptr);
 
     // The controls, by their names on the page's layout.

@@ -9,12 +9,6 @@ namespace corvalo {
 
 namespace {
 
-// Whole number nearest to `value`, halves away from zero. Every byte count divided by 1024
-// lies well inside the 64-bit range, so the conversion cannot overflow.
-std::int64_t roundHalfAway(double value) {
-    return std::llround(value);
-}
-
 // Digits grouped in threes whatever the locale's own grouping rules: the readout pattern
 // groups in threes and borrows only the separator (and the digits). QLocale::c() would omit
 // the separator altogether.
@@ -39,13 +33,15 @@ QString plainFigure(std::int64_t value, const QLocale& locale) {
 }
 
 QString FormatMemoryFigure(std::int64_t bytes, const QLocale& locale) {
+    // Halves round away from zero. Every byte count divided by 1024 lies well inside the
+    // 64-bit range, so the rounding cannot overflow.
     const double kilobytes = static_cast<double>(bytes) / 1024.0;
-    return groupedInThrees(roundHalfAway(kilobytes), locale) + QLatin1String(" K (") +
+    return groupedInThrees(std::llround(kilobytes), locale) + QLatin1String(" K (") +
            plainFigure(wholeMegabytes(bytes), locale) + QLatin1String(" MB)");
 }
 
 std::int64_t wholeMegabytes(std::int64_t bytes) {
-    return roundHalfAway(static_cast<double>(bytes) / 1024.0 / 1024.0);
+    return std::llround(static_cast<double>(bytes) / 1024.0 / 1024.0);
 }
 
 std::int64_t memoryInUse(const MemoryCounts& counts) {

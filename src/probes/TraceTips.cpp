@@ -3,7 +3,6 @@
 #include "probes/Readouts.h"
 
 #include <QCoreApplication>
-#include <QWidget>
 
 #include <cmath>
 
@@ -42,14 +41,14 @@ QString usageDescription(std::int32_t cpuPercent, const MemoryStatus& memory) {
              plainFigure(percentInUse(memory.virtualSpace)));
 }
 
-void describeUsage(QWidget& graph, std::int32_t cpuPercent, const MemoryStatus& memory,
-                   bool listening) {
+std::optional<QString> changedUsageDescription(const QString& told, std::int32_t cpuPercent,
+                                               const MemoryStatus& memory, bool listening) {
     if (!listening)
-        return;
-    const QString description = usageDescription(cpuPercent, memory);
-    // An unchanged text would only make the screen reader say it again.
-    if (description != graph.accessibleDescription())
-        graph.setAccessibleDescription(description);
+        return std::nullopt;
+    QString description = usageDescription(cpuPercent, memory);
+    if (description == told)
+        return std::nullopt;
+    return description;
 }
 
 } // namespace corvalo

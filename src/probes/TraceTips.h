@@ -6,8 +6,7 @@
 #include <QString>
 
 #include <cstdint>
-
-class QWidget;
+#include <optional>
 
 namespace corvalo {
 
@@ -26,9 +25,11 @@ QString memoryTip(const QString& name, const MemoryCounts& counts);
 // each share in use rounded as in the tips.
 QString usageDescription(std::int32_t cpuPercent, const MemoryStatus& memory);
 
-// Gives the graph's widget the usage description while a screen reader listens, so that it
-// costs nothing otherwise.
-void describeUsage(QWidget& graph, std::int32_t cpuPercent, const MemoryStatus& memory,
-                   bool listening = QAccessible::isActive());
+// The usage description the graph is to tell instead of `told`: only while a screen reader
+// listens, so that it costs nothing otherwise, and only when it changed, since an unchanged
+// text would only make the screen reader say it again.
+std::optional<QString> changedUsageDescription(const QString& told, std::int32_t cpuPercent,
+                                               const MemoryStatus& memory,
+                                               bool listening = QAccessible::isActive());
 
 } // namespace corvalo

@@ -107,7 +107,7 @@ QByteArray headerFor(QStringView section) {
 
 } // namespace
 
-IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
+IniDocument::IniDocument(QByteArray bytes) : bytes_(std::move(bytes)) {
     parse();
 }
 
@@ -116,7 +116,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     if (!entry)
         return std::nullopt;
     const qsizetype valueStart = entry->equals + 1;
-    return ini::decodeValue(QByteArrayView(m_bytes).sliced(valueStart, entry->end - valueStart));
+    return ini::decodeValue(QByteArrayView(bytes_).sliced(valueStart, entry->end - valueStart));
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, const QString& text) {
@@ -147,7 +147,7 @@ void IniDocument::setValues(const std::vector<Change>& changes) {
     bool endsAfterInsertion = false;
     for (const auto& [index, lines] : newKeys) {
         edits.push_back(insertion(index, lines));
-        endsAfterInsertion = endsAfterInsertion || edits.back().pos == m_bytes.size();
+        endsAfterInsertion = endsAfterInsertion || edits.back().pos == bytes_.size();
     }
     if (!newSections.empty()) {
         std::vector<QByteArray> blocks;
@@ -159,24 +159,24 @@ void IniDocument::setValues(const std::vector<Change>& changes) {
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit& a, const Edit& b) { return a.pos < b.pos; });
     QByteArray next;
-    next.reserve(m_bytes.size());
+    next.reserve(bytes_.size());
     qsizetype copied = 0;
     for (const Edit& edit : edits) {
         Q_ASSERT(edit.pos >= copied);
-        next += QByteArrayView(m_bytes).sliced(copied, edit.pos - copied);
+        next += QByteArrayView(bytes_).sliced(copied, edit.pos - copied);
         next += edit.bytes;
         copied = edit.pos + edit.length;
     }
-    next += QByteArrayView(m_bytes).sliced(copied);
-    m_bytes = std::move(next);
+    next += QByteArrayView(bytes_).sliced(copied);
+    bytes_ = std::move(next);
     parse();
 }
 
 void IniDocument::parse() {
-    ++m_parses;
-    m_entries.clear();
-    m_sections.clear();
-    const QByteArrayView data(m_bytes);
+    ++parses_;
+    entries_.clear();
+    sections_.clear();
+    const QByteArrayView data(bytes_);
     qsizetype pos = data.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
     int section = -1;
     int block = -1;
@@ -200,8 +200,8 @@ void IniDocument::parse() {
                                          : ini::decodeName(raw);
                 section = findSection(name);
                 if (section < 0) {
-                    section = static_cast<int>(m_sections.size());
-                    m_sections.push_back(name);
+                    section = static_cast<int>(sections_.size());
+                    sections_.push_back(name);
                 }
             }
         } else if (span->equals >= 0) {
@@ -212,14 +212,14 @@ void IniDocument::parse() {
         entry.section = section;
         entry.block = block;
         if (entry.header)
-            block = static_cast<int>(m_entries.size());
-        m_entries.push_back(std::move(entry));
+            block = static_cast<int>(entries_.size());
+        entries_.push_back(std::move(entry));
     }
 }
 
 int IniDocument::findSection(QStringView name) const {
-    for (std::size_t i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i] == name)
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i] == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -228,7 +228,7 @@ const IniDocument::Entry* IniDocument::findEntry(QStringView section, QStringVie
     const int index = findSection(section);
     if (index < 0)
         return nullptr;
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (it->section == index && it->equals >= 0 && it->key == key)
             return &*it;
     return nullptr;
@@ -236,17 +236,17 @@ const IniDocument::Entry* IniDocument::findEntry(QStringView section, QStringVie
 
 // Where the line holding `pos` ends, past its line break (the size when it has none).
 qsizetype IniDocument::endOfLine(qsizetype pos) const {
-    while (pos < m_bytes.size() && !isLineEnd(m_bytes[pos]))
+    while (pos < bytes_.size() && !isLineEnd(bytes_[pos]))
         ++pos;
-    if (pos < m_bytes.size())
-        pos += QByteArrayView(m_bytes).sliced(pos).startsWith("\r\n") ? 2 : 1;
+    if (pos < bytes_.size())
+        pos += QByteArrayView(bytes_).sliced(pos).startsWith("\r\n") ? 2 : 1;
     return pos;
 }
 
 // Where the line holding `pos` starts (after a byte-order mark, which must stay first).
 qsizetype IniDocument::startOfLine(qsizetype pos) const {
-    const qsizetype first = m_bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (pos > first && !isLineEnd(m_bytes[pos - 1]))
+    const qsizetype first = bytes_.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    while (pos > first && !isLineEnd(bytes_[pos - 1]))
         --pos;
     return pos;
 }
@@ -254,7 +254,7 @@ qsizetype IniDocument::startOfLine(qsizetype pos) const {
 IniDocument::Edit IniDocument::replacement(const Entry& entry, const QByteArray& line) const {
     // Blanks before a trailing comment are no part of the value; they stay with the comment.
     qsizetype end = entry.end;
-    while (end > entry.equals + 1 && (m_bytes[end - 1] == ' ' || m_bytes[end - 1] == '\t'))
+    while (end > entry.equals + 1 && (bytes_[end - 1] == ' ' || bytes_[end - 1] == '\t'))
         --end;
     return {entry.start, end - entry.start, line};
 }
@@ -262,7 +262,7 @@ IniDocument::Edit IniDocument::replacement(const Entry& entry, const QByteArray&
 // New lines, each ending in a line break, for the last block of an existing section.
 IniDocument::Edit IniDocument::insertion(int section, const QByteArray& lines) const {
     const Entry* last = nullptr;
-    for (const Entry& entry : m_entries)
+    for (const Entry& entry : entries_)
         if (entry.section == section)
             last = &entry;
     Q_ASSERT(last);
@@ -270,12 +270,12 @@ IniDocument::Edit IniDocument::insertion(int section, const QByteArray& lines) c
         // The last entry runs on to the end of the file; anything after it would become part
         // of it. Go in before it.
         const QByteArray block =
-            last->header ? headerFor(m_sections[static_cast<std::size_t>(section)]) + '\n' + lines
+            last->header ? headerFor(sections_[static_cast<std::size_t>(section)]) + '\n' + lines
                          : lines;
         return {startOfLine(last->start), 0, block};
     }
     const qsizetype pos = endOfLine(last->end);
-    const bool broken = pos == m_bytes.size() && !m_bytes.isEmpty() && !isLineEnd(m_bytes.back());
+    const bool broken = pos == bytes_.size() && !bytes_.isEmpty() && !isLineEnd(bytes_.back());
     return {pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + lines};
 }
 
@@ -283,32 +283,32 @@ IniDocument::Edit IniDocument::insertion(int section, const QByteArray& lines) c
 // an existing section's new lines go in at the very end as well, before these.
 IniDocument::Edit IniDocument::appendedSections(const std::vector<QByteArray>& blocks,
                                                 bool endsAfterInsertion) const {
-    if (!m_entries.empty() && m_entries.back().open) {
+    if (!entries_.empty() && entries_.back().open) {
         // As above; and the open entry stays under its own header, as it was written.
-        const Entry& tail = m_entries.back();
+        const Entry& tail = entries_.back();
         QByteArray bytes;
         for (const QByteArray& block : blocks)
             bytes += block;
         if (!tail.header)
             bytes += tail.block < 0
                          ? QByteArrayLiteral("[General]\n")
-                         : headerLineOf(m_entries[static_cast<std::size_t>(tail.block)]) + '\n';
+                         : headerLineOf(entries_[static_cast<std::size_t>(tail.block)]) + '\n';
         return {startOfLine(tail.start), 0, bytes};
     }
     QByteArray bytes;
     if (endsAfterInsertion)
         bytes = QByteArrayLiteral("\n");
-    else if (!m_bytes.isEmpty() && !m_bytes.endsWith("\n\n") && !m_bytes.endsWith("\r\n\r\n"))
-        bytes = isLineEnd(m_bytes.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
+    else if (!bytes_.isEmpty() && !bytes_.endsWith("\n\n") && !bytes_.endsWith("\r\n\r\n"))
+        bytes = isLineEnd(bytes_.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
     for (std::size_t i = 0; i < blocks.size(); ++i)
         bytes += (i > 0 ? QByteArrayLiteral("\n") : QByteArray()) + blocks[i];
-    return {m_bytes.size(), 0, bytes};
+    return {bytes_.size(), 0, bytes};
 }
 
 // A header as it stands in the file, up to a comment after it.
 QByteArray IniDocument::headerLineOf(const Entry& entry) const {
     Q_ASSERT(entry.header);
-    return m_bytes.mid(entry.start, entry.end - entry.start);
+    return bytes_.mid(entry.start, entry.end - entry.start);
 }
 
 } // namespace corvalo

@@ -39,9 +39,9 @@ public:
     // at most once.
     void setValues(const std::vector<Change>& changes);
 
-    const QByteArray& bytes() const { return m_bytes; }
+    const QByteArray& bytes() const { return bytes_; }
     // How often the bytes were parsed, since this document was first read.
-    int parses() const { return m_parses; }
+    int parses() const { return parses_; }
 
 private:
     struct Entry {
@@ -50,8 +50,8 @@ private:
         qsizetype equals = -1; // the '=' that splits key and value; -1 in a header or stray line
         bool header = false;
         bool open = false; // ends the document inside quotes or a line continuation
-        int section = -1;  // into m_sections; -1 before the first header
-        int block = -1;    // into m_entries: the header this entry stands under; -1 for none
+        int section = -1;  // into sections_; -1 before the first header
+        int block = -1;    // into entries_: the header this entry stands under; -1 for none
         QString key;
     };
     // Bytes to put in place of `length` bytes at `pos`.
@@ -71,10 +71,10 @@ private:
     Edit appendedSections(const std::vector<QByteArray>& blocks, bool endsAfterInsertion) const;
     QByteArray headerLineOf(const Entry& entry) const;
 
-    QByteArray m_bytes;
-    std::vector<Entry> m_entries;
-    std::vector<QString> m_sections; // decoded names, one per distinct section
-    int m_parses = 0;
+    QByteArray bytes_;
+    std::vector<Entry> entries_;
+    std::vector<QString> sections_; // decoded names, one per distinct section
+    int parses_ = 0;
 };
 
 } // namespace corvalo

@@ -70,112 +70,112 @@ struct Unescaped {
 // Reads a value the way Qt's INI reader does, corner for corner.
 class ValueReader {
 public:
-    explicit ValueReader(QByteArrayView raw) : m_raw(raw) {}
+    explicit ValueReader(QByteArrayView raw) : raw_(raw) {}
 
     Unescaped read() {
         skipBlanks();
         bool chop = true; // a value that ends inside an escape keeps its trailing blanks
-        while (m_pos < m_raw.size() && chop) {
-            const char c = m_raw[m_pos];
+        while (pos_ < raw_.size() && chop) {
+            const char c = raw_[pos_];
             if (c == '\\')
                 chop = readEscape();
             else if (c == '"')
                 readQuote();
-            else if (c == ',' && !m_inQuotes)
+            else if (c == ',' && !inQuotes_)
                 readComma();
             else
                 readPlain();
         }
-        if (chop && !m_quoted)
-            chopTrailingBlanks(m_out.text, m_chopLimit);
-        if (m_out.isList)
-            m_out.items.append(m_out.text);
-        return std::move(m_out);
+        if (chop && !quoted_)
+            chopTrailingBlanks(out_.text, chopLimit_);
+        if (out_.isList)
+            out_.items.append(out_.text);
+        return std::move(out_);
     }
 
 private:
     void skipBlanks() {
-        while (m_pos < m_raw.size() && isBlank(m_raw[m_pos]))
-            ++m_pos;
-        m_chopLimit = m_out.text.size();
+        while (pos_ < raw_.size() && isBlank(raw_[pos_]))
+            ++pos_;
+        chopLimit_ = out_.text.size();
     }
 
     // False when the value ends within the escape.
     bool readEscape() {
-        if (++m_pos >= m_raw.size())
+        if (++pos_ >= raw_.size())
             return false;
-        const char c = m_raw[m_pos++];
+        const char c = raw_[pos_++];
         if (const auto named = namedEscape(c)) {
-            m_out.text += QLatin1Char(*named);
+            out_.text += QLatin1Char(*named);
         } else if (c == 'x') {
-            if (m_pos >= m_raw.size())
+            if (pos_ >= raw_.size())
                 return false;
-            if (digitValue(m_raw[m_pos], 16) >= 0)
+            if (digitValue(raw_[pos_], 16) >= 0)
                 return readNumber(0, 16);
         } else if (const int octal = digitValue(c, 8); octal >= 0) {
             return readNumber(static_cast<char16_t>(octal), 8);
         } else if (c == '\n' || c == '\r') {
             // A line continuation: \n, \r, \r\n and \n\r all end a line.
-            if (m_pos < m_raw.size()) {
-                const char next = m_raw[m_pos];
+            if (pos_ < raw_.size()) {
+                const char next = raw_[pos_];
                 if ((next == '\n' || next == '\r') && next != c)
-                    ++m_pos;
+                    ++pos_;
             }
         } // any other escaped character is dropped
-        m_chopLimit = m_out.text.size();
+        chopLimit_ = out_.text.size();
         return true;
     }
 
     // \xHHHH... and \0NN...: as many digits as follow, in 16 bits.
     bool readNumber(char16_t value, int base) {
-        while (m_pos < m_raw.size()) {
-            const int digit = digitValue(m_raw[m_pos], base);
+        while (pos_ < raw_.size()) {
+            const int digit = digitValue(raw_[pos_], base);
             if (digit < 0)
                 break;
             value = static_cast<char16_t>(value * base + digit);
-            ++m_pos;
+            ++pos_;
         }
-        m_out.text += QChar(value);
-        m_chopLimit = m_out.text.size();
-        return m_pos < m_raw.size();
+        out_.text += QChar(value);
+        chopLimit_ = out_.text.size();
+        return pos_ < raw_.size();
     }
 
     void readQuote() {
-        ++m_pos;
-        m_quoted = true;
-        m_inQuotes = !m_inQuotes;
-        if (!m_inQuotes)
+        ++pos_;
+        quoted_ = true;
+        inQuotes_ = !inQuotes_;
+        if (!inQuotes_)
             skipBlanks();
     }
 
     void readComma() {
-        if (!m_quoted)
-            chopTrailingBlanks(m_out.text, m_chopLimit);
-        m_out.isList = true;
-        m_out.items.append(m_out.text);
-        m_out.text.clear();
-        m_quoted = false;
-        ++m_pos;
+        if (!quoted_)
+            chopTrailingBlanks(out_.text, chopLimit_);
+        out_.isList = true;
+        out_.items.append(out_.text);
+        out_.text.clear();
+        quoted_ = false;
+        ++pos_;
         skipBlanks();
     }
 
     void readPlain() {
-        qsizetype end = m_pos + 1;
-        while (end < m_raw.size() && m_raw[end] != '\\' && m_raw[end] != '"' && m_raw[end] != ',')
+        qsizetype end = pos_ + 1;
+        while (end < raw_.size() && raw_[end] != '\\' && raw_[end] != '"' && raw_[end] != ',')
             ++end;
         // One decoder for the whole value: Qt's keeps a sequence split by an escape together.
-        const QString chunk = m_fromUtf8(m_raw.sliced(m_pos, end - m_pos));
-        m_out.text += chunk;
-        m_pos = end;
+        const QString chunk = fromUtf8_(raw_.sliced(pos_, end - pos_));
+        out_.text += chunk;
+        pos_ = end;
     }
 
-    QByteArrayView m_raw;
-    qsizetype m_pos = 0;
-    qsizetype m_chopLimit = 0;
-    bool m_inQuotes = false;
-    bool m_quoted = false; // the current item had a quote
-    QStringDecoder m_fromUtf8{QStringDecoder::Utf8};
-    Unescaped m_out;
+    QByteArrayView raw_;
+    qsizetype pos_ = 0;
+    qsizetype chopLimit_ = 0;
+    bool inQuotes_ = false;
+    bool quoted_ = false; // the current item had a quote
+    QStringDecoder fromUtf8_{QStringDecoder::Utf8};
+    Unescaped out_;
 };
 
 // How many arguments Qt's "@Rect(1 2 3 4)" reader finds after the '(' at `open`.

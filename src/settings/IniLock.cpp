@@ -31,7 +31,7 @@ QString unsafeLockReason(const QString& path) {
     return {};
 }
 
-FileLock::FileLock(const QString& filePath) : m_path(filePath + QStringLiteral(".lock")) {}
+FileLock::FileLock(const QString& filePath) : path_(filePath + QStringLiteral(".lock")) {}
 
 FileLock::~FileLock() = default; // QLockFile unlocks on destruction
 
@@ -39,21 +39,21 @@ FileLock::Outcome FileLock::tryLock(int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         // QLockFile reads the lock, and the one it takes to remove a stale lock, to judge them.
-        for (const QString& path : {m_path, m_path + QStringLiteral(".rmlock")}) {
-            m_reason = unsafeLockReason(path);
-            if (!m_reason.isEmpty())
+        for (const QString& path : {path_, path_ + QStringLiteral(".rmlock")}) {
+            reason_ = unsafeLockReason(path);
+            if (!reason_.isEmpty())
                 return Outcome::Skipped;
         }
-        if (!m_lock)
-            m_lock = std::make_unique<QLockFile>(m_path);
-        if (m_lock->tryLock(0))
+        if (!lock_)
+            lock_ = std::make_unique<QLockFile>(path_);
+        if (lock_->tryLock(0))
             return Outcome::Held;
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            m_reason = QStringLiteral("cannot create %1").arg(m_path);
+        if (lock_->error() != QLockFile::LockFailedError) {
+            reason_ = QStringLiteral("cannot create %1").arg(path_);
             return Outcome::Skipped;
         }
         if (deadline.hasExpired()) {
-            m_reason = QStringLiteral("%1 is held by another process").arg(m_path);
+            reason_ = QStringLiteral("%1 is held by another process").arg(path_);
             return Outcome::Busy;
         }
         QThread::msleep(

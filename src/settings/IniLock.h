@@ -32,12 +32,12 @@ public:
 
     // Tries at once, and again every few milliseconds until `waitMs` have passed.
     Outcome tryLock(int waitMs);
-    QString reason() const { return m_reason; }
+    QString reason() const { return reason_; }
 
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
-    QString m_reason;
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    QString reason_;
 };
 
 // Why nothing at `path` may be opened as a lock file; empty when it is absent or is a regular

@@ -41,24 +41,24 @@ bool names(const SettingKey& key, QStringView section, QStringView name) {
 SettingsStore::SettingsStore() : SettingsStore(userFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : m_filePath(QFileInfo(filePath).absoluteFilePath()) {
-    for (const QString& name : ini::removeLeftoverTemporaries(m_filePath))
+    : filePath_(QFileInfo(filePath).absoluteFilePath()) {
+    for (const QString& name : ini::removeLeftoverTemporaries(filePath_))
         qCInfo(lcSettings) << "removed" << name << "left by an interrupted write";
-    ini::FileRead read = ini::readFile(m_filePath);
+    ini::FileRead read = ini::readFile(filePath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
-            << "cannot read" << m_filePath << "(" + read.error + "); reading it as empty";
+            << "cannot read" << filePath_ << "(" + read.error + "); reading it as empty";
         return;
     }
     if (read.stamp.exists)
-        qCDebug(lcSettings).noquote() << "read" << m_filePath << read.bytes.size() << "bytes";
+        qCDebug(lcSettings).noquote() << "read" << filePath_ << read.bytes.size() << "bytes";
     else
-        qCDebug(lcSettings).noquote() << "no file at" << m_filePath << "yet";
-    m_document = IniDocument(std::move(read.bytes));
-    m_stamp = read.stamp;
-    m_tooLarge = !read.whole;
-    if (m_tooLarge)
-        qCInfo(lcSettings).noquote() << m_filePath << "is larger than" << ini::kMaxFileBytes
+        qCDebug(lcSettings).noquote() << "no file at" << filePath_ << "yet";
+    document_ = IniDocument(std::move(read.bytes));
+    stamp_ = read.stamp;
+    tooLarge_ = !read.whole;
+    if (tooLarge_)
+        qCInfo(lcSettings).noquote() << filePath_ << "is larger than" << ini::kMaxFileBytes
                                      << "bytes: reading its first part, never writing it";
 }
 
@@ -82,15 +82,15 @@ void SettingsStore::WriteSetting(const QString& section, const QString& key, con
     if (!isPlainName(section) || !isPlainName(key))
         return;
     forgetPlacement(section, key);
-    const auto known = std::find_if(m_unwritten.begin(), m_unwritten.end(), [&](const Change& c) {
+    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Change& c) {
         return c.section == section && c.key == key;
     });
-    if (known != m_unwritten.end())
+    if (known != unwritten_.end())
         known->text = text;
     else
-        m_unwritten.push_back({section, key, text});
-    if (!m_flushTimer || !m_flushTimer->isActive())
-        scheduleFlush(flushDelayMs(m_lastFileWrite.isValid() ? m_lastFileWrite.elapsed() : -1));
+        unwritten_.push_back({section, key, text});
+    if (!flushTimer_ || !flushTimer_->isActive())
+        scheduleFlush(flushDelayMs(lastFileWrite_.isValid() ? lastFileWrite_.elapsed() : -1));
 }
 
 QString SettingsStore::readText(const SettingKey& key) const {
@@ -114,10 +114,10 @@ int SettingsStore::readPeriod(const SettingKey& key) const {
 
 float SettingsStore::readPlacement(const SettingKey& key) const {
     Q_ASSERT(key.form == ValueForm::Placement);
-    if (const auto known = m_placements.find(&key); known != m_placements.end())
+    if (const auto known = placements_.find(&key); known != placements_.end())
         return known->second;
     const float value = placementFromText(validText(key)).value_or(0.0f);
-    m_placements.emplace(&key, value);
+    placements_.emplace(&key, value);
     return value;
 }
 
@@ -158,10 +158,10 @@ int SettingsStore::flushDelayMs(qint64 sinceLastFileWriteMs) {
 }
 
 std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
-    for (const Change& change : m_unwritten)
+    for (const Change& change : unwritten_)
         if (change.section == section && change.key == key)
             return change.text;
-    return m_document.value(section, key);
+    return document_.value(section, key);
 }
 
 // The stored text when it reads as the key's form, else the key's default.
@@ -173,50 +173,50 @@ QString SettingsStore::validText(const SettingKey& key) const {
 }
 
 void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
-    std::erase_if(m_placements,
+    std::erase_if(placements_,
                   [&](const auto& known) { return names(*known.first, section, key); });
 }
 
 void SettingsStore::scheduleFlush(int delayMs) {
     if (!QCoreApplication::instance())
         return;
-    if (!m_flushTimer) {
-        m_flushTimer = std::make_unique<QTimer>();
-        m_flushTimer->setSingleShot(true);
+    if (!flushTimer_) {
+        flushTimer_ = std::make_unique<QTimer>();
+        flushTimer_->setSingleShot(true);
         // A coarse timer may come up to 5 % late, after the second that is promised.
-        m_flushTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_flushTimer.get(), &QTimer::timeout, m_flushTimer.get(),
+        flushTimer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(flushTimer_.get(), &QTimer::timeout, flushTimer_.get(),
                          [this] { flush(LockWait::Retry); });
     }
-    m_flushTimer->start(delayMs);
+    flushTimer_->start(delayMs);
 }
 
 bool SettingsStore::flush(LockWait wait) {
-    if (m_unwritten.empty())
+    if (unwritten_.empty())
         return true;
-    ini::FileLock lock(m_filePath);
+    ini::FileLock lock(filePath_);
     if (!lockOrPutOff(lock, wait))
         return false;
-    m_lockWait.invalidate();
-    if (m_flushTimer)
-        m_flushTimer->stop();
+    lockWait_.invalidate();
+    if (flushTimer_)
+        flushTimer_->stop();
     // Counted as a write even when it comes to nothing, so that a file that cannot be written
     // is not tried at every tick of a window being dragged.
-    m_lastFileWrite.start();
+    lastFileWrite_.start();
     if (!readAgainIfChanged() || !mayWrite())
         return false;
-    IniDocument next = m_document;
-    next.setValues(m_unwritten);
-    const ini::FileWrite written = ini::writeFile(m_filePath, next.bytes());
+    IniDocument next = document_;
+    next.setValues(unwritten_);
+    const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
     if (!written.ok) {
-        qCInfo(lcSettings).noquote() << "cannot write" << m_filePath << "(" + written.error + ");"
-                                     << m_unwritten.size() << "values kept in memory";
+        qCInfo(lcSettings).noquote() << "cannot write" << filePath_ << "(" + written.error + ");"
+                                     << unwritten_.size() << "values kept in memory";
         return false;
     }
-    qCDebug(lcSettings).noquote() << "wrote" << m_unwritten.size() << "values to" << m_filePath;
-    m_document = std::move(next);
-    m_stamp = written.stamp;
-    m_unwritten.clear();
+    qCDebug(lcSettings).noquote() << "wrote" << unwritten_.size() << "values to" << filePath_;
+    document_ = std::move(next);
+    stamp_ = written.stamp;
+    unwritten_.clear();
     return true;
 }
 
@@ -228,9 +228,9 @@ bool SettingsStore::lockOrPutOff(ini::FileLock& lock, LockWait wait) {
     if (outcome == ini::FileLock::Outcome::Held)
         return true;
     if (outcome == ini::FileLock::Outcome::Busy && wait == LockWait::Retry) {
-        if (!m_lockWait.isValid())
-            m_lockWait.start();
-        if (m_lockWait.elapsed() < kLockPatienceMs) {
+        if (!lockWait_.isValid())
+            lockWait_.start();
+        if (lockWait_.elapsed() < kLockPatienceMs) {
             scheduleFlush(kLockRetryMs);
             return false;
         }
@@ -242,35 +242,35 @@ bool SettingsStore::lockOrPutOff(ini::FileLock& lock, LockWait wait) {
 // Before a write: the file as it is now, when it is no longer the version this store read or
 // wrote last. False when it cannot be read, and must then not be written over.
 bool SettingsStore::readAgainIfChanged() {
-    const ini::FileStamp onDisk = ini::stampOf(m_filePath);
-    if (m_stamp && *m_stamp == onDisk)
+    const ini::FileStamp onDisk = ini::stampOf(filePath_);
+    if (stamp_ && *stamp_ == onDisk)
         return true;
-    if (m_stamp)
+    if (stamp_)
         qCInfo(lcSettings).noquote()
-            << m_filePath << "changed on disk since it was read; reading it again";
-    ini::FileRead read = ini::readFile(m_filePath);
+            << filePath_ << "changed on disk since it was read; reading it again";
+    ini::FileRead read = ini::readFile(filePath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
-            << "cannot read" << m_filePath << "(" + read.error + ");" << m_unwritten.size()
+            << "cannot read" << filePath_ << "(" + read.error + ");" << unwritten_.size()
             << "values kept in memory rather than written over it";
         return false;
     }
-    m_document = IniDocument(std::move(read.bytes));
-    m_stamp = read.stamp;
-    m_tooLarge = !read.whole;
-    m_placements.clear();
-    if (m_tooLarge)
-        qCInfo(lcSettings).noquote() << m_filePath << "is larger than" << ini::kMaxFileBytes
+    document_ = IniDocument(std::move(read.bytes));
+    stamp_ = read.stamp;
+    tooLarge_ = !read.whole;
+    placements_.clear();
+    if (tooLarge_)
+        qCInfo(lcSettings).noquote() << filePath_ << "is larger than" << ini::kMaxFileBytes
                                      << "bytes now: reading its first part, never writing it";
     return true;
 }
 
 // A file too large to be the program's is left as it is.
 bool SettingsStore::mayWrite() {
-    if (m_tooLarge)
-        qCDebug(lcSettings).noquote() << m_unwritten.size() << "values kept in memory, not written"
-                                      << "over the large" << m_filePath;
-    return !m_tooLarge;
+    if (tooLarge_)
+        qCDebug(lcSettings).noquote() << unwritten_.size() << "values kept in memory, not written"
+                                      << "over the large" << filePath_;
+    return !tooLarge_;
 }
 
 } // namespace corvalo

@@ -63,7 +63,7 @@ public:
 
     // ~/.config/Corvalo/Corvalo.conf, honouring XDG_CONFIG_HOME.
     static QString userFilePath();
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return filePath_; }
 
     // The stored text, or `defaultText` when the key was never written (or holds no text).
     // Sections and keys are plain names: empty ones and ones holding '/' or '\' are not
@@ -110,19 +110,19 @@ private:
     bool readAgainIfChanged();
     bool mayWrite();
 
-    QString m_filePath;
-    IniDocument m_document; // the file as last read or written
+    QString filePath_;
+    IniDocument document_; // the file as last read or written
     // Of that version of the file; nothing when it could not be read, so that it is never
     // written over unseen.
-    std::optional<ini::FileStamp> m_stamp;
-    bool m_tooLarge = false;         // that version is larger than the limit
-    QElapsedTimer m_lastFileWrite;   // tried; invalid until the first
-    QElapsedTimer m_lockWait;        // since a flush first found the lock held; invalid if not
-    std::vector<Change> m_unwritten; // in the order of their first write
+    std::optional<ini::FileStamp> stamp_;
+    bool tooLarge_ = false;         // that version is larger than the limit
+    QElapsedTimer lastFileWrite_;   // tried; invalid until the first
+    QElapsedTimer lockWait_;        // since a flush first found the lock held; invalid if not
+    std::vector<Change> unwritten_; // in the order of their first write
     // Placements as last read. The main window compares its placement with the stored one on
     // every sampling tick, up to a hundred times a second; those reads cost a lookup here.
-    mutable std::map<const SettingKey*, float> m_placements;
-    std::unique_ptr<QTimer> m_flushTimer;
+    mutable std::map<const SettingKey*, float> placements_;
+    std::unique_ptr<QTimer> flushTimer_;
 };
 
 } // namespace corvalo

@@ -347,8 +347,7 @@ void frmSettings::buildWindowControls() {
 
 void frmSettings::keepOuterSize() {
     const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
-    // The design's outer size lies around a client area of 6225 x 3015.
-    constexpr FrameRoom room{kOuterWidth - 6225, kOuterHeight - 3015};
+    constexpr FrameRoom room{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight};
     setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 

@@ -2,6 +2,7 @@
 
 #include "graph/Series.h"
 #include "platform/Platform.h"
+#include "settings/ClosingSaves.h"
 #include "ui/ColorValue.h"
 #include "ui/Dialogs.h"
 
@@ -32,8 +33,11 @@ class PreviewLine;
 class frmSettings : public QWidget {
     Q_OBJECT
 public:
+    // The design's outer size, and the client area inside it.
     static constexpr double kOuterWidth = 6350;
     static constexpr double kOuterHeight = 3350;
+    static constexpr double kClientWidth = 6225;
+    static constexpr double kClientHeight = 3015;
     // Each width box has a spinner: position p stands for the width 6 - p.
     static constexpr int kWidthBoxes = 4;
 
@@ -43,11 +47,12 @@ public:
     ~frmSettings() override;
 
     // Creation step: reads the options from the store into the controls.
-    void Form_Load();
     void LoadOptions();
     // Start-up pushes every stored option to the main window once more.
     void RestoreOptions();
     void SaveOptions() const;
+    // What this window leaves to a close: nothing while it is hidden.
+    std::optional<ShownSettings> closingPart(SettingsPlacement placement) const;
     // Holds the outer size at kOuterWidth x kOuterHeight, whatever caused a resize; wider by
     // as much as the frames had to grow to show the longest figures whole.
     void keepOuterSize();
@@ -131,8 +136,10 @@ private:
     bool fitReadout(int series, QLabel* label);
     void fitLongestFigures();
 
-    void loadSeries(int series);
+    enum class OptionsReading { AtCreation, AtStartUp };
+    void readOptions(OptionsReading reading);
     void setSeriesControls(int series);
+    void setSeriesPreview(int series);
     void setWidthBox(int box, const QString& text);
     void setSpinnerFromBox(int box);
     void setGridControls();
@@ -168,5 +175,9 @@ private:
     std::optional<SystemInfo> pendingSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
 };
+
+// What a close writes, with the settings window's part taken from `settings` where it exists.
+void saveClosingState(SettingsStore& store, const std::optional<TwipRect>& mainPlacement,
+                      const frmSettings* settings, SettingsPlacement settingsPlacement);
 
 } // namespace corvalo

@@ -9,6 +9,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/ValueForms.h"
+#include "ui/WindowFrame.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -176,10 +177,6 @@ bool frmSettings::IsGridShown() const {
 
 // ---- options to and from the store ----------------------------------------------------
 
-void frmSettings::Form_Load() {
-    LoadOptions();
-}
-
 void frmSettings::setSeriesControls(int series) {
     DisplayData[series]->setChecked(store_.readFlag(keys::enable(series)) != 0);
     widthSwatches()[series]->setColour(store_.readColour(keys::color(series)));
@@ -207,9 +204,7 @@ void frmSettings::setSpinnerFromBox(int box) {
     spinner->setValue(kSpinnerWidthBase - width);
 }
 
-void frmSettings::loadSeries(int series) {
-    setSeriesControls(series);
-    setSpinnerFromBox(series);
+void frmSettings::setSeriesPreview(int series) {
     PreviewLine* preview = previewLines()[series];
     preview->setColour(widthSwatches()[series]->colour());
     preview->setLineWidth(widthOf(series));
@@ -221,30 +216,42 @@ void frmSettings::setGridControls() {
     setWidthBox(3, store_.readText(keys::widthGrid()));
 }
 
-void frmSettings::LoadOptions() {
-    for (int s = 0; s < kSeriesCount; ++s)
-        loadSeries(s);
+// The option keys, in the key table's order, into the controls, whose handlers apply what
+// changed. At creation the spinners and preview lines follow their boxes; start-up's second
+// reading leaves them to what it pushes to the main window.
+void frmSettings::readOptions(OptionsReading reading) {
+    const bool atCreation = reading == OptionsReading::AtCreation;
+    for (int s = 0; s < kSeriesCount; ++s) {
+        setSeriesControls(s);
+        if (atCreation) {
+            setSpinnerFromBox(s);
+            setSeriesPreview(s);
+        }
+    }
     setGridControls();
-    setSpinnerFromBox(3);
+    if (atCreation)
+        setSpinnerFromBox(3);
     Swatch5->setColour(store_.readColour(keys::backgroundColor()));
     Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
     Slider1->setValue(store_.readPeriod(keys::refreshRate()));
 }
 
+void frmSettings::LoadOptions() {
+    readOptions(OptionsReading::AtCreation);
+}
+
+// Setting a swatch runs nothing, and a control that already held its value runs nothing
+// either: every colour, width, the background and the period are pushed once more.
 void frmSettings::RestoreOptions() {
+    readOptions(OptionsReading::AtStartUp);
     const auto swatches = widthSwatches();
     for (int s = 0; s < kSeriesCount; ++s) {
-        setSeriesControls(s);
         main_.SetTraceColor(s, swatches[s]->colour());
         main_.SetTraceWidth(s, widthOf(s));
     }
-    setGridControls();
     main_.SetGridColor(Swatch4->colour());
     main_.SetGridWidth(widthOf(3));
-    Swatch5->setColour(store_.readColour(keys::backgroundColor()));
     main_.SetPlotBackground(Swatch5->colour());
-    Check1->setChecked(store_.readFlag(keys::onTop()) != 0);
-    Slider1->setValue(store_.readPeriod(keys::refreshRate()));
     main_.SetSamplingPeriod(Slider1->value());
 }
 
@@ -262,6 +269,22 @@ void frmSettings::SaveOptions() const {
     store_.writeColour(keys::backgroundColor(), Swatch5->colour());
     store_.writeFlag(keys::onTop(), Check1->isChecked());
     store_.writePeriod(keys::refreshRate(), Slider1->value());
+}
+
+std::optional<ShownSettings> frmSettings::closingPart(SettingsPlacement placement) const {
+    if (!isVisible())
+        return std::nullopt;
+    ShownSettings part{[this] { SaveOptions(); }, std::nullopt};
+    const bool normal = !isMinimized() && !isMaximized();
+    if (normal || placement == SettingsPlacement::Always)
+        part.placement = outerTwips(*this);
+    return part;
+}
+
+void saveClosingState(SettingsStore& store, const std::optional<TwipRect>& mainPlacement,
+                      const frmSettings* settings, SettingsPlacement settingsPlacement) {
+    saveClosingState(store, mainPlacement,
+                     settings ? settings->closingPart(settingsPlacement) : std::nullopt);
 }
 
 void frmSettings::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 #include <cmath>
@@ -11,6 +12,7 @@ namespace corvalo {
 // A rectangle in twips: a window's outer frame, a control's place.
 struct TwipRect {
     double left = 0, top = 0, width = 0, height = 0;
+    QRectF toRectF() const { return {left, top, width, height}; }
     friend bool operator==(const TwipRect&, const TwipRect&) = default;
 };
 

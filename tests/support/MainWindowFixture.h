@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "settings/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowParts.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -69,8 +70,8 @@ struct MainWindowFixture {
     frmMain& start() {
         create();
         main->Form_Load();
-        main->Timer1.stop();
-        main->tmrRefresh.stop();
+        parts(*main).Timer1.stop();
+        parts(*main).tmrRefresh.stop();
         if (frmSplash* splash = main->existingSplashWindow()) {
             splash->Timer1_Timer();
             splash->Timer1_Timer();

@@ -17,6 +17,7 @@
 #include "help/frmHelp.h"
 #include "settings/ColorSwatch.h"
 #include "settings/frmSettings.h"
+#include "support/MainWindowParts.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -132,9 +133,8 @@ private:
 
 // Where a trace runs at picture column `x`, from its segments (in twips inside the plot's
 // border); nothing when no visible segment spans the column.
-std::optional<QPointF> tracePoint(const frmMain& main, const Locator& locate, int series,
-                                  double x) {
-    const QRectF plot = locate.at(main.PlotArea);
+std::optional<QPointF> tracePoint(frmMain& main, const Locator& locate, int series, double x) {
+    const QRectF plot = locate.at(test::parts(main).PlotArea);
     const double scale = locate.placing().scale;
     const double border = PlotView::kBorderPixels;
     const double twipsX = ((x - plot.left()) / scale - border) * twips::perPixel();
@@ -150,7 +150,7 @@ std::optional<QPointF> tracePoint(const frmMain& main, const Locator& locate, in
 }
 
 // The plot callout rings one point of each trace, straight below where its pointer leaves.
-std::vector<Pointer> tracePointers(const frmMain& main, const Locator& locate, const QRect& box) {
+std::vector<Pointer> tracePointers(frmMain& main, const Locator& locate, const QRect& box) {
     std::vector<Pointer> pointers;
     for (int s = 0; s < kSeriesCount; ++s) {
         const Pointer probe = lineTo(QRectF(), kTracePointerAlong[s], Side::Bottom);
@@ -164,18 +164,19 @@ std::vector<Pointer> tracePointers(const frmMain& main, const Locator& locate, c
     return pointers;
 }
 
-std::vector<Callout> mainCallouts(const frmHelp& help, const frmMain& main, const Locator& locate) {
+std::vector<Callout> mainCallouts(const frmHelp& help, frmMain& main, const Locator& locate) {
     const QLabel* picture = help.Image3;
     const QRect plotBox = labelOver(help.Label3, picture);
     return {
         {plotBox, tracePointers(main, locate, plotBox)},
         // The axis lies at the window's left edge; leaving the box's left side, the pointer
         // passes outside the icon in the title bar.
-        {labelOver(help.Label2, picture), {ringRound(locate.at(main.Image1), 0.5, Side::Left)}},
-        {labelOver(help.Label5, picture), {lineTo(locate.at(main.PlotXLabel[5]))}},
-        {labelOver(help.Label8, picture), {lineTo(locate.at(main.Command1))}},
-        {labelOver(help.Label6, picture), {lineTo(locate.at(main.Command3))}},
-        {labelOver(help.Label7, picture), {lineTo(locate.at(main.Command2))}},
+        {labelOver(help.Label2, picture),
+         {ringRound(locate.at(test::parts(main).Image1), 0.5, Side::Left)}},
+        {labelOver(help.Label5, picture), {lineTo(locate.at(test::parts(main).PlotXLabel[5]))}},
+        {labelOver(help.Label8, picture), {lineTo(locate.at(test::parts(main).Command1))}},
+        {labelOver(help.Label6, picture), {lineTo(locate.at(test::parts(main).Command3))}},
+        {labelOver(help.Label7, picture), {lineTo(locate.at(test::parts(main).Command2))}},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "app/frmMain.h"
 #include "settings/SettingsStore.h"
 #include "settings/frmSettings.h"
+#include "support/MainWindowParts.h"
 
 #include <QCoreApplication>
 
@@ -82,8 +83,8 @@ HelpScene::~HelpScene() = default;
 // Start-up as the program runs it, then the splash's two ticks at once instead of its wait.
 void HelpScene::start() {
     main_->Form_Load();
-    main_->Timer1.stop();
-    main_->tmrRefresh.stop();
+    test::parts(*main_).Timer1.stop();
+    test::parts(*main_).tmrRefresh.stop();
     if (frmSplash* splash = main_->existingSplashWindow()) {
         splash->Timer1_Timer();
         splash->Timer1_Timer();
