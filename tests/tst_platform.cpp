@@ -375,6 +375,8 @@ void tst_platform::statRejectsBadText_data() {
     QTest::newRow("result past 64 bits") << "cpu  18446744073709551615 0 0 0 0 0 0 0\n" + one << 1;
     QTest::newRow("processor line garbled")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0 z\n") << 100;
+    QTest::newRow("aggregate line twice")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu  1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("processor name garbled")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpuX 1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("last cpu line cut off")
@@ -438,6 +440,8 @@ void tst_platform::meminfo_data() {
         << QByteArray("MemTotalX: 2 kB\nMemAvailable: 1 kB\n") << false << 0LL << 0LL;
     QTest::newRow("zero total") << QByteArray("MemTotal: 0 kB\nMemAvailable: 0 kB\n") << false
                                 << 0LL << 0LL;
+    QTest::newRow("all of it available") << QByteArray("MemTotal: 2 kB\nMemAvailable: 2 kB\n")
+                                         << true << qint64(2048) << qint64(2048);
     QTest::newRow("more available than total")
         << QByteArray("MemTotal: 2 kB\nMemAvailable: 3 kB\n") << false << 0LL << 0LL;
     QTest::newRow("no unit") << QByteArray("MemTotal: 2\nMemAvailable: 1 kB\n") << false << 0LL
