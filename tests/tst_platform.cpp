@@ -230,6 +230,8 @@ private slots:
     void addressSpace_data();
     void addressSpace();
 
+    void figureExpires_data();
+    void figureExpires();
     void platformReadsSavedTree_data();
     void platformReadsSavedTree();
     void platformFailsOnBadTree_data();
@@ -582,6 +584,23 @@ void tst_platform::addressSpace() {
         proc::addressSpaceCounts(proc::addressSpaceTotal(limited, limit, 1LL << 47), used);
     QTEST(qint64(counts.total), "total");
     QTEST(qint64(counts.available), "available");
+}
+
+// The coarse clock steps in jiffies, so a figure read a second ago often shows exactly the
+// lifetime: it must be read again then, or a change would wait a second more.
+void tst_platform::figureExpires_data() {
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("just read") << qint64(5'000) << false;
+    QTest::newRow("a moment short of the lifetime") << qint64(5'999) << false;
+    QTest::newRow("exactly the lifetime") << qint64(6'000) << true;
+    QTest::newRow("past the lifetime") << qint64(90'000) << true;
+    QTest::newRow("no clock reading") << qint64(-1) << true;
+}
+
+void tst_platform::figureExpires() {
+    QFETCH(qint64, now);
+    QTEST(figureExpired(now, 5'000, 1'000), "expired");
 }
 
 void tst_platform::platformReadsSavedTree_data() {
