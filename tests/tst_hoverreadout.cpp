@@ -21,6 +21,9 @@ private slots:
     void readoutText_data();
     void readoutText();
     void ageAfterAPeriodChange();
+    void ageOfAHiddenSeriesIsNotTold();
+    void captionGreyReadsOnTheBackground_data();
+    void captionGreyReadsOnTheBackground();
     void hoverLeavesThePlotsPixelsAlone();
 };
 
@@ -67,6 +70,9 @@ void tst_hoverreadout::readoutText_data() {
     QTest::newRow("filling: not taken yet")
         << 25 << 10 << true << "en_US" << 333 << 0 << true
         << QStringList{"\u2014 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
+    QTest::newRow("filling: the first not taken")
+        << 10 << 10 << true << "en_US" << 333 << 0 << true
+        << QStringList{"\u2014 s ago", "CPU \u2014", "Pmem \u2014", "Vmem \u2014"};
     QTest::newRow("filling: taken") << 9 << 10 << true << "en_US" << 333 << 0 << true
                                     << QStringList{"2.997 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("hidden Series left out") << 25 << 101 << false << "en_US" << 333 << 0 << true
@@ -79,6 +85,15 @@ void tst_hoverreadout::readoutText_data() {
     QTest::newRow("a second after 10 ms became 3000 ms")
         << 35 << 101 << true << "en_US" << 10 << 1000 << true
         << QStringList{"1.35 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    // Ticks that stopped for an hour (a suspended machine) leave the newest sample that old; its
+    // age reads as the elapsed captions do, without a group separator.
+    QTest::newRow("an hour old: digits ungrouped")
+        << 0 << 101 << true << "en_US" << 333 << 3'600'000 << true
+        << QStringList{"3600 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
+    // The read-out's clock read a moment before the newest sample's: no negative age.
+    QTest::newRow("newest taken after the clock was read")
+        << 0 << 101 << true << "en_US" << 333 << -20 << true
+        << QStringList{"0 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
     QTest::newRow("first shown Series without a time there: the next one's")
         << 25 << 101 << true << "en_US" << 333 << 500 << false
         << QStringList{"8.825 s ago", "CPU 37%", "Pmem 62%", "Vmem 1%"};
@@ -145,6 +160,43 @@ void tst_hoverreadout::ageAfterAPeriodChange() {
     QVERIFY2(seconds >= 0.25 && seconds < 60, qPrintable(first));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plot, &leave);
+}
+
+// A hidden Series is not sampled, so its times stand still while the shown ones go on: the age
+// comes from the shown Series only.
+void tst_hoverreadout::ageOfAHiddenSeriesIsNotTold() {
+    PlotModel model;
+    for (int i = 0; i < kHistoryLength; ++i) {
+        model.takenAt[CpuSeries][i] = 1'000 - 100 * i;
+        model.takenAt[PmemSeries][i] = 61'000 - 100 * i;
+    }
+    const HoverReadout readout{10, 61'000, 101, {false, true, false}};
+    QTextDocument document;
+    document.setHtml(hoverReadoutText(readout, model, QLocale(QStringLiteral("en_US"))));
+    QCOMPARE(document.toPlainText().split(u'\n', Qt::SkipEmptyParts).value(0),
+             QStringLiteral("1 s ago"));
+}
+
+void tst_hoverreadout::captionGreyReadsOnTheBackground_data() {
+    QTest::addColumn<quint32>("background");
+    QTest::addColumn<QString>("grey");
+    QTest::newRow("black") << quint32{0x000000} << "#c0c0c0";
+    QTest::newRow("dark blue") << quint32{0x800000} << "#c0c0c0";
+    QTest::newRow("white") << quint32{0xFFFFFF} << "#404040";
+    QTest::newRow("light yellow") << quint32{0xC0FFFF} << "#404040";
+}
+
+void tst_hoverreadout::captionGreyReadsOnTheBackground() {
+    QFETCH(quint32, background);
+    QFETCH(QString, grey);
+    PlotModel model;
+    model.background = ColorValue{background};
+    model.takenAt[CpuSeries][0] = 0;
+    const HoverReadout readout{0, 0, 101, {true, true, true}};
+    const QString html = hoverReadoutText(readout, model, QLocale(QStringLiteral("en_US")));
+    QVERIFY2(html.contains(QStringLiteral("<td style=\"color:%1\">").arg(grey) +
+                           QStringLiteral("0 s ago")),
+             qPrintable(html));
 }
 
 // The read-out is a window of its own: the plot draws exactly what it draws without it.

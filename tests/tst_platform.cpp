@@ -230,6 +230,8 @@ private slots:
     void addressSpace_data();
     void addressSpace();
 
+    void figureExpires_data();
+    void figureExpires();
     void platformReadsSavedTree_data();
     void platformReadsSavedTree();
     void platformFailsOnBadTree_data();
@@ -375,6 +377,8 @@ void tst_platform::statRejectsBadText_data() {
     QTest::newRow("result past 64 bits") << "cpu  18446744073709551615 0 0 0 0 0 0 0\n" + one << 1;
     QTest::newRow("processor line garbled")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0 z\n") << 100;
+    QTest::newRow("aggregate line twice")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu  1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("processor name garbled")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpuX 1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("last cpu line cut off")
@@ -438,6 +442,8 @@ void tst_platform::meminfo_data() {
         << QByteArray("MemTotalX: 2 kB\nMemAvailable: 1 kB\n") << false << 0LL << 0LL;
     QTest::newRow("zero total") << QByteArray("MemTotal: 0 kB\nMemAvailable: 0 kB\n") << false
                                 << 0LL << 0LL;
+    QTest::newRow("all of it available") << QByteArray("MemTotal: 2 kB\nMemAvailable: 2 kB\n")
+                                         << true << qint64(2048) << qint64(2048);
     QTest::newRow("more available than total")
         << QByteArray("MemTotal: 2 kB\nMemAvailable: 3 kB\n") << false << 0LL << 0LL;
     QTest::newRow("no unit") << QByteArray("MemTotal: 2\nMemAvailable: 1 kB\n") << false << 0LL
@@ -578,6 +584,23 @@ void tst_platform::addressSpace() {
         proc::addressSpaceCounts(proc::addressSpaceTotal(limited, limit, 1LL << 47), used);
     QTEST(qint64(counts.total), "total");
     QTEST(qint64(counts.available), "available");
+}
+
+// The coarse clock steps in jiffies, so a figure read a second ago often shows exactly the
+// lifetime: it must be read again then, or a change would wait a second more.
+void tst_platform::figureExpires_data() {
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("just read") << qint64(5'000) << false;
+    QTest::newRow("a moment short of the lifetime") << qint64(5'999) << false;
+    QTest::newRow("exactly the lifetime") << qint64(6'000) << true;
+    QTest::newRow("past the lifetime") << qint64(90'000) << true;
+    QTest::newRow("no clock reading") << qint64(-1) << true;
+}
+
+void tst_platform::figureExpires() {
+    QFETCH(qint64, now);
+    QTEST(figureExpired(now, 5'000, 1'000), "expired");
 }
 
 void tst_platform::platformReadsSavedTree_data() {

@@ -68,6 +68,10 @@ private slots:
     void changeOfPeriodTakesWaitingReading();
     void stoppedReadingTimerIsNeverTakenOver();
     void readingDoesNotWaitForTicksThatStopped();
+    void shortPeriodJoinsWithinHalfAPeriod_data();
+    void shortPeriodJoinsWithinHalfAPeriod();
+    void readingWaitsForATickLateByAPeriod();
+    void earlyTicksSetWhenTheNextIsDue();
 };
 
 // A minute of the two timers, from the first reading on.
@@ -175,6 +179,72 @@ void tst_readingcadence::readingDoesNotWaitForTicksThatStopped() {
     // The tick that would come 10 ms on is 490 ms late.
     time.now = start + kCpuReadingMs;
     QVERIFY(cadence.readingTimerFired());
+}
+
+// At a period under 50 ms a reading shares the tick half a period away or nearer, on either
+// side; the slack alone would let it wait for the next but one.
+void tst_readingcadence::shortPeriodJoinsWithinHalfAPeriod_data() {
+    QTest::addColumn<int>("firstTick");     // ms after the first reading; ticks every 20 ms
+    QTest::addColumn<int>("secondReading"); // ms after the first reading
+    QTest::newRow("a tick half a period before takes it") << 10 << 490;
+    QTest::newRow("the reading waits for a tick 8 ms on") << 8 << 508;
+}
+
+void tst_readingcadence::shortPeriodJoinsWithinHalfAPeriod() {
+    QFETCH(int, firstTick);
+    TestClock time;
+    ReadingCadence cadence(time.clock());
+    const std::int64_t start = time.now;
+    time.now = start + firstTick - 20;
+    cadence.ticksEvery(20);
+    time.now = start;
+    Timers timers(time, cadence);
+    timers.period = 20;
+    timers.tickAt = start + firstTick;
+    timers.take();
+    timers.runUntil(start + 600);
+    QVERIFY(timers.readings.size() >= 2);
+    QTEST(int(timers.readings[1] - start), "secondReading");
+    QCOMPARE(timers.alone, 0);
+}
+
+// A busy moment holds a 20 ms tick back by a whole period: it is still about to come, and the
+// reading due then waits for it.
+void tst_readingcadence::readingWaitsForATickLateByAPeriod() {
+    TestClock time;
+    ReadingCadence cadence(time.clock());
+    const std::int64_t start = time.now;
+    time.now = start - 20;
+    cadence.ticksEvery(20);
+    time.now = start;
+    QVERIFY(cadence.readingTaken().has_value());
+    for (int at = 0; at <= 460; at += 20) {
+        time.now = start + at;
+        QVERIFY(!cadence.tick(true));
+    }
+    time.now = start + kCpuReadingMs; // the tick due at 480 ms has not come yet
+    QVERIFY(!cadence.readingTimerFired());
+    QVERIFY(cadence.tick(true));
+}
+
+// The sampling timer ran a few ms ahead of the cadence's idea of it: each tick that comes sets
+// when the next is due, and the reading 24 ms before the fifth waits for it.
+void tst_readingcadence::earlyTicksSetWhenTheNextIsDue() {
+    TestClock time;
+    ReadingCadence cadence(time.clock());
+    const std::int64_t start = time.now;
+    time.now = start - 24;
+    QVERIFY(cadence.readingTaken().has_value()); // the reading timer fires at 476 ms
+    time.now = start + 5;
+    cadence.ticksEvery(100); // ticks expected at 105, 205, ... but come at 100, 200, ...
+    for (int at = 100; at <= 400; at += 100) {
+        time.now = start + at;
+        QVERIFY(!cadence.tick(true));
+    }
+    time.now = start + 476;
+    QVERIFY(!cadence.readingTimerFired());
+    time.now = start + 500;
+    QVERIFY(cadence.tick(true));
 }
 
 QTEST_MAIN(tst_readingcadence)

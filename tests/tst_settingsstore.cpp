@@ -730,6 +730,8 @@ void tst_settingsstore::documentEdits_data() {
         "Color1", "255", "[Graph]\r\n  Color1=255\r\n[Form]\r\n");
     row("escaped names", "[Gr%61ph]\nColor%31=1\n", "Graph", "Color1", "2",
         "[Gr%61ph]\nColor1=2\n");
+    // A backslash in a name stands for a slash, as Qt writes and reads it.
+    row("name with a slash", "[Graph]\na\\b=1\n", "Graph", "a/b", "2", "[Graph]\na\\b=2\n");
     row("whole quoted value", "[Graph]\nA=\"x\ny\"\nB=1\n", "Graph", "A", "2",
         "[Graph]\nA=2\nB=1\n");
     row("last of repeated entries", "[Graph]\nA=1\n[Form]\nA=9\n[Graph]\nA=2\n", "Graph", "A", "5",
@@ -740,6 +742,9 @@ void tst_settingsstore::documentEdits_data() {
         "[Graph]\nA=1 ; one\nC=3\n");
     row("new key in the last block of a section", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\n", "Graph",
         "C", "3", "[Graph]\nA=1\n[Form]\n[Graph]\nB=2\nC=3\n");
+    // A line continued earlier leaves the entry closed at the end: new keys go after it.
+    row("new key after a joined line, no final line break", "[Graph]\nA=1\\\n2", "Graph", "C", "3",
+        "[Graph]\nA=1\\\n2\nC=3\n");
     row("new key under a bare header", "[Graph]\n; nothing yet\n", "Graph", "C", "3",
         "[Graph]\nC=3\n; nothing yet\n");
     row("new section", "[Graph]\nA=1\n", "Form", "Left", "100",

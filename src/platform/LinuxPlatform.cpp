@@ -175,8 +175,12 @@ std::int64_t LinuxPlatform::addressSpaceTotal() {
     return addressSpaceTotal_;
 }
 
+bool figureExpired(std::int64_t now, std::int64_t readAt, std::int64_t lifetime) {
+    return now < 0 || now - readAt >= lifetime;
+}
+
 bool LinuxPlatform::readAgain(std::int64_t now, std::int64_t readAt) const {
-    return now < 0 || now - readAt >= secondLifetime_;
+    return figureExpired(now, readAt, secondLifetime_);
 }
 
 SystemInfo LinuxPlatform::systemInfo() {

@@ -9,6 +9,11 @@
 
 namespace corvalo {
 
+// Whether a figure read at `readAt` (coarse monotonic ns) and used for `lifetime` is to be read
+// again at `now`: once it has been used that long, and always where the clock could not be
+// read (a negative `now`).
+bool figureExpired(std::int64_t now, std::int64_t readAt, std::int64_t lifetime);
+
 // The platform as Linux offers it, read from /proc. The CPU meter and the sampling tick call
 // it up to 100 times a second, so it keeps its files open, allocates nothing per call, reads
 // meminfo and statm with one system call each and asks for the processor count rarely.
