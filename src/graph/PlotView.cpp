@@ -176,12 +176,15 @@ bool PlotView::presentDirectly() {
     if (rects.empty())
         return true;
     // A frame that the connection cannot take now without waiting for the server goes with
-    // the next one: the tick never waits on the X server.
+    // the next one: the tick never waits on the X server. The next one may be a long period
+    // away, or never come for an option changed between ticks, so a short wait brings it too.
     if (!x11_->sendsAtOnce(rects)) {
         unsent_.clear();
         for (const QRect& r : rects)
             unsent_.addRect(r);
         unsentEmpty_ = false;
+        pending_ = true;
+        pendingTimer_.start(kUnsentRetryMs);
         return true;
     }
     if (!x11_->put(frame_.image(), table, rects))

@@ -83,8 +83,10 @@ private:
     // Where the plot is drawn: on X a native window whose siblings stay as they are.
     PlotSurface* surface_ = nullptr;
     bool pending_ = false;
-    // Coalesces option changes into one frame.
+    // Coalesces option changes into one frame, and brings a frame that a full connection
+    // held back once the server has had a moment to read.
     QTimer pendingTimer_;
+    static constexpr int kUnsentRetryMs = 15;
     QElapsedTimer sinceLastPresent_;
     static constexpr int kMemorySettleMs = 2000;
     QTimer memorySettle_;
