@@ -174,7 +174,8 @@ private:
     // Where the window belongs: the placement last restored or saved, kept through the frames
     // the window system puts around it. The design's outer size of 6345 x 3075 lies around a
     // client area of 6225 x 2565.
-    KeptPlacement placement_{*this, FrameRoom{6345 - 6225, 3075 - 2565}, windowSystem_};
+    KeptPlacement placement_{
+        *this, FrameRoom{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight}, windowSystem_};
 
     PlotScale scale_;
     std::optional<PlotLayout> lastLayout_; // none before the first layout

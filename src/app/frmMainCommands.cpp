@@ -23,15 +23,13 @@ namespace corvalo {
 
 namespace {
 
-constexpr double kHelpOuterWidth = 6210;
-constexpr double kHelpOuterHeight = 5025;
-// Around the help window's client area of 6120 x 4665.
-constexpr FrameRoom kHelpFrameRoom{kHelpOuterWidth - 6120, kHelpOuterHeight - 4665};
+constexpr double kHelpOuterWidth = frmHelp::kOuterWidth;
+constexpr double kHelpOuterHeight = frmHelp::kOuterHeight;
+constexpr FrameRoom kHelpFrameRoom{frmHelp::kOuterWidth - frmHelp::kClientWidth,
+                                   frmHelp::kOuterHeight - frmHelp::kClientHeight};
 
 QRectF twipsRect(const QRect& pixels) {
-    const double perPixel = twips::perPixel();
-    return {pixels.x() * perPixel, pixels.y() * perPixel, pixels.width() * perPixel,
-            pixels.height() * perPixel};
+    return twips::fromPixels(pixels).toRectF();
 }
 
 // A title bar as tall as a common window manager's, for a window not yet framed.
@@ -61,9 +59,7 @@ bool fitsTheScreens(TwipRect placement, const Screens& screens, bool positionKno
         placement.left = screens.usable.front().left();
         placement.top = screens.usable.front().top();
     }
-    return isRestorablePlacement(
-        QRectF(placement.left, placement.top, placement.width, placement.height), screens.usable,
-        screens.desktop);
+    return isRestorablePlacement(placement.toRectF(), screens.usable, screens.desktop);
 }
 
 // Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
@@ -121,8 +117,7 @@ void frmMain::RestorePlacement() {
         const QMargins frame = frameMargins(*this);
         const double title =
             frame.top() > 0 ? twips::fromPixels(frame.top()) : kUsualTitleBarHeight;
-        const QPointF corner = titleBarOnScreen(
-            QRectF(stored.left, stored.top, stored.width, stored.height), screens.usable, title);
+        const QPointF corner = titleBarOnScreen(stored.toRectF(), screens.usable, title);
         stored.left = corner.x();
         stored.top = corner.y();
     } else {
