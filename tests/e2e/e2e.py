@@ -1058,7 +1058,7 @@ class Weston:
     def __init__(self, s, width=1200, height=900):
         if not shutil.which("weston") or not shutil.which("weston-debug"):
             raise Skip("weston and weston-debug are not installed")
-        self.s = s
+        self.s, self.width, self.height = s, width, height
         self.socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug",
@@ -1112,16 +1112,38 @@ class Weston:
 
         return wait_until(f'"{title}" to keep still on weston', steady, 5, 0.15)
 
+    def pointer_at(self, point):
+        """Whether weston's own pointer is at the point: its cursor's picture is drawn with the
+        hot spot, a few pixels in from the picture's top left corner, on the pointer."""
+        pattern = r"\bcursor\b.*\n\s*position: \((-?\d+), (-?\d+)\)"
+        return any(0 <= point[0] - int(x) <= 16 and 0 <= point[1] - int(y) <= 16
+                   for x, y in re.findall(pattern, self.scene()))
+
+    def move_pointer(self, point):
+        """Moves the pointer and waits until weston's own follows. weston follows the X
+        server's pointer by its motion within weston's window, and at times takes none of it
+        in: its pointer stays in the top left corner, over the panel's terminal launcher,
+        where a button then goes. Entering the window tells weston where the pointer is, so
+        the pointer comes in from outside it."""
+        outside = (self.width + 10, self.height + 10)
+        self.s.x("xdotool", "mousemove", *map(str, outside), check_status=True)
+        self.s.x("xdotool", "mousemove", *map(str, point), check_status=True)
+        wait_until(f"weston's pointer at {point}", lambda: self.pointer_at(point), 5)
+
+    def click(self, point, repeat=1):
+        self.move_pointer(point)
+        self.s.x("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1")
+
     def click_button(self, main, name):
         """Clicks a button of the main window, laid out from its outer size: the surface."""
         x, y, width, height = main
         left = (width * TWIPS_PER_PIXEL - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / 15
         top = (height * TWIPS_PER_PIXEL - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2) / 15
-        self.s.click((round(x + WAYLAND_FRAME[0] + left), round(y + WAYLAND_FRAME[1] + top)))
+        self.click((round(x + WAYLAND_FRAME[0] + left), round(y + WAYLAND_FRAME[1] + top)))
 
     def click_title_box(self, surface, box):
         x, y, width, _ = surface
-        self.s.click((x + width - box[0], y + box[1]))
+        self.click((x + width - box[0], y + box[1]))
 
 
 def weston_maximise_fixed_windows(s):
@@ -1143,8 +1165,7 @@ def weston_maximise_fixed_windows(s):
                 check(s.running(), f'maximising "{title}" ended the program with status '
                       f"{s.process.returncode}")
             x, y, width, _ = before
-            s.x("xdotool", "mousemove", str(x + width // 3), str(y + 15), "click", "--repeat",
-                "2", "--delay", "80", "1")
+            weston.click((x + width // 3, y + 15), repeat=2)
             time.sleep(1)
             check(s.running(), f'a double click on the caption of "{title}" ended the program '
                   f"with status {s.process.returncode}")
