@@ -228,8 +228,8 @@ void tst_graph::borderAtPixelRatio() {
     const FrameGeometry g = plotFrameGeometry(logical, ratio);
     QCOMPARE(g.size, device);
     QCOMPARE(g.border, border);
-    QCOMPARE(g.x(0), double(border));
-    QCOMPARE(g.y(0), double(border));
+    QCOMPARE(g.at(0), double(border));
+    QCOMPARE(g.at(0), double(border));
 
     PlotModel model;
     HideAllTraces(model);

@@ -56,7 +56,7 @@ void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g)
     canvas.fill(0);
     if (model.gridVisible) {
         auto draw = [&](const GridLine& l) {
-            canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), model.gridWidth,
+            canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), model.gridWidth,
                             compact::kGrid, CompactCanvas::Mode::Copy);
         };
         std::for_each(model.gridV.begin(), model.gridV.end(), draw);
@@ -228,7 +228,7 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
             for (const LineSegment& l : traces[s].segments) {
                 if (!l.visible)
                     continue;
-                const double x1 = g.x(l.x1), y1 = g.y(l.y1), x2 = g.x(l.x2), y2 = g.y(l.y2);
+                const double x1 = g.at(l.x1), y1 = g.at(l.y1), x2 = g.at(l.x2), y2 = g.at(l.y2);
                 canvas.drawLine(x1, y1, x2, y2, traces[s].width, bit, mode);
                 if (mode == CompactCanvas::Mode::Merge)
                     markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
@@ -257,10 +257,10 @@ void CompactFrame::gatherBands(const PlotModel& model, const FrameGeometry& g,
     // are at most ticks (its figure moving by less than a pixel), changes nothing.
     changed_.clear();
     auto add = [&](const LineSegment& l, int width) {
-        changed_.addLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), width, inside);
+        changed_.addLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), width, inside);
     };
     auto ends = [&](const LineSegment& l) {
-        return linePixelEnds(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2));
+        return linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
     };
     for (int s = 0; s < kSeriesCount; ++s) {
         const DrawnTrace& was = drawn_[s];

@@ -34,7 +34,7 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
     if (model.gridVisible) {
         const std::uint32_t pixel = toPixel(model.gridColour);
         auto draw = [&](const GridLine& l) {
-            canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), model.gridWidth, pixel,
+            canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), model.gridWidth, pixel,
                             PixelCanvas::Mode::Copy);
         };
         std::for_each(model.gridV.begin(), model.gridV.end(), draw);
@@ -46,7 +46,7 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
         const std::uint32_t pixel = toPixel(trace.colour);
         for (const LineSegment& l : trace.segments)
             if (l.visible)
-                canvas.drawLine(g.x(l.x1), g.y(l.y1), g.x(l.x2), g.y(l.y2), trace.width, pixel,
+                canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), trace.width, pixel,
                                 PixelCanvas::Mode::Merge);
     }
     canvas.drawFrame(border, g.border);

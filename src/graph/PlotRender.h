@@ -14,8 +14,8 @@ struct FrameGeometry {
     int border = 1; // width of the border along the edges, device pixels
     double pixelsPerTwip = 0;
 
-    double x(float twips) const { return border + twips * pixelsPerTwip; }
-    double y(float twips) const { return border + twips * pixelsPerTwip; }
+    // Both axes are scaled alike and start inside the border.
+    double at(float twips) const { return border + twips * pixelsPerTwip; }
 };
 
 // The border, in logical pixels; segment coordinates start inside it.

@@ -267,17 +267,16 @@ FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) 
 #endif
 }
 
-bool FrameWatcher::check() {
+void FrameWatcher::check() {
     const QMargins now = ownFrame(window_);
     if (now == seen_)
-        return false;
+        return;
     seen_ = now;
     if (!now.isNull()) { // what windows of the same kind will most likely get
         framesByKind()[window_.windowType()] = now;
         window_.setProperty(kFramedProperty, true);
     }
     emit frameChanged();
-    return true;
 }
 
 bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {

@@ -65,8 +65,8 @@ public:
     explicit FrameWatcher(QWidget& window);
 
     // Looks at the window's frame now, and emits frameChanged() when it is not what it was at
-    // the last look. True when it changed.
-    bool check();
+    // the last look.
+    void check();
 
 signals:
     void frameChanged();
