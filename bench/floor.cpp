@@ -24,8 +24,8 @@ enum { kFrameIntervalMs = 33, kCpuIntervalMs = 500 };
 static int openTimer(long periodMs) {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     const timespec every{periodMs / 1000, (periodMs % 1000) * 1000000L};
-    const itimerspec spec{every, every};
-    if (fd < 0 || timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+    const itimerspec timing{every, every};
+    if (fd < 0 || timerfd_settime(fd, 0, &timing, nullptr) != 0) {
         perror("corvalo_floor: timerfd");
         exit(1);
     }
