@@ -218,7 +218,7 @@ void frmMain::showHoverReadout() {
     if (!hoverAt_)
         return;
     const double x = (hoverAt_->x() - corvalo::PlotView::kBorderPixels) * twips::perPixel();
-    const auto index = sampleUnderPointer(x, scale_);
+    const auto index = sampleUnderPointer(x, scale());
     if (!index)
         return;
     std::array<bool, kSeriesCount> shown{};
@@ -248,14 +248,18 @@ void frmMain::LayOutPlot() {
         applyLayout(*layout);
 }
 
+const PlotScale& frmMain::scale() const {
+    static const PlotScale beforeAnyLayout;
+    return lastLayout_ ? lastLayout_->scale : beforeAnyLayout;
+}
+
 void frmMain::applyLayout(const PlotLayout& layout) {
     place(PlotArea, layout.plotArea);
     place(Picture1, layout.labelStrip);
-    scale_ = layout.scale;
     lastLayout_ = layout;
 
     if (IsGridShown()) {
-        LayOutGrid(PlotArea->model(), scale_, layout.plotArea.width, layout.plotArea.height);
+        LayOutGrid(PlotArea->model(), layout.scale, layout.plotArea.width, layout.plotArea.height);
         PlotArea->scheduleRepaint();
     }
 

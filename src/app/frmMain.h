@@ -90,7 +90,8 @@ public:
     void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
     const PlotModel& plot() const { return PlotArea->model(); }
-    const PlotScale& scale() const { return scale_; }
+    // The scale values of the last layout; all 0 before the first.
+    const PlotScale& scale() const;
     // The clock the CPU readings are timed by; tests set one of their own before Form_Load().
     void setReadingClock(ReadingCadence::Clock clock) {
         readingCadence_ = ReadingCadence(std::move(clock));
@@ -177,7 +178,6 @@ private:
     KeptPlacement placement_{
         *this, FrameRoom{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight}, windowSystem_};
 
-    PlotScale scale_;
     std::optional<PlotLayout> lastLayout_; // none before the first layout
     MemoryStatus memory_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for

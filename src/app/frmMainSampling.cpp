@@ -74,14 +74,14 @@ void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
     const std::int64_t now = sampleClockMs();
     if (shown[CpuSeries]) {
         settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
-        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale_, now);
+        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale(), now);
     }
     for (const int series : {PmemSeries, VmemSeries}) {
         if (!shown[series])
             continue;
         const MemoryCounts& counts = series == PmemSeries ? memory_.physical : memory_.virtualSpace;
         settingsWindow().UpdateMemoryReadouts(series, counts);
-        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale_, now);
+        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale(), now);
     }
 }
 
