@@ -73,6 +73,7 @@ public:
     static constexpr int kJoinPixels = 512;
 
     void clear() { pieces_.clear(); }
+    bool isEmpty() const { return pieces_.empty(); }
     // The pixels that drawLine() can touch for the line, inside `clip`.
     void addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip);
     void addRect(const QRect& rect);

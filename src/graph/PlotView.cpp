@@ -166,7 +166,7 @@ bool PlotView::presentDirectly() {
     std::vector<QRect> rects;
     if (table != presentedTable_) {
         rects = {frame_.image().rect()};
-    } else if (unsentEmpty_) {
+    } else if (unsent_.isEmpty()) {
         rects = frame_.bands();
     } else {
         for (const QRect& r : frame_.bands())
@@ -182,7 +182,6 @@ bool PlotView::presentDirectly() {
         unsent_.clear();
         for (const QRect& r : rects)
             unsent_.addRect(r);
-        unsentEmpty_ = false;
         pending_ = true;
         pendingTimer_.start(kUnsentRetryMs);
         return true;
@@ -190,7 +189,6 @@ bool PlotView::presentDirectly() {
     if (!x11_->put(frame_.image(), table, rects))
         return false;
     unsent_.clear();
-    unsentEmpty_ = true;
     presentedTable_ = table;
     return true;
 }
@@ -198,7 +196,6 @@ bool PlotView::presentDirectly() {
 void PlotView::forgetScreen() {
     presentedSize_ = QSize();
     unsent_ = FrameBands();
-    unsentEmpty_ = true;
 }
 
 void PlotView::dropDirectPath() {
@@ -249,7 +246,6 @@ void PlotView::paintSurface(QPaintEvent* event) {
         presentedSize_ = g.size;
         presentedTable_ = compactColourTable(model_, borderPixel());
         unsent_.clear();
-        unsentEmpty_ = true;
     }
     const QImage& shown = frame_.image();
     const QRectF logical = event->region().boundingRect();

@@ -102,7 +102,6 @@ private:
     QSize presentedSize_;
     ColourTable presentedTable_{};
     FrameBands unsent_;
-    bool unsentEmpty_ = true;
 };
 
 } // namespace corvalo
