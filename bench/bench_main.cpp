@@ -145,7 +145,7 @@ void bench_corvalo::samplingTick() {
 }
 
 namespace {
-enum class FramePath { Ordinary, Compared, Drawn };
+enum class FramePath { Ordinary, Compact };
 } // namespace
 
 void bench_corvalo::frame_data() {
@@ -159,10 +159,8 @@ void bench_corvalo::frame_data() {
                                     (jumping ? " CPU 0/100 %" : "");
             QTest::newRow(name + " ordinary: whole frame in 32 bits")
                 << size << int(FramePath::Ordinary) << jumping;
-            QTest::newRow(name + " compact, bands by comparison, pixels")
-                << size << int(FramePath::Compared) << jumping;
-            QTest::newRow(name + " compact, bands from the lines drawn, pixels")
-                << size << int(FramePath::Drawn) << jumping;
+            QTest::newRow(name + " compact, its bands in pixels")
+                << size << int(FramePath::Compact) << jumping;
         }
     }
 }
@@ -179,7 +177,6 @@ void bench_corvalo::frame() {
     const FrameGeometry g = plotFrameGeometry(size, 1.0);
     CompactFrame frame;
     frame.update(model, g);
-    QImage presented = frame.image().copy();
     QImage rgb;
     std::vector<std::uint32_t> pixels;
     const ColourTable table = compactColourTable(model, 0xFFA0A0A0);
@@ -193,15 +190,10 @@ void bench_corvalo::frame() {
             renderPlot(model, g, 0xFFA0A0A0, rgb);
             return;
         }
-        const DirtyTiles& tiles = frame.update(model, g);
-        const std::vector<QRect> bands = path == int(FramePath::Compared)
-                                             ? changedBands(presented, frame.image(), tiles)
-                                             : frame.bands();
-        for (const QRect& r : bands) {
+        frame.update(model, g);
+        for (const QRect& r : frame.bands()) {
             pixels.resize(static_cast<std::size_t>(r.width()) * r.height());
             compactToRgb(frame.image(), table, r, pixels.data());
-            if (path == int(FramePath::Compared))
-                copyRect(frame.image(), presented, r);
         }
     });
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);

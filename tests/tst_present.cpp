@@ -17,8 +17,8 @@ class tst_present : public QObject {
 private slots:
     void bothPathsShowTheSamePixels_data();
     void bothPathsShowTheSamePixels();
-    void bandsHoldEveryChange_data();
-    void bandsHoldEveryChange();
+    void linesBesideAnErasedOneKeepTheirPixels_data();
+    void linesBesideAnErasedOneKeepTheirPixels();
 };
 
 void tst_present::bothPathsShowTheSamePixels_data() {
@@ -27,18 +27,23 @@ void tst_present::bothPathsShowTheSamePixels_data() {
     QTest::addColumn<bool>("gridShown");
     QTest::addColumn<bool>("pmemShown");
     QTest::addColumn<double>("ratio");
-    QTest::newRow("default plot") << QSize(338, 138) << 1 << true << true << 1.0;
-    QTest::newRow("width 2") << QSize(338, 138) << 2 << true << true << 1.0;
-    QTest::newRow("width 5 at 1.5") << QSize(338, 138) << 5 << true << true << 1.5;
-    QTest::newRow("width 20 at 2") << QSize(338, 138) << 20 << true << true << 2.0;
-    QTest::newRow("a trace hidden") << QSize(338, 138) << 2 << true << false << 1.0;
-    QTest::newRow("grid off at 2") << QSize(338, 138) << 1 << false << true << 2.0;
-    QTest::newRow("large at 1.5") << QSize(1211, 583) << 3 << true << true << 1.5;
-    QTest::newRow("large, width 20") << QSize(1211, 583) << 20 << true << true << 1.0;
-    // Segments wider than a tile, steep and thick ones among them.
-    QTest::newRow("very wide, width 20") << QSize(3600, 400) << 20 << true << true << 1.0;
-    QTest::newRow("very wide, width 1") << QSize(3600, 400) << 1 << false << true << 1.0;
-    QTest::newRow("tiny") << QSize(7, 5) << 2 << true << true << 1.0;
+    QTest::addColumn<bool>("spiky");
+    QTest::newRow("default plot") << QSize(338, 138) << 1 << true << true << 1.0 << false;
+    QTest::newRow("width 2") << QSize(338, 138) << 2 << true << true << 1.0 << false;
+    QTest::newRow("width 5 at 1.5") << QSize(338, 138) << 5 << true << true << 1.5 << false;
+    QTest::newRow("width 20 at 2") << QSize(338, 138) << 20 << true << true << 2.0 << false;
+    QTest::newRow("a trace hidden") << QSize(338, 138) << 2 << true << false << 1.0 << false;
+    QTest::newRow("grid off at 2") << QSize(338, 138) << 1 << false << true << 2.0 << false;
+    QTest::newRow("large at 1.5") << QSize(1211, 583) << 3 << true << true << 1.5 << false;
+    QTest::newRow("large, width 20") << QSize(1211, 583) << 20 << true << true << 1.0 << false;
+    // Long segments, steep and thick ones among them.
+    QTest::newRow("very wide, width 20") << QSize(3600, 400) << 20 << true << true << 1.0 << false;
+    QTest::newRow("very wide, width 1") << QSize(3600, 400) << 1 << false << true << 1.0 << false;
+    QTest::newRow("tiny") << QSize(7, 5) << 2 << true << true << 1.0 << false;
+    // Lines that stay where they were beside lines that move: thick lines a few pixels apart.
+    QTest::newRow("spikes, width 20 at 2") << QSize(338, 138) << 20 << true << true << 2.0 << true;
+    QTest::newRow("spikes, width 7") << QSize(338, 138) << 7 << false << true << 1.0 << true;
+    QTest::newRow("spikes, width 1") << QSize(338, 138) << 1 << true << true << 1.0 << true;
 }
 
 void tst_present::bothPathsShowTheSamePixels() {
@@ -50,6 +55,7 @@ void tst_present::bothPathsShowTheSamePixels() {
     QFETCH(bool, gridShown);
     QFETCH(bool, pmemShown);
     QFETCH(double, ratio);
+    QFETCH(bool, spiky);
 
     const PlotScale scale = scaleFor(size);
     PlotModel model;
@@ -66,7 +72,7 @@ void tst_present::bothPathsShowTheSamePixels() {
     ColourTable presentedTable{};
     for (int tick = 1; tick <= 24; ++tick) {
         for (int s = 0; s < kSeriesCount; ++s)
-            AdvanceSeries(model, s, sampleAt(tick, s), scale);
+            AdvanceSeries(model, s, spiky ? spikyAt(tick, s) : sampleAt(tick, s), scale);
         RevealSegments(model, static_cast<std::int16_t>(tick), {true, true, true});
         if (tick == 8) { // options change between frames
             model.traces[CpuSeries].width = width;
@@ -77,7 +83,7 @@ void tst_present::bothPathsShowTheSamePixels() {
             model.traces[PmemSeries].colour = 0x00FF00FF;
 
         const ColourTable table = compactColourTable(model, kPlotBorder);
-        const DirtyTiles& tiles = frame.update(model, g);
+        frame.update(model, g);
         QCOMPARE(firstDifference(compactToRgb(frame.image(), table, frame.image().rect()),
                                  ordinaryFrame(model, g)),
                  QString());
@@ -87,58 +93,43 @@ void tst_present::bothPathsShowTheSamePixels() {
             presentedTable = table;
             continue;
         }
-        for (const QRect& r : changedBands(presented, frame.image(), tiles))
+        for (const QRect& r : frame.bands())
             copyRect(frame.image(), presented, r);
         QCOMPARE(firstDifference(presented, frame.image()), QString());
     }
 }
 
-void tst_present::bandsHoldEveryChange_data() {
-    QTest::addColumn<QList<QRect>>("changed");
-    QTest::addColumn<QList<QRect>>("lookedAt"); // everything when empty
-    QTest::addColumn<QList<QRect>>("bands");
-    const int block = DirtyTiles::kBlockWidth;
-    QTest::newRow("nothing changed") << QList<QRect>{} << QList<QRect>{} << QList<QRect>{};
-    QTest::newRow("one pixel") << QList<QRect>{{block + 3, 2, 1, 1}} << QList<QRect>{}
-                               << QList<QRect>{{block + 3, 2, 1, 1}};
-    QTest::newRow("a row across: one band, the blocks joined")
-        << QList<QRect>{{0, 3, 70, 1}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 1}};
-    QTest::newRow("a flat line moved down: one band")
-        << QList<QRect>{{0, 3, 70, 2}} << QList<QRect>{} << QList<QRect>{{0, 3, 70, 2}};
-    QTest::newRow("a run of rows, then a gap")
-        << QList<QRect>{{1, 0, 1, 1}, {2, 1, 1, 1}, {3, 2, 1, 1}, {4, 4, 1, 1}} << QList<QRect>{}
-        << QList<QRect>{{1, 0, 3, 3}, {4, 4, 1, 1}};
-    QList<QRect> diagonal;
-    for (int i = 0; i < 20; ++i)
-        diagonal.append({i, i, 1, 1});
-    QTest::newRow("a steep line: narrow bands down it")
-        << diagonal << QList<QRect>{} << QList<QRect>{{0, 0, 8, 8}, {8, 8, 8, 8}, {16, 16, 4, 4}};
-    QTest::newRow("blocks over different rows stay apart")
-        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}} << QList<QRect>{}
-        << QList<QRect>{{0, 1, block, 1}, {block, 1, 3, 2}};
-    QTest::newRow("tiles not looked at")
-        << QList<QRect>{{1, 1, 1, 1}, {1, 4, 1, 1}} << QList<QRect>{{0, 0, 70, 1}, {0, 2, 70, 4}}
-        << QList<QRect>{{1, 4, 1, 1}};
+void tst_present::linesBesideAnErasedOneKeepTheirPixels_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("width 1") << 1;
+    QTest::newRow("width 7") << 7;
+    QTest::newRow("width 20") << 20;
 }
 
-void tst_present::bandsHoldEveryChange() {
-    QFETCH(QList<QRect>, changed);
-    QFETCH(QList<QRect>, lookedAt);
-    QFETCH(QList<QRect>, bands);
-    const QSize size(70, 24);
-    QImage after(size, QImage::Format_Grayscale8);
-    after.fill(0);
-    for (const QRect& r : changed)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(after.scanLine(y) + r.left(), r.width(), compact::traceBit(CpuSeries));
-    QImage before(size, QImage::Format_Grayscale8);
-    before.fill(0);
-    DirtyTiles dirty;
-    dirty.reset(size, lookedAt.isEmpty());
-    for (const QRect& r : lookedAt)
-        dirty.mark(r);
-    const std::vector<QRect> found = changedBands(before, after, dirty);
-    QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
+// A line erased because it moved takes its trace's pixels away where it crossed lines of
+// that trace that stay; those are drawn again. Scrolling alone rarely shows it, since a line
+// that moves keeps the end it shares with the flat line beside it: here one end moves alone.
+void tst_present::linesBesideAnErasedOneKeepTheirPixels() {
+    QFETCH(int, width);
+    const QSize size(338, 138);
+    const PlotScale scale = scaleFor(size);
+    PlotModel model;
+    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    model.traces[PmemSeries].width = width;
+    for (int tick = 0; tick < kSegmentCount + 1; ++tick)
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s, 0.3 + 0.2 * s, scale);
+    const FrameGeometry g = plotFrameGeometry(size, 1.0);
+    CompactFrame frame;
+    frame.update(model, g);
+
+    LineSegment& moved = model.traces[PmemSeries].segments[40];
+    moved.y2 = moved.y2 > 1000 ? moved.y2 - 1000 : moved.y2 + 1000;
+    frame.update(model, g);
+    QCOMPARE(firstDifference(compactToRgb(frame.image(), compactColourTable(model, kPlotBorder),
+                                          frame.image().rect()),
+                             ordinaryFrame(model, g)),
+             QString());
 }
 
 QTEST_MAIN(tst_present)

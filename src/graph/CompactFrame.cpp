@@ -96,50 +96,6 @@ void CompactFrame::keepDistinctRows(const QImage& layer) {
         gridRows_[y] = gridPatterns_.data() + static_cast<std::size_t>(patternOf[y]) * width;
 }
 
-void DirtyTiles::reset(QSize frameSize, bool everything) {
-    blocks_ = (frameSize.width() + kBlockWidth - 1) / kBlockWidth;
-    rows_ = frameSize.height();
-    now_ = 2;
-    const std::size_t tiles = static_cast<std::size_t>(blocks_) * rows_;
-    if (stamps_.capacity() > 2 * tiles) // a large window's, kept for a small one
-        std::vector<std::uint16_t>().swap(stamps_);
-    stamps_.assign(tiles, everything ? now_ : 0);
-    const std::pair<int, int> none{rows_, -1};
-    rowsNow_.assign(blocks_, everything ? std::pair<int, int>{0, rows_ - 1} : none);
-    rowsBefore_.assign(blocks_, none);
-}
-
-void DirtyTiles::nextFrame() {
-    const std::uint16_t last = now_;
-    if (++now_ == 0) {
-        // Wrapped: number afresh, keeping what the last frame marked.
-        for (std::uint16_t& stamp : stamps_)
-            stamp = stamp == last ? 1 : 0;
-        now_ = 2;
-    }
-    rowsBefore_.swap(rowsNow_);
-    std::fill(rowsNow_.begin(), rowsNow_.end(), std::pair<int, int>{rows_, -1});
-}
-
-void DirtyTiles::mark(const QRect& pixels) {
-    if (pixels.isEmpty())
-        return;
-    const int first = pixels.left() / kBlockWidth, last = pixels.right() / kBlockWidth;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        std::uint16_t* row = stamps_.data() + static_cast<std::size_t>(y) * blocks_;
-        std::fill(row + first, row + last + 1, now_);
-    }
-    for (int k = first; k <= last; ++k) {
-        rowsNow_[k].first = std::min(rowsNow_[k].first, pixels.top());
-        rowsNow_[k].second = std::max(rowsNow_[k].second, pixels.bottom());
-    }
-}
-
-std::pair<int, int> DirtyTiles::columnRows(int block) const {
-    return {std::min(rowsNow_[block].first, rowsBefore_[block].first),
-            std::max(rowsNow_[block].second, rowsBefore_[block].second)};
-}
-
 namespace {
 
 // The columns in which drawLine() can put pixels of a line within some rows: from where the
@@ -171,32 +127,9 @@ private:
     int reach_ = 0;
 };
 
-// Marks the tiles a line can touch: for a steep one, band by band down its length, so that
-// the tiles beside it are not looked at.
-void markLine(DirtyTiles& dirty, double x1, double y1, double x2, double y2, int width,
-              const QRect& clip) {
-    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
-    constexpr int kBandRows = 16;
-    if (bounds.isEmpty() || bounds.height() <= 2 * kBandRows ||
-        bounds.width() <= DirtyTiles::kBlockWidth) {
-        dirty.mark(bounds);
-        return;
-    }
-    const LineColumns columns(x1, y1, x2, y2, width);
-    if (columns.level()) {
-        dirty.mark(bounds);
-        return;
-    }
-    for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
-        const int bottom = std::min(top + kBandRows - 1, bounds.bottom());
-        const auto [left, right] = columns.within(top, bottom);
-        dirty.mark(QRect(QPoint(left, top), QPoint(right, bottom)).intersected(bounds));
-    }
-}
-
 } // namespace
 
-const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
+void CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
     const GridKey key{g.size,          g.border,    g.pixelsPerTwip, model.gridVisible,
                       model.gridWidth, model.gridV, model.gridH};
     if (gridRows_.empty() || !(key == gridKey_)) {
@@ -209,73 +142,101 @@ const DirtyTiles& CompactFrame::update(const PlotModel& model, const FrameGeomet
                 std::memcpy(frame_.scanLine(y), gridRows_[y], frame_.width());
         }
         drawnValid_ = false;
-        dirty_.reset(g.size, true);
         changed_ = FrameBands(); // as large as the last size's lines made it
-    } else {
-        dirty_.nextFrame();
+        std::vector<int>().swap(erasedBefore_);
     }
 
     // The border lies over the traces: they are drawn inside it only.
     const QRect inside = frame_.rect().adjusted(g.border, g.border, -g.border, -g.border);
-    CompactCanvas canvas(frame_);
-    canvas.setClip(inside);
-    canvas.setSourceRows(gridRows_.data());
-    // The tiles of the traces taken back were marked when they were drawn, in the frame
-    // before, which this frame still looks at: only the new traces mark theirs.
-    auto drawAll = [&](const auto& traces, CompactCanvas::Mode mode) {
-        for (int s = kSeriesCount - 1; s >= 0; --s) {
-            const std::uint8_t bit = compact::traceBit(s);
-            for (const LineSegment& l : traces[s].segments) {
-                if (!l.visible)
-                    continue;
-                const double x1 = g.at(l.x1), y1 = g.at(l.y1), x2 = g.at(l.x2), y2 = g.at(l.y2);
-                canvas.drawLine(x1, y1, x2, y2, traces[s].width, bit, mode);
-                if (mode == CompactCanvas::Mode::Merge)
-                    markLine(dirty_, x1, y1, x2, y2, traces[s].width, inside);
-            }
-        }
-    };
-    const bool afresh = !drawnValid_;
-    if (drawnValid_)
-        drawAll(drawn_, CompactCanvas::Mode::Restore);
-    drawAll(model.traces, CompactCanvas::Mode::Merge);
     bands_.clear();
-    if (afresh)
+    if (drawnValid_) {
+        changed_.clear();
+        for (int s = 0; s < kSeriesCount; ++s)
+            redrawTrace(s, model.traces[s], g, inside);
+        bands_ = changed_.bands();
+    } else {
+        CompactCanvas canvas(frame_);
+        canvas.setClip(inside);
+        for (int s = 0; s < kSeriesCount; ++s) {
+            const Trace& trace = model.traces[s];
+            for (const LineSegment& l : trace.segments)
+                if (l.visible)
+                    canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), trace.width,
+                                    compact::traceBit(s), CompactCanvas::Mode::Merge);
+        }
         bands_.push_back(frame_.rect());
-    else
-        gatherBands(model, g, inside);
+    }
     for (int s = 0; s < kSeriesCount; ++s)
         drawn_[s] = {model.traces[s].segments, model.traces[s].width};
     drawnValid_ = true;
-    return dirty_;
 }
 
-void CompactFrame::gatherBands(const PlotModel& model, const FrameGeometry& g,
+void CompactFrame::redrawTrace(int series, const Trace& now, const FrameGeometry& g,
                                const QRect& inside) {
-    // A pixel that changed lies under a line of one frame that the other has not drawn on
-    // the same pixels with the same trace: a line drawn again where it was, as a flat trace's
-    // are at most ticks (its figure moving by less than a pixel), changes nothing.
-    changed_.clear();
-    auto add = [&](const LineSegment& l, int width) {
-        changed_.addLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), width, inside);
-    };
+    // A line drawn again with the same ends and width touches the same pixels: a flat trace's
+    // lines, which scroll onto the pixels they had, are left as they are.
+    const DrawnTrace& was = drawn_[series];
     auto ends = [&](const LineSegment& l) {
         return linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
     };
-    for (int s = 0; s < kSeriesCount; ++s) {
-        const DrawnTrace& was = drawn_[s];
-        const Trace& now = model.traces[s];
-        for (int i = 0; i < kSegmentCount; ++i) {
-            const LineSegment &a = was.segments[i], &b = now.segments[i];
-            if (a.visible && b.visible && was.width == now.width && ends(a) == ends(b))
-                continue;
-            if (a.visible)
-                add(a, was.width);
-            if (b.visible)
-                add(b, now.width);
+    std::array<bool, kSegmentCount> moved{};
+    bool anyMoved = false;
+    for (int i = 0; i < kSegmentCount; ++i) {
+        const LineSegment &a = was.segments[i], &b = now.segments[i];
+        moved[i] =
+            a.visible != b.visible || (a.visible && (was.width != now.width || ends(a) != ends(b)));
+        anyMoved = anyMoved || moved[i];
+    }
+    if (!anyMoved)
+        return;
+
+    CompactCanvas canvas(frame_);
+    canvas.setClip(inside);
+    const std::uint8_t bit = compact::traceBit(series);
+    // The columns that an erased line covered, counted so that a line that stayed can tell
+    // at once whether an erasure took pixels of its own away.
+    const int columns = frame_.width();
+    erasedBefore_.assign(static_cast<std::size_t>(columns) + 1, 0);
+    auto boundsOf = [&](const LineSegment& l, int width) {
+        return lineBounds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), width, inside);
+    };
+    for (int i = 0; i < kSegmentCount; ++i) {
+        const LineSegment& a = was.segments[i];
+        if (!moved[i] || !a.visible)
+            continue;
+        const double x1 = g.at(a.x1), y1 = g.at(a.y1), x2 = g.at(a.x2), y2 = g.at(a.y2);
+        canvas.drawLine(x1, y1, x2, y2, was.width, bit, CompactCanvas::Mode::Erase);
+        changed_.addLine(x1, y1, x2, y2, was.width, inside);
+        const QRect erased = boundsOf(a, was.width);
+        if (!erased.isEmpty()) {
+            ++erasedBefore_[erased.left()];
+            --erasedBefore_[erased.right() + 1];
         }
     }
-    bands_ = changed_.bands();
+    // From the starts and ends of the erased spans to the number of erasing lines over each
+    // column, then to how many columns left of each one were covered.
+    int over = 0, covered = 0;
+    for (int x = 0; x < columns; ++x) {
+        over += erasedBefore_[x];
+        erasedBefore_[x] = covered;
+        covered += over > 0 ? 1 : 0;
+    }
+    erasedBefore_[columns] = covered;
+
+    for (int i = 0; i < kSegmentCount; ++i) {
+        const LineSegment& b = now.segments[i];
+        if (!b.visible)
+            continue;
+        const double x1 = g.at(b.x1), y1 = g.at(b.y1), x2 = g.at(b.x2), y2 = g.at(b.y2);
+        if (!moved[i]) {
+            const QRect kept = boundsOf(b, now.width);
+            if (kept.isEmpty() || erasedBefore_[kept.right() + 1] == erasedBefore_[kept.left()])
+                continue;
+        } else {
+            changed_.addLine(x1, y1, x2, y2, now.width, inside);
+        }
+        canvas.drawLine(x1, y1, x2, y2, now.width, bit, CompactCanvas::Mode::Merge);
+    }
 }
 
 void FrameBands::addPiece(int left, int right, int top, int bottom) {
@@ -361,97 +322,6 @@ std::vector<QRect> FrameBands::bands() const {
         here.clear();
     }
     return rects;
-}
-
-namespace {
-
-// The first and last byte in which two runs of `n` bytes differ, or {-1, -1}.
-std::pair<int, int> differingSpan(const uchar* a, const uchar* b, int n) {
-    // Most tiles looked at did not change: tell that at once.
-    if (std::memcmp(a, b, n) == 0)
-        return {-1, -1};
-    int first = 0;
-    while (first < n && a[first] == b[first])
-        ++first;
-    if (first == n)
-        return {-1, -1};
-    int last = n - 1;
-    while (a[last] == b[last])
-        --last;
-    return {first, last};
-}
-
-// A rectangle grows down its block column while it stays no wider than this, or than twice
-// the widest change in it: a steep line makes narrow rectangles, a flat one wide ones.
-constexpr int kNarrowestBand = 8;
-
-} // namespace
-
-std::vector<QRect> changedBands(const QImage& before, const QImage& after,
-                                const DirtyTiles& dirty) {
-    std::vector<QRect> rects;
-    if (before.size() != after.size() || after.isNull() || dirty.rows() != after.height())
-        return rects;
-    const int width = after.width();
-    constexpr int kBlock = DirtyTiles::kBlockWidth;
-
-    for (int k = 0; k < dirty.blocks(); ++k) {
-        const int blockLeft = k * kBlock, blockWidth = std::min(kBlock, width - blockLeft);
-        const auto [firstRow, lastRow] = dirty.columnRows(k);
-        bool open = false;
-        int top = 0, left = 0, right = 0, widest = 0;
-        auto close = [&](int endRow) {
-            rects.emplace_back(blockLeft + left, top, right - left + 1, endRow - top);
-            open = false;
-        };
-        for (int y = firstRow; y <= lastRow; ++y) {
-            std::pair<int, int> span{-1, -1};
-            if (dirty.looked(y, k))
-                span = differingSpan(before.constScanLine(y) + blockLeft,
-                                     after.constScanLine(y) + blockLeft, blockWidth);
-            if (span.first < 0) {
-                if (open)
-                    close(y);
-                continue;
-            }
-            const int spanWidth = span.second - span.first + 1;
-            if (open) {
-                const int l = std::min(left, span.first), r = std::max(right, span.second);
-                if (r - l + 1 <= std::max(kNarrowestBand, 2 * std::max(widest, spanWidth))) {
-                    left = l;
-                    right = r;
-                    widest = std::max(widest, spanWidth);
-                    continue;
-                }
-                close(y);
-            }
-            open = true;
-            top = y;
-            left = span.first;
-            right = span.second;
-            widest = spanWidth;
-        }
-        if (open)
-            close(lastRow + 1);
-    }
-
-    std::sort(rects.begin(), rects.end(), [](const QRect& p, const QRect& q) {
-        return std::tuple(p.top(), p.bottom(), p.left()) <
-               std::tuple(q.top(), q.bottom(), q.left());
-    });
-    std::vector<QRect> joined;
-    for (const QRect& r : rects) {
-        if (!joined.empty()) {
-            QRect& last = joined.back();
-            if (last.top() == r.top() && last.bottom() == r.bottom() &&
-                last.right() + 1 == r.left()) {
-                last.setRight(r.right());
-                continue;
-            }
-        }
-        joined.push_back(r);
-    }
-    return joined;
 }
 
 void compactToRgb(const QImage& frame, const ColourTable& table, const QRect& rect,

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace corvalo {
@@ -28,38 +27,6 @@ constexpr int kColours = 0x20;
 using ColourTable = std::array<QRgb, compact::kColours>;
 
 ColourTable compactColourTable(const PlotModel& model, QRgb border);
-
-// Which tiles of a frame can have changed since the frame before: blocks of kBlockWidth
-// pixels of one row each, marked with the number of the frame that drew there. A tile drawn
-// in this frame or the one before is looked at; nothing needs clearing between frames.
-class DirtyTiles {
-public:
-    static constexpr int kBlockWidth = 32;
-
-    // Starts afresh for a frame of `size`; `everything` marks the whole frame.
-    void reset(QSize frameSize, bool everything);
-    // The next frame: what the last one marked is still looked at, once more.
-    void nextFrame();
-    // Marks the tiles under a rectangle of pixels.
-    void mark(const QRect& pixels);
-
-    int blocks() const { return blocks_; }
-    int rows() const { return rows_; }
-    bool looked(int row, int block) const {
-        const std::uint16_t s = stamps_[static_cast<std::size_t>(row) * blocks_ + block];
-        return s == now_ || s == static_cast<std::uint16_t>(now_ - 1);
-    }
-    // The rows of a block column that can hold a looked-at tile, top to bottom inclusive.
-    std::pair<int, int> columnRows(int block) const;
-
-private:
-    int blocks_ = 0;
-    int rows_ = 0;
-    std::uint16_t now_ = 1;
-    std::vector<std::uint16_t> stamps_;
-    // Per block column, the rows marked in this frame and in the one before.
-    std::vector<std::pair<int, int>> rowsNow_, rowsBefore_;
-};
 
 // Rectangles that cover what a frame changed, gathered from where its lines were drawn and
 // are drawn now, in strips of kStripRows rows: in each strip the pieces of the lines are joined
@@ -88,19 +55,21 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// The plot as a compact frame, drawn again only where it changed: the grid and the border
-// are a cached layer; the pixels of the traces drawn last are taken back from it, walking the
-// same lines again, and the traces are drawn anew. A frame thus costs the lines it draws, not
-// the window's area. The layer keeps each distinct row once: its rows are those a horizontal
-// grid line crosses and those it does not, a few kinds, so it holds a few rows, not a frame.
+// The plot as a compact frame, drawn again only where it changed. The grid and the border are
+// a cached layer, which keeps each distinct row once: its rows are those a horizontal grid line
+// crosses and those it does not, a few kinds, so it holds a few rows, not a frame. A trace's
+// lines that lie on other pixels than they did are erased from its own bit and drawn anew, and
+// its other lines only where such an erasure crossed them: each trace has a bit of its own, so
+// nothing of the others is touched. A frame thus costs the lines that moved, and a flat trace,
+// which scrolls onto the pixels it had, costs nothing.
 class CompactFrame {
 public:
-    // Brings the frame up to the model and returns where it can have changed.
-    const DirtyTiles& update(const PlotModel& model, const FrameGeometry& geometry);
+    // Brings the frame up to the model.
+    void update(const PlotModel& model, const FrameGeometry& geometry);
 
     const QImage& image() const { return frame_; }
-    // Where the last update() can have changed the frame: the lines it took back and drew,
-    // but those drawn again exactly where they were; the whole frame when it began afresh.
+    // Where the last update() can have changed the frame: the lines it erased and those it
+    // drew in their place; the whole frame when it began afresh.
     const std::vector<QRect>& bands() const { return bands_; }
 
 private:
@@ -122,7 +91,8 @@ private:
 
     void drawGridLayer(const PlotModel& model, const FrameGeometry& geometry);
     void keepDistinctRows(const QImage& layer);
-    void gatherBands(const PlotModel& model, const FrameGeometry& geometry, const QRect& inside);
+    void redrawTrace(int series, const Trace& now, const FrameGeometry& geometry,
+                     const QRect& inside);
 
     std::vector<std::uint8_t> gridPatterns_;    // the layer's distinct rows, one after another
     std::vector<const std::uint8_t*> gridRows_; // row y of the layer, in gridPatterns_
@@ -130,17 +100,12 @@ private:
     GridKey gridKey_;
     std::array<DrawnTrace, kSeriesCount> drawn_{};
     bool drawnValid_ = false;
-    DirtyTiles dirty_;
     FrameBands changed_;
     std::vector<QRect> bands_;
+    // For a trace being drawn again: per column of the frame, how many columns left of it its
+    // erased lines covered, one more entry than the frame has columns.
+    std::vector<int> erasedBefore_;
 };
-
-// The rectangles in which `after` differs from `before` (two compact frames of one size),
-// looking only at the tiles in `dirty`. Down each block column the changed pixels of
-// consecutive rows are gathered into a rectangle while it stays narrow, so that a steep
-// trace costs about its own pixels, not the height it spans times the block's width; then
-// neighbours over the same rows, as a flat trace that moved makes them, are joined.
-std::vector<QRect> changedBands(const QImage& before, const QImage& after, const DirtyTiles& dirty);
 
 // The compact pixels of `rect` in 32-bit form, through the table; `out` holds
 // rect.width() pixels a row.

@@ -52,17 +52,13 @@ template <typename Pixel> void BasicPixelCanvas<Pixel>::setClip(const QRect& cli
     clip_ = clip.intersected(QRect(0, 0, width_, height_));
 }
 
-template <typename Pixel> void BasicPixelCanvas<Pixel>::setSourceRows(const Pixel* const* rows) {
-    sourceRows_ = rows;
-}
-
 template <typename Pixel>
 template <typename BasicPixelCanvas<Pixel>::Mode M>
-inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel, int row, int column) const {
+inline void BasicPixelCanvas<Pixel>::put(Pixel* p, Pixel pixel) {
     if constexpr (M == Mode::Merge)
         *p |= pixel;
-    else if constexpr (M == Mode::Restore)
-        *p = sourceRows_[row][column];
+    else if constexpr (M == Mode::Erase)
+        *p &= static_cast<Pixel>(~pixel);
     else
         *p = pixel;
 }
@@ -78,15 +74,16 @@ void BasicPixelCanvas<Pixel>::fillRect(int left, int top, int right, int bottom,
     top = std::max(top, clip_.top());
     right = std::min(right, clip_.right());
     bottom = std::min(bottom, clip_.bottom());
-    if (left > right || top > bottom || (mode == Mode::Restore && !sourceRows_))
+    if (left > right || top > bottom)
         return;
     Pixel* row = bits_ + top * stride_;
     for (int y = top; y <= bottom; ++y, row += stride_) {
         if (mode == Mode::Merge)
             for (int x = left; x <= right; ++x)
                 row[x] |= pixel;
-        else if (mode == Mode::Restore)
-            std::copy(sourceRows_[y] + left, sourceRows_[y] + right + 1, row + left);
+        else if (mode == Mode::Erase)
+            for (int x = left; x <= right; ++x)
+                row[x] &= static_cast<Pixel>(~pixel);
         else
             std::fill(row + left, row + right + 1, pixel);
     }
@@ -105,29 +102,25 @@ void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, 
     const qsizetype spanStep = xMajor ? stride_ : 1;
     const qsizetype majorStep = xMajor ? stepX : stepY * stride_;
     const qsizetype minorStep = xMajor ? stepY * stride_ : stepX;
-    // Where p is, as a row and a column too, which only Restore reads.
-    int row = y + (xMajor ? across : 0), column = x + (xMajor ? 0 : across);
-    Pixel* p = bits_ + row * stride_ + column;
+    Pixel* p = bits_ + (y + (xMajor ? across : 0)) * stride_ + x + (xMajor ? 0 : across);
     int error = steps / 2;
     for (int i = 0; i <= steps; ++i) {
         Pixel* q = p;
         for (int k = 0; k < width; ++k, q += spanStep)
-            put<M>(q, pixel, xMajor ? row + k : row, xMajor ? column : column + k);
+            put<M>(q, pixel);
         error -= minor;
         if (error < 0) {
             error += steps;
             p += minorStep;
-            (xMajor ? row : column) += xMajor ? stepY : stepX;
         }
         p += majorStep;
-        (xMajor ? column : row) += xMajor ? stepX : stepY;
     }
 }
 
 template <typename Pixel>
 void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
                                        Pixel pixel, Mode mode) {
-    if (!bits_ || (mode == Mode::Restore && !sourceRows_))
+    if (!bits_)
         return;
     width = std::max(width, 1);
     const auto [x1, y1, x2, y2, before, after] = pixelEnds(fx1, fy1, fx2, fy2, width);
@@ -146,8 +139,8 @@ void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, doubl
         bottom <= clip_.bottom()) {
         if (mode == Mode::Merge)
             walk<Mode::Merge>(x1, y1, x2, y2, width, pixel);
-        else if (mode == Mode::Restore)
-            walk<Mode::Restore>(x1, y1, x2, y2, width, pixel);
+        else if (mode == Mode::Erase)
+            walk<Mode::Erase>(x1, y1, x2, y2, width, pixel);
         else
             walk<Mode::Copy>(x1, y1, x2, y2, width, pixel);
     } else {

@@ -15,19 +15,15 @@ namespace corvalo {
 template <typename Pixel> class BasicPixelCanvas {
 public:
     enum class Mode {
-        Copy,    // the pen replaces the pixel
-        Merge,   // each pixel the bitwise OR of pen and pixel
-        Restore, // each pixel taken back from the source rows (setSourceRows)
+        Copy,  // the pen replaces the pixel
+        Merge, // each pixel the bitwise OR of pen and pixel
+        Erase, // the pen's bits cleared from each pixel
     };
 
     explicit BasicPixelCanvas(QImage& image);
 
     // Drawing stays inside `clip` (the whole image unless set).
     void setClip(const QRect& clip);
-    // The picture that Restore takes pixels from, row by row: rows[y] is row y, at least as
-    // wide as the image, for every row of it. Rows may be shared.
-    void setSourceRows(const Pixel* const* rows);
-
     void fill(Pixel pixel);
     // A line between two pixel positions, `width` pixels thick, end points included.
     void drawLine(double x1, double y1, double x2, double y2, int width, Pixel pixel, Mode mode);
@@ -41,11 +37,9 @@ private:
     // Steps along a line that lies wholly inside the clip: no clipping per pixel.
     template <Mode M> void walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel);
     void walkClipped(int x, int y, int xEnd, int yEnd, int width, Pixel pixel, Mode mode);
-    // `row` and `column` name the pixel at `p`, for Restore.
-    template <Mode M> void put(Pixel* p, Pixel pixel, int row, int column) const;
+    template <Mode M> static void put(Pixel* p, Pixel pixel);
 
     Pixel* bits_ = nullptr;
-    const Pixel* const* sourceRows_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     qsizetype stride_ = 0; // in pixels

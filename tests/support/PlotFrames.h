@@ -32,6 +32,12 @@ inline double sampleAt(int tick, int series) {
     return std::fmod(0.13 + 0.37 * tick * (series + 1) + 0.05 * series, 1.0);
 }
 
+// A history of flat traces, each with a spike now and then: as the spikes scroll, the steep
+// lines they leave erase pixels of the flat lines beside them, which stay where they were.
+inline double spikyAt(int tick, int series) {
+    return (tick + 3 * series) % 7 == 0 ? 0.9 : 0.2 + 0.1 * series;
+}
+
 // Empty when both pictures hold the same pixels, else where and how they first differ.
 // Rows are compared whole first; only a row that differs is looked at pixel by pixel, so
 // that large frames compared after every tick stay cheap.
