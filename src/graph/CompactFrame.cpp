@@ -127,7 +127,31 @@ private:
     int reach_ = 0;
 };
 
+// A line between pixel ends: drawn at whole pixels it touches what the ends named.
+void drawEnds(CompactCanvas& canvas, const QLine& l, int width, std::uint8_t bit,
+              CompactCanvas::Mode mode) {
+    canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), width, bit, mode);
+}
+
+// Adds a line's pixels to the bands; returns the rectangle that holds them inside `clip`.
+QRect addEnds(FrameBands& bands, const QLine& l, int width, const QRect& clip) {
+    bands.addLine(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
+    return lineBounds(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
+}
+
 } // namespace
+
+CompactFrame::TraceLines CompactFrame::linesOf(const Trace& trace, const FrameGeometry& g) {
+    TraceLines lines;
+    lines.width = trace.width;
+    for (int i = 0; i < kSegmentCount; ++i) {
+        const LineSegment& l = trace.segments[i];
+        lines.visible[i] = l.visible;
+        if (l.visible)
+            lines.ends[i] = linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
+    }
+    return lines;
+}
 
 void CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
     const GridKey key{g.size,          g.border,    g.pixelsPerTwip, model.gridVisible,
@@ -149,42 +173,37 @@ void CompactFrame::update(const PlotModel& model, const FrameGeometry& g) {
     // The border lies over the traces: they are drawn inside it only.
     const QRect inside = frame_.rect().adjusted(g.border, g.border, -g.border, -g.border);
     bands_.clear();
-    if (drawnValid_) {
-        changed_.clear();
-        for (int s = 0; s < kSeriesCount; ++s)
-            redrawTrace(s, model.traces[s], g, inside);
-        bands_ = changed_.bands();
-    } else {
-        CompactCanvas canvas(frame_);
-        canvas.setClip(inside);
-        for (int s = 0; s < kSeriesCount; ++s) {
-            const Trace& trace = model.traces[s];
-            for (const LineSegment& l : trace.segments)
-                if (l.visible)
-                    canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), trace.width,
-                                    compact::traceBit(s), CompactCanvas::Mode::Merge);
+    changed_.clear();
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const TraceLines now = linesOf(model.traces[s], g);
+        if (drawnValid_) {
+            redrawTrace(s, now, inside);
+        } else {
+            CompactCanvas canvas(frame_);
+            canvas.setClip(inside);
+            for (int i = 0; i < kSegmentCount; ++i)
+                if (now.visible[i])
+                    drawEnds(canvas, now.ends[i], now.width, compact::traceBit(s),
+                             CompactCanvas::Mode::Merge);
         }
-        bands_.push_back(frame_.rect());
+        drawn_[s] = now;
     }
-    for (int s = 0; s < kSeriesCount; ++s)
-        drawn_[s] = {model.traces[s].segments, model.traces[s].width};
+    if (drawnValid_)
+        bands_ = changed_.bands();
+    else
+        bands_.push_back(frame_.rect());
     drawnValid_ = true;
 }
 
-void CompactFrame::redrawTrace(int series, const Trace& now, const FrameGeometry& g,
-                               const QRect& inside) {
-    // A line drawn again with the same ends and width touches the same pixels: a flat trace's
+void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& inside) {
+    // A line with the same ends and width as before lies on the pixels it had: a flat trace's
     // lines, which scroll onto the pixels they had, are left as they are.
-    const DrawnTrace& was = drawn_[series];
-    auto ends = [&](const LineSegment& l) {
-        return linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
-    };
+    const TraceLines& was = drawn_[series];
     std::array<bool, kSegmentCount> moved{};
     bool anyMoved = false;
     for (int i = 0; i < kSegmentCount; ++i) {
-        const LineSegment &a = was.segments[i], &b = now.segments[i];
-        moved[i] =
-            a.visible != b.visible || (a.visible && (was.width != now.width || ends(a) != ends(b)));
+        moved[i] = was.visible[i] != now.visible[i] ||
+                   (was.visible[i] && (was.width != now.width || was.ends[i] != now.ends[i]));
         anyMoved = anyMoved || moved[i];
     }
     if (!anyMoved)
@@ -197,17 +216,11 @@ void CompactFrame::redrawTrace(int series, const Trace& now, const FrameGeometry
     // at once whether an erasure took pixels of its own away.
     const int columns = frame_.width();
     erasedBefore_.assign(static_cast<std::size_t>(columns) + 1, 0);
-    auto boundsOf = [&](const LineSegment& l, int width) {
-        return lineBounds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), width, inside);
-    };
     for (int i = 0; i < kSegmentCount; ++i) {
-        const LineSegment& a = was.segments[i];
-        if (!moved[i] || !a.visible)
+        if (!moved[i] || !was.visible[i])
             continue;
-        const double x1 = g.at(a.x1), y1 = g.at(a.y1), x2 = g.at(a.x2), y2 = g.at(a.y2);
-        canvas.drawLine(x1, y1, x2, y2, was.width, bit, CompactCanvas::Mode::Erase);
-        changed_.addLine(x1, y1, x2, y2, was.width, inside);
-        const QRect erased = boundsOf(a, was.width);
+        drawEnds(canvas, was.ends[i], was.width, bit, CompactCanvas::Mode::Erase);
+        const QRect erased = addEnds(changed_, was.ends[i], was.width, inside);
         if (!erased.isEmpty()) {
             ++erasedBefore_[erased.left()];
             --erasedBefore_[erased.right() + 1];
@@ -224,18 +237,17 @@ void CompactFrame::redrawTrace(int series, const Trace& now, const FrameGeometry
     erasedBefore_[columns] = covered;
 
     for (int i = 0; i < kSegmentCount; ++i) {
-        const LineSegment& b = now.segments[i];
-        if (!b.visible)
+        if (!now.visible[i])
             continue;
-        const double x1 = g.at(b.x1), y1 = g.at(b.y1), x2 = g.at(b.x2), y2 = g.at(b.y2);
+        const QLine& l = now.ends[i];
         if (!moved[i]) {
-            const QRect kept = boundsOf(b, now.width);
+            const QRect kept = lineBounds(l.x1(), l.y1(), l.x2(), l.y2(), now.width, inside);
             if (kept.isEmpty() || erasedBefore_[kept.right() + 1] == erasedBefore_[kept.left()])
                 continue;
         } else {
-            changed_.addLine(x1, y1, x2, y2, now.width, inside);
+            addEnds(changed_, l, now.width, inside);
         }
-        canvas.drawLine(x1, y1, x2, y2, now.width, bit, CompactCanvas::Mode::Merge);
+        drawEnds(canvas, l, now.width, bit, CompactCanvas::Mode::Merge);
     }
 }
 

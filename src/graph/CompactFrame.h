@@ -3,6 +3,7 @@
 #include "graph/PlotRender.h"
 
 #include <QImage>
+#include <QLine>
 #include <QRect>
 
 #include <array>
@@ -83,22 +84,24 @@ private:
         std::array<GridLine, PlotModel::kHorizontalGridLines> gridH{};
         bool operator==(const GridKey&) const = default;
     };
-    // Where a trace was drawn: its segments and width, its colour aside.
-    struct DrawnTrace {
-        std::array<LineSegment, kSegmentCount> segments{};
+    // Where a trace's lines lie: the pixels of their ends (two lines of one width with the same
+    // ends touch the same pixels), whether each shows, and their width.
+    struct TraceLines {
+        std::array<QLine, kSegmentCount> ends{};
+        std::array<bool, kSegmentCount> visible{};
         int width = 1;
     };
+    static TraceLines linesOf(const Trace& trace, const FrameGeometry& geometry);
 
     void drawGridLayer(const PlotModel& model, const FrameGeometry& geometry);
     void keepDistinctRows(const QImage& layer);
-    void redrawTrace(int series, const Trace& now, const FrameGeometry& geometry,
-                     const QRect& inside);
+    void redrawTrace(int series, const TraceLines& now, const QRect& inside);
 
     std::vector<std::uint8_t> gridPatterns_;    // the layer's distinct rows, one after another
     std::vector<const std::uint8_t*> gridRows_; // row y of the layer, in gridPatterns_
     QImage frame_;                              // the grid layer with the traces over it
     GridKey gridKey_;
-    std::array<DrawnTrace, kSeriesCount> drawn_{};
+    std::array<TraceLines, kSeriesCount> drawn_{};
     bool drawnValid_ = false;
     FrameBands changed_;
     std::vector<QRect> bands_;
