@@ -62,8 +62,7 @@ void tst_mainwindow::startupWithEmptyStoreAppliesFirstRunOptions() {
     for (int s = 0; s < kSeriesCount; ++s) {
         QCOMPARE(plot.traces[s].width, 2);
         QCOMPARE(plot.traces[s].colour, kDesignTraceColours[s]);
-        QCOMPARE(parts(main).LineLabel[s]->palette().color(QPalette::WindowText),
-                 toQColor(kDesignTraceColours[s]));
+        QCOMPARE(parts(main).Picture1->colour(s), toQColor(kDesignTraceColours[s]));
     }
     QVERIFY(plot.gridVisible);
     QCOMPARE(plot.gridColour, ColorValue{3289650});
@@ -127,7 +126,7 @@ void tst_mainwindow::ticksPlotEachShownSeries() {
 
     // The name label follows its trace's newest point.
     const int expectedTop = twips::toPixels(pmem.y1 - 30.0);
-    QCOMPARE(parts(main).LineLabel[PmemSeries]->y(), expectedTop);
+    QCOMPARE(parts(main).Picture1->top(PmemSeries), expectedTop);
 }
 
 void tst_mainwindow::tickRevealsOneSegmentAtATime() {
@@ -251,7 +250,7 @@ void tst_mainwindow::hiddenSeriesFreezesButLabelFollows() {
     frmSettings* settings = main.existingSettingsWindow();
     settings->DisplayData[PmemSeries]->setChecked(false);
     QCOMPARE(visibleSegments(main, PmemSeries), 0);
-    QVERIFY(parts(main).LineLabel[PmemSeries]->isHidden());
+    QVERIFY(!parts(main).Picture1->isShown(PmemSeries));
     QVERIFY(settings->Swatch2->isHidden());
     QVERIFY(settings->Text2->isHidden());
     QVERIFY(settings->VScroll2->isHidden());
@@ -263,7 +262,7 @@ void tst_mainwindow::hiddenSeriesFreezesButLabelFollows() {
 
     settings->DisplayData[PmemSeries]->setChecked(true);
     QCOMPARE(visibleSegments(main, PmemSeries), 9); // SampleCount 8, plus one
-    QVERIFY(!parts(main).LineLabel[PmemSeries]->isHidden());
+    QVERIFY(parts(main).Picture1->isShown(PmemSeries));
     QVERIFY(!settings->Swatch2->isHidden());
 }
 

@@ -55,10 +55,6 @@ int drawnWidth(const frmMain& main, int box) {
     return box == kGridBox ? main.plot().gridWidth : main.plot().traces[box].width;
 }
 
-QColor textColour(const QWidget* widget) {
-    return widget->palette().color(QPalette::WindowText);
-}
-
 // The colour of whatever the swatch colours on the main window.
 ColorValue shownColour(const frmMain& main, int swatchIndex) {
     if (swatchIndex < kSeriesCount)
@@ -221,7 +217,7 @@ void tst_settingswindow::firstRunFillsEveryWidthRow() {
         QVERIFY(s.Check2->isChecked());
     } else {
         QVERIFY(s.DisplayData[box]->isChecked());
-        QVERIFY(!parts(main).LineLabel[box]->isHidden());
+        QVERIFY(parts(main).Picture1->isShown(box));
         QCOMPARE(preview(s, box)->colour(), colour);
         QCOMPARE(preview(s, box)->lineWidth(), 2);
     }
@@ -308,17 +304,17 @@ void tst_settingswindow::nextStartShowsSavedOptionsOnMainWindow() {
 
     const PlotModel& plot = main.plot();
     QCOMPARE(plot.traces[CpuSeries].colour, kPickedCpu);
-    QCOMPARE(textColour(parts(main).LineLabel[CpuSeries]), toQColor(kPickedCpu));
+    QCOMPARE(parts(main).Picture1->colour(CpuSeries), toQColor(kPickedCpu));
     QCOMPARE(plot.traces[CpuSeries].width, 2);
     QCOMPARE(plot.traces[PmemSeries].width, 4);
     QCOMPARE(plot.traces[VmemSeries].width, 1);
-    QVERIFY(!parts(main).LineLabel[PmemSeries]->isHidden());
-    QVERIFY(parts(main).LineLabel[VmemSeries]->isHidden());
+    QVERIFY(parts(main).Picture1->isShown(PmemSeries));
+    QVERIFY(!parts(main).Picture1->isShown(VmemSeries));
     QVERIFY(!plot.gridVisible);
     QCOMPARE(plot.gridColour, kPickedGrid);
     QCOMPARE(plot.gridWidth, 3);
     QCOMPARE(plot.background, kPickedBackground);
-    QCOMPARE(parts(main).Picture1->palette().color(QPalette::Window), toQColor(kPickedBackground));
+    QCOMPARE(parts(main).Picture1->background(), toQColor(kPickedBackground));
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(parts(main).Timer1.interval(), 250);
     f.ticks(3);
@@ -580,11 +576,11 @@ void tst_settingswindow::colourDialogAnswer() {
     QCOMPARE(swatch(s, index)->colour(), expected);
     QCOMPARE(shownColour(main, index), expected);
     if (index < kSeriesCount) {
-        QCOMPARE(textColour(parts(main).LineLabel[index]), toQColor(expected));
+        QCOMPARE(parts(main).Picture1->colour(index), toQColor(expected));
         QCOMPARE(preview(s, index)->colour(), expected);
     }
     if (index == 4)
-        QCOMPARE(parts(main).Picture1->palette().color(QPalette::Window), toQColor(expected));
+        QCOMPARE(parts(main).Picture1->background(), toQColor(expected));
     // Either way nothing reaches the store before the window closes.
     QVERIFY(!test::settingsOnDisk(f.settingsPath).contains("Graph/" + key));
 }
@@ -844,15 +840,13 @@ void tst_settingswindow::processorTypeTellsTheModelName() {
 }
 
 // Every label of the main and the settings window shows its text as plain text, figures and
-// names from outside the program among them.
+// names from outside the program among them (the trace names draw theirs plainly: tst_labelstrip).
 void tst_settingswindow::labelsShowPlainText() {
     MainWindowFixture f;
     frmMain& main = f.start();
     frmSettings& s = f.showSettings();
     QList<QLabel*> labels = s.findChildren<QLabel*>();
     labels << main.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    labels << parts(main).LineLabel[CpuSeries] << parts(main).LineLabel[PmemSeries]
-           << parts(main).LineLabel[VmemSeries];
     QVERIFY(labels.size() > 30);
     for (const QLabel* label : labels)
         QVERIFY2(!label->pixmap().isNull() || label->textFormat() == Qt::PlainText,

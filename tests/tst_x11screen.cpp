@@ -2,11 +2,14 @@
 #include "graph/PlotRender.h"
 #include "graph/PlotView.h"
 #include "graph/SampleValues.h"
+#include "graph/TraceLabelStrip.h"
 #include "graph/X11Present.h"
 #include "support/PlotFrames.h"
+#include "ui/Fonts.h"
 #include "ui/Twips.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QtTest>
 
@@ -99,6 +102,15 @@ QString startDirect(ShownPlot& plot) {
     return plot.difference();
 }
 
+// Counts the paints Qt makes of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // A compact frame of `size` with the pixels of `changed` set.
 QImage compactWith(QSize size, const QList<QPoint>& changed) {
     QImage image(size, QImage::Format_Grayscale8);
@@ -123,6 +135,7 @@ private slots:
     void exposeRedrawsWhatItUncovered_data();
     void exposeRedrawsWhatItUncovered();
     void refusedFrameEndsTheDirectPath();
+    void screenShowsTheMovedLabels();
 };
 
 void tst_x11screen::initTestCase() {
@@ -297,6 +310,58 @@ void tst_x11screen::refusedFrameEndsTheDirectPath() {
     QVERIFY(!presenter->put(frame, table, {frame.rect()}));
     QCoreApplication::processEvents();
     QCOMPARE(failures, 1);
+}
+
+void tst_x11screen::screenShowsTheMovedLabels() {
+    // The trace names move past Qt's repaint: after every move the strip's window holds what
+    // Qt's paint of the strip draws, and Qt painted nothing for it.
+    QWidget window;
+    window.setFont(windowFont());
+    auto* strip = new TraceLabelStrip(&window);
+    strip->setFont(arialFont(7.5));
+    strip->setGeometry(10, 10, 40, 143);
+    const std::array<QColor, kSeriesCount> colours{Qt::red, Qt::green, QColor(0x40, 0x80, 0xff)};
+    for (int s = 0; s < kSeriesCount; ++s) {
+        strip->setText(s, QStringLiteral("<-S%1").arg(s));
+        strip->setColour(s, colours[s]);
+        strip->setTop(s, 20 + 40 * s);
+    }
+    window.resize(60, 170);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* surface = strip->findChild<QWidget*>();
+    QVERIFY(surface && surface->internalWinId());
+    const auto onScreen = [&] {
+        return window.screen()
+            ->grabWindow(surface->internalWinId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto painted = [&] {
+        return strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(firstDifference(onScreen(), painted()), QString());
+
+    PaintCounter counter;
+    surface->installEventFilter(&counter);
+    const std::array<std::array<int, kSeriesCount>, 5> moves{
+        {{22, 60, 100}, {5, 61, 129}, {70, 90, 110}, {0, 20, 40}, {-4, 130, 140}}};
+    for (const auto& tops : moves) {
+        strip->setTops(tops);
+        QCoreApplication::processEvents();
+        QVERIFY(strip->presentsDirectly());
+        const QImage shown = onScreen();
+        QCOMPARE(counter.paints, 0);
+        QCOMPARE(firstDifference(shown, painted()), QString());
+        counter.paints = 0; // grab() paints
+    }
+    strip->setShown(PmemSeries, false);
+    strip->setColour(CpuSeries, Qt::yellow);
+    strip->setBackground(QColor(0x10, 0x20, 0x30));
+    QCoreApplication::processEvents();
+    const QImage shown = onScreen();
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(firstDifference(shown, painted()), QString());
 }
 
 QTEST_MAIN(tst_x11screen)

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -95,20 +94,7 @@ void frmMain::buildControls() {
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             &frmMain::Command2_Click);
 
-    Picture1 = new QWidget(this);
-    Picture1->setAutoFillBackground(true);
-    setBackground(Picture1, 0x00000000);
-    place(Picture1, {5550, 25, 600, 2150});
-    const std::array<const char*, kSeriesCount> names{QT_TR_NOOP("<-CPU"), QT_TR_NOOP("<-Pmem"),
-                                                      QT_TR_NOOP("<-Vmem")};
-    const std::array<double, kSeriesCount> tops{1680, 480, 1920};
-    for (int s = 0; s < kSeriesCount; ++s) {
-        // The strip is 600 twips wide: the names in the window font would be cut at its edge.
-        LineLabel[s] = makeLabel(Picture1, tr(names[s]), arialFont(7.5));
-        setTextColour(LineLabel[s], kDesignTraceColours[s]);
-        placeAt(LineLabel[s], 0, tops[s]);
-        LineLabel[s]->installEventFilter(this);
-    }
+    buildLabelStrip();
 
     PlotArea = new corvalo::PlotView(this);
     PlotArea->setAccessibleName(tr("Usage graph"));
@@ -130,6 +116,23 @@ void frmMain::buildControls() {
     Image1->setAccessibleName(tr("Percent (%) Used"));
     showPicture(Image1, QStringLiteral("percent-axis"));
     place(Image1, {65, 480, 165, 1200});
+}
+
+void frmMain::buildLabelStrip() {
+    Picture1 = new corvalo::TraceLabelStrip(this);
+    // The strip is 600 twips wide: the names in the window font would be cut at its edge.
+    Picture1->setFont(arialFont(7.5));
+    Picture1->setBackground(toQColor(0x00000000));
+    place(Picture1, {5550, 25, 600, 2150});
+    const std::array<const char*, kSeriesCount> names{QT_TR_NOOP("<-CPU"), QT_TR_NOOP("<-Pmem"),
+                                                      QT_TR_NOOP("<-Vmem")};
+    const std::array<double, kSeriesCount> tops{1680, 480, 1920};
+    for (int s = 0; s < kSeriesCount; ++s) {
+        Picture1->setText(s, tr(names[s]));
+        Picture1->setColour(s, toQColor(kDesignTraceColours[s]));
+        Picture1->setTop(s, twips::toPixels(tops[s]));
+    }
+    Picture1->setTipText([this](int series) { return traceTip(series); });
 }
 
 void frmMain::buildPlotLabels() {
@@ -175,23 +178,18 @@ void frmMain::moveEvent(QMoveEvent* event) {
     placementSave_.start();
 }
 
-// A trace's name tells its Series' current figure when the pointer rests on it, made only
-// then, so that it costs nothing the rest of the time.
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PlotArea)
         return plotEvent(event) || QWidget::eventFilter(watched, event);
-    if (event->type() != QEvent::ToolTip)
-        return QWidget::eventFilter(watched, event);
-    for (int s = 0; s < kSeriesCount; ++s) {
-        if (watched != LineLabel[s])
-            continue;
-        const QString tip = s == CpuSeries    ? cpuTip(LastCpuUsage)
-                            : s == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
-                                              : memoryTip(tr("Vmem"), memory_.virtualSpace);
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, LineLabel[s]);
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+// A trace's name tells its Series' current figure when the pointer rests on it, made only
+// then, so that it costs nothing the rest of the time.
+QString frmMain::traceTip(int series) const {
+    return series == CpuSeries    ? cpuTip(LastCpuUsage)
+           : series == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
+                                  : memoryTip(tr("Vmem"), memory_.virtualSpace);
 }
 
 // While the pointer is over the plot a read-out near it tells the sample under it, and follows
@@ -223,7 +221,7 @@ void frmMain::showHoverReadout() {
         return;
     std::array<bool, kSeriesCount> shown{};
     for (int s = 0; s < kSeriesCount; ++s)
-        shown[s] = !LineLabel[s]->isHidden();
+        shown[s] = Picture1->isShown(s);
     const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
     // Just right of and below the pointer, where it hides no part of the trace under it.
     QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
@@ -295,12 +293,12 @@ void frmMain::UpdateElapsedCaptions() {
 
 void frmMain::SetTraceVisible(int series, bool visible) {
     SetTraceSegmentsVisible(PlotArea->model(), series, visible, SampleCount);
-    LineLabel[series]->setVisible(visible);
+    Picture1->setShown(series, visible);
     PlotArea->scheduleRepaint();
 }
 
 void frmMain::SetTraceColor(int series, ColorValue colour) {
-    setTextColour(LineLabel[series], colour);
+    Picture1->setColour(series, toQColor(colour));
     PlotArea->model().traces[series].colour = colour;
     PlotArea->scheduleRepaint();
     updatePreviewLineColour(series, colour);
@@ -330,7 +328,7 @@ void frmMain::SetGridWidth(int width) {
 void frmMain::SetPlotBackground(ColorValue colour) {
     PlotArea->model().background = colour;
     PlotArea->scheduleRepaint();
-    setBackground(Picture1, colour);
+    Picture1->setBackground(toQColor(colour));
 }
 
 void frmMain::SetAlwaysOnTop(bool onTop) {

@@ -5,6 +5,7 @@
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
 #include "graph/PlotView.h"
+#include "graph/TraceLabelStrip.h"
 #include "help/frmHelp.h"
 #include "platform/Platform.h"
 #include "probes/AbstractCpuMeter.h"
@@ -120,6 +121,8 @@ private:
     void buildControls();
     bool plotEvent(QEvent* event);
     void showHoverReadout();
+    QString traceTip(int series) const;
+    void buildLabelStrip();
     void buildPlotLabels();
     void placeStartupButtons();
     void LayOutPlot();
@@ -154,11 +157,10 @@ private:
     std::unique_ptr<corvalo::AbstractCpuMeter> CpuMeter;
 
     // Controls, by their design names.
-    QPushButton* Command1 = nullptr; // Close
-    QPushButton* Command2 = nullptr; // Help
-    QPushButton* Command3 = nullptr; // Settings
-    QWidget* Picture1 = nullptr;     // label strip
-    std::array<QLabel*, kSeriesCount> LineLabel{};
+    QPushButton* Command1 = nullptr;              // Close
+    QPushButton* Command2 = nullptr;              // Help
+    QPushButton* Command3 = nullptr;              // Settings
+    corvalo::TraceLabelStrip* Picture1 = nullptr; // label strip with the trace names
     corvalo::PlotView* PlotArea = nullptr;
     std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
     std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};

@@ -91,12 +91,14 @@ void frmMain::FollowTraceLabels() {
     std::array<StripLabel, kSeriesCount> labels;
     for (int s = 0; s < kSeriesCount; ++s) {
         const double top = PlotArea->model().traces[s].segments[0].y1 - kLabelAboveTrace;
-        labels[s] = {top / twips::perPixel(), double(LineLabel[s]->height()),
-                     !LineLabel[s]->isHidden()};
+        labels[s] = {top / twips::perPixel(), double(Picture1->labelSize(s).height()),
+                     Picture1->isShown(s)};
     }
     spreadLabels(labels, Picture1->height());
+    std::array<int, kSeriesCount> tops{};
     for (int s = 0; s < kSeriesCount; ++s)
-        LineLabel[s]->move(LineLabel[s]->x(), static_cast<int>(std::lround(labels[s].top)));
+        tops[s] = static_cast<int>(std::lround(labels[s].top));
+    Picture1->setTops(tops);
 }
 
 void frmMain::cpuReadingDue() {

@@ -68,7 +68,7 @@ void ignoreBrokenPipe() {
 
 } // namespace
 
-std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
+std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what) {
     xcb_connection_t* c = qtConnection();
     if (!c || !window || xcb_connection_has_error(c))
         return nullptr;
@@ -97,12 +97,12 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window) {
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     const std::uint32_t maximumBytes = xcb_get_maximum_request_length(c) * 4u;
-    return std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes));
+    return std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes, what));
 }
 
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
-                           std::uint8_t depth, std::uint32_t maximumRequestBytes)
-    : connection_(connection), window_(window), gc_(gc), depth_(depth) {
+                           std::uint8_t depth, std::uint32_t maximumRequestBytes, const char* what)
+    : connection_(connection), window_(window), gc_(gc), depth_(depth), what_(what) {
     // Large requests cost the server and the connection less than many small ones; at most
     // 256 KiB keeps the buffer of pixels small, whatever the frame.
     constexpr std::size_t kMostBytes = 256 * 1024;
@@ -142,39 +142,35 @@ bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
     return static_cast<std::size_t>(waiting) + bytes + bytes / 8 + kLibraryBuffer <= socketBytes_;
 }
 
-bool X11Presenter::put(const QImage& frame, const ColourTable& table,
-                       const std::vector<QRect>& rects) {
+bool X11Presenter::readyToSend() {
     if (failed_)
         return false;
     if (xcb_connection_has_error(connection_)) {
         fail(nullptr);
         return false;
     }
-    Sent sent;
-    bool first = true;
-    for (const QRect& rect : rects) {
-        const QRect r = rect.intersected(frame.rect());
-        if (r.isEmpty())
-            continue;
-        const int rowsAtOnce =
-            std::max(1, static_cast<int>(maximumPixels_ / static_cast<std::size_t>(r.width())));
-        for (int top = r.top(); top <= r.bottom(); top += rowsAtOnce) {
-            const QRect part(r.left(), top, r.width(), std::min(rowsAtOnce, r.bottom() + 1 - top));
-            pixels_.resize(static_cast<std::size_t>(part.width()) * part.height());
-            compactToRgb(frame, table, part, pixels_.data());
-            const xcb_void_cookie_t cookie = xcb_put_image(
-                connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
-                static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
-                static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0,
-                depth_, static_cast<std::uint32_t>(pixels_.size() * 4),
-                reinterpret_cast<const std::uint8_t*>(pixels_.data()));
-            if (first)
-                sent.first = cookie.sequence;
-            sent.last = cookie.sequence;
-            first = false;
-        }
-    }
-    if (!first) {
+    return true;
+}
+
+int X11Presenter::rowsAtOnce(int width) const {
+    return std::max(1, static_cast<int>(maximumPixels_ / static_cast<std::size_t>(width)));
+}
+
+void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent) {
+    const xcb_void_cookie_t cookie = xcb_put_image(
+        connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+        static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+        static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0, depth_,
+        static_cast<std::uint32_t>(std::size_t(part.width()) * part.height() * 4),
+        reinterpret_cast<const std::uint8_t*>(pixels));
+    if (!sent.any)
+        sent.first = cookie.sequence;
+    sent.last = cookie.sequence;
+    sent.any = true;
+}
+
+bool X11Presenter::finishSending(const Sent& sent) {
+    if (sent.any) {
         sent_[nextSent_] = sent;
         nextSent_ = (nextSent_ + 1) % sent_.size();
         xcb_flush(connection_);
@@ -184,6 +180,46 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
         return false;
     }
     return true;
+}
+
+bool X11Presenter::put(const QImage& frame, const ColourTable& table,
+                       const std::vector<QRect>& rects) {
+    if (!readyToSend())
+        return false;
+    Sent sent;
+    for (const QRect& rect : rects) {
+        const QRect r = rect.intersected(frame.rect());
+        if (r.isEmpty())
+            continue;
+        const int rows = rowsAtOnce(r.width());
+        for (int top = r.top(); top <= r.bottom(); top += rows) {
+            const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
+            pixels_.resize(static_cast<std::size_t>(part.width()) * part.height());
+            compactToRgb(frame, table, part, pixels_.data());
+            sendPart(part, pixels_.data(), sent);
+        }
+    }
+    return finishSending(sent);
+}
+
+bool X11Presenter::put(const std::vector<RgbPiece>& pieces) {
+    if (!readyToSend())
+        return false;
+    Sent sent;
+    for (const RgbPiece& piece : pieces) {
+        const QImage& image = piece.image;
+        if (image.isNull() || image.format() != QImage::Format_RGB32)
+            continue;
+        // The rows of a 32-bit picture lie one after another: they go out as they are, in
+        // as few requests as the request size allows.
+        const int rows = rowsAtOnce(image.width());
+        for (int top = 0; top < image.height(); top += rows) {
+            const QRect part(piece.at.x(), piece.at.y() + top, image.width(),
+                             std::min(rows, image.height() - top));
+            sendPart(part, reinterpret_cast<const std::uint32_t*>(image.constScanLine(top)), sent);
+        }
+    }
+    return finishSending(sent);
 }
 
 bool X11Presenter::ownsSequence(std::uint32_t sequence) const {
@@ -217,9 +253,9 @@ void X11Presenter::fail(const char* why) {
     // A lost connection is Qt's to report: it says so in one line and ends the program.
     if (why)
         std::fprintf(stderr,
-                     "corvalo: the X server refused a frame of the plot (%s); the plot is "
-                     "drawn through Qt from now on\n",
-                     why);
+                     "corvalo: the X server refused a frame of %s (%s); %s is drawn through Qt "
+                     "from now on\n",
+                     what_, why, what_);
     if (onFailure_)
         onFailure_();
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QtGui/qwindowdefs.h>
 
@@ -23,9 +24,16 @@ namespace corvalo {
 // window per frame; this costs what changed.
 class X11Presenter : public QAbstractNativeEventFilter {
 public:
+    // A picture of 32-bit pixels (QImage::Format_RGB32) and where in the window it goes.
+    struct RgbPiece {
+        QImage image;
+        QPoint at;
+    };
+
     // A presenter for the window, or nothing when the program does not run on X or the
-    // window's pixels are not in a form this writes (32 bits a pixel, 8 bits a colour).
-    static std::unique_ptr<X11Presenter> create(WId window);
+    // window's pixels are not in a form this writes (32 bits a pixel, 8 bits a colour). `what`
+    // names what the window shows, for the one line that tells that the server refused it.
+    static std::unique_ptr<X11Presenter> create(WId window, const char* what = "the plot");
     ~X11Presenter() override;
 
     // Called once, from the event loop, when the X server refuses a request of this presenter
@@ -38,12 +46,19 @@ public:
     bool sendsAtOnce(const std::vector<QRect>& rects) const;
     // Sends the rectangles of the compact frame; false once it cannot any more.
     bool put(const QImage& compactFrame, const ColourTable& table, const std::vector<QRect>& rects);
+    // Sends the pictures as they are; false once it cannot any more.
+    bool put(const std::vector<RgbPiece>& pieces);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
-                 std::uint8_t depth, std::uint32_t maximumRequestBytes);
+                 std::uint8_t depth, std::uint32_t maximumRequestBytes, const char* what);
+    struct Sent;
+    bool readyToSend();
+    void sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent);
+    bool finishSending(const Sent& sent);
+    int rowsAtOnce(int width) const;
     void fail(const char* why);
     bool ownsSequence(std::uint32_t sequence) const;
 
@@ -58,9 +73,11 @@ private:
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
         std::uint32_t first = 0, last = 0;
+        bool any = false;
     };
     std::array<Sent, 8> sent_{};
     std::size_t nextSent_ = 0;
+    const char* what_;
     bool failed_ = false;
     std::function<void()> onFailure_;
 };

@@ -19,9 +19,8 @@ public:
     explicit MainWindowParts(frmMain& main)
         : Timer1(main.Timer1), tmrRefresh(main.tmrRefresh), SampleCount(main.SampleCount),
           LastCpuUsage(main.LastCpuUsage), Command1(main.Command1), Command2(main.Command2),
-          Command3(main.Command3), Picture1(main.Picture1), LineLabel(main.LineLabel),
-          PlotArea(main.PlotArea), PlotXLabel(main.PlotXLabel), PlotYLabel(main.PlotYLabel),
-          Image1(main.Image1) {}
+          Command3(main.Command3), Picture1(main.Picture1), PlotArea(main.PlotArea),
+          PlotXLabel(main.PlotXLabel), PlotYLabel(main.PlotYLabel), Image1(main.Image1) {}
 
     QTimer& Timer1;
     QTimer& tmrRefresh;
@@ -30,8 +29,7 @@ public:
     QPushButton* const& Command1;
     QPushButton* const& Command2;
     QPushButton* const& Command3;
-    QWidget* const& Picture1;
-    const std::array<QLabel*, kSeriesCount>& LineLabel;
+    TraceLabelStrip* const& Picture1; // the trace name labels
     PlotView* const& PlotArea;
     const std::array<QLabel*, PlotLayout::kElapsedLabels>& PlotXLabel;
     const std::array<QLabel*, PlotLayout::kPercentLabels>& PlotYLabel;
