@@ -18,6 +18,7 @@ private slots:
     void advanceShiftsHistoryAndStoresNewest();
     void advanceLaysOutSegmentsAtScale();
     void advanceBeforeFirstLayoutStaysOnTopEdge();
+    void advanceShiftedIsLaidOutAfresh();
     void revealSequence_data();
     void revealSequence();
     void setTraceVisibleCoversSampledSegments_data();
@@ -76,6 +77,28 @@ void tst_graph::advanceBeforeFirstLayoutStaysOnTopEdge() {
     for (const LineSegment& segment : model.traces[VmemSeries].segments) {
         QCOMPARE(segment.x1, 0.0f);
         QVERIFY(segment.y1 <= 0.0f && segment.y1 >= -90.0f);
+    }
+}
+
+// A sample at the scale of the last one shifts the segments; they must be those a layout
+// from the history gives, also across changes of scale.
+void tst_graph::advanceShiftedIsLaidOutAfresh() {
+    PlotModel model;
+    const std::array<PlotScale, 3> scales{plotScaleFor(5070, 2075), plotScaleFor(9000, 6000),
+                                          plotScaleFor(400, 300)};
+    for (int tick = 0; tick < 150; ++tick) {
+        const PlotScale& scale = scales[(tick / 40) % scales.size()];
+        const double value = std::fmod(0.37 * tick, 1.0);
+        PlotModel afresh = model;
+        afresh.traces[CpuSeries].laidOutAt = {};
+        AdvanceSeries(model, CpuSeries, value, scale);
+        AdvanceSeries(afresh, CpuSeries, value, scale);
+        for (int i = 0; i < kSegmentCount; ++i) {
+            const LineSegment &a = model.traces[CpuSeries].segments[i],
+                              &b = afresh.traces[CpuSeries].segments[i];
+            QVERIFY2(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2,
+                     qPrintable(QStringLiteral("tick %1, segment %2").arg(tick).arg(i)));
+        }
     }
 }
 

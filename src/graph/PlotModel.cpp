@@ -62,7 +62,20 @@ void AdvanceSeries(PlotModel& model, int series, double freeFraction, const Plot
     times[0] = takenAtMs;
 
     const double usableHeight = scale.plotHeight - kBottomMargin;
-    auto& segments = model.traces[series].segments;
+    Trace& trace = model.traces[series];
+    auto& segments = trace.segments;
+    const Trace::Layout layout{usableHeight, scale.xScale, true};
+    if (layout == trace.laidOutAt) {
+        // At the same scale each segment takes the heights its newer neighbour had, as the
+        // history moved by one place; its place across stays. Only the newest is new.
+        for (int i = kSegmentCount - 1; i > 0; --i) {
+            segments[i].y1 = segments[i - 1].y1;
+            segments[i].y2 = segments[i - 1].y2;
+        }
+        segments[0].y2 = static_cast<float>(usableHeight * history[1]);
+        segments[0].y1 = static_cast<float>(usableHeight * history[0]);
+        return;
+    }
     for (int i = kSegmentCount - 1; i >= 0; --i) {
         LineSegment& segment = segments[i];
         const float offset = kSegmentSpan * static_cast<float>(i);
@@ -71,6 +84,7 @@ void AdvanceSeries(PlotModel& model, int series, double freeFraction, const Plot
         segment.x2 = (kNewestSampleX - kSegmentSpan - offset) * scale.xScale;
         segment.x1 = (kNewestSampleX - offset) * scale.xScale;
     }
+    trace.laidOutAt = layout;
 }
 
 void RevealSegments(PlotModel& model, std::int16_t sampleCount,

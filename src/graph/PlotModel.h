@@ -21,6 +21,14 @@ struct Trace {
     std::array<LineSegment, kSegmentCount> segments{};
     ColorValue colour = 0;
     int width = 1;
+    // The height and horizontal scale AdvanceSeries last laid the segments out at. While they
+    // stay, the next sample shifts the segments instead of laying them all out again.
+    struct Layout {
+        double usableHeight = 0;
+        float xScale = 0;
+        bool done = false; // none before the first
+        bool operator==(const Layout&) const = default;
+    } laidOutAt;
 };
 
 struct GridLine {
