@@ -49,6 +49,17 @@ ColourTable compactColourTable(const PlotModel& model, QRgb border) {
     return table;
 }
 
+const ColourTable& ColourTableCache::tableFor(const PlotModel& model, QRgb border) {
+    Key key{{}, model.gridColour, model.background, border};
+    for (int s = 0; s < kSeriesCount; ++s)
+        key.traces[s] = model.traces[s].colour;
+    if (key_ != key) {
+        key_ = key;
+        table_ = compactColourTable(model, border);
+    }
+    return table_;
+}
+
 void CompactFrame::drawGridLayer(const PlotModel& model, const FrameGeometry& g) {
     // Drawn whole once, then kept as its distinct rows: the whole layer lives only here.
     QImage layer = compactImage(g.size);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvalo {
@@ -28,6 +29,23 @@ constexpr int kColours = 0x20;
 using ColourTable = std::array<QRgb, compact::kColours>;
 
 ColourTable compactColourTable(const PlotModel& model, QRgb border);
+
+// The colour table of a model's colours, made again only when one of them changed: a frame
+// asks for it each time, and the colours change only with an option.
+class ColourTableCache {
+public:
+    const ColourTable& tableFor(const PlotModel& model, QRgb border);
+
+private:
+    struct Key {
+        std::array<ColorValue, kSeriesCount> traces{};
+        ColorValue grid = 0, background = 0;
+        QRgb border = 0;
+        bool operator==(const Key&) const = default;
+    };
+    std::optional<Key> key_;
+    ColourTable table_{};
+};
 
 // Rectangles that cover what a frame changed, gathered from where its lines were drawn and
 // are drawn now, in strips of kStripRows rows: in each strip the pieces of the lines are joined

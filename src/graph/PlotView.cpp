@@ -162,7 +162,7 @@ bool PlotView::presentDirectly() {
         return true;
     }
     frame_.update(model_, g);
-    const ColourTable table = compactColourTable(model_, borderPixel());
+    const ColourTable& table = colourTables_.tableFor(model_, borderPixel());
     std::vector<QRect> rects;
     if (table != presentedTable_) {
         rects = {frame_.image().rect()};

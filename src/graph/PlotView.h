@@ -101,6 +101,7 @@ private:
     CompactFrame frame_;
     QSize presentedSize_;
     ColourTable presentedTable_{};
+    ColourTableCache colourTables_;
     FrameBands unsent_;
 };
 

@@ -194,7 +194,11 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
         const int rows = rowsAtOnce(r.width());
         for (int top = r.top(); top <= r.bottom(); top += rows) {
             const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
-            pixels_.resize(static_cast<std::size_t>(part.width()) * part.height());
+            // Grown only: each part overwrites what it sends, and a resize that grows the
+            // buffer would first clear what the part then fills.
+            const auto count = static_cast<std::size_t>(part.width()) * part.height();
+            if (pixels_.size() < count)
+                pixels_.resize(count);
             compactToRgb(frame, table, part, pixels_.data());
             sendPart(part, pixels_.data(), sent);
         }
