@@ -13,8 +13,13 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 // What reaches an X display: the plot's frames go to its window past Qt, and the window's
 // pixels, read back from the X server, must be the ordinary path's frame after every tick, an
@@ -53,15 +58,17 @@ public:
                    size.height() * twips::perPixel());
     }
 
-    // One sample of every Series and the frame it brings, as on a tick of one second.
-    bool tick() {
+    // One sample of every Series and the frame it brings, as on a tick of one second; the
+    // event loop then runs, unless `thenEvents` says not to.
+    bool tick(bool thenEvents = true) {
         ++ticks_;
         for (int s = 0; s < kSeriesCount; ++s)
             AdvanceSeries(model(), s, sampleAt(ticks_, s), scale_);
         RevealSegments(model(), static_cast<std::int16_t>(std::min(ticks_, kSegmentCount)),
                        {true, true, true});
         const bool presented = view_->presentOnTick(1000);
-        QCoreApplication::processEvents();
+        if (thenEvents)
+            QCoreApplication::processEvents();
         return presented;
     }
 
@@ -136,6 +143,7 @@ private slots:
     void exposeRedrawsWhatItUncovered();
     void refusedFrameEndsTheDirectPath();
     void screenShowsTheMovedLabels();
+    void anotherClientSeesTheTicksFrame();
 };
 
 void tst_x11screen::initTestCase() {
@@ -362,6 +370,48 @@ void tst_x11screen::screenShowsTheMovedLabels() {
     const QImage shown = onScreen();
     QCOMPARE(counter.paints, 0);
     QCOMPARE(firstDifference(shown, painted()), QString());
+}
+
+// Another client of the X server sees a tick's frame as soon as the tick is over, with the
+// program's event loop not run since: the tick wrote its requests out, and left nothing in the
+// connection's buffer for a later pass of the event loop to send.
+void tst_x11screen::anotherClientSeesTheTicksFrame() {
+    ShownPlot plot(QSize(338, 138));
+    const QString started = startDirect(plot);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    QVERIFY(other && !xcb_connection_has_error(other));
+    const auto closeOther = qScopeGuard([other] { xcb_disconnect(other); });
+    const auto window = static_cast<xcb_window_t>(plot.surface()->internalWinId());
+    auto seenByOther = [&] {
+        const QSize size = plot.view().size();
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(other,
+                                xcb_get_image(other, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              static_cast<std::uint16_t>(size.width()),
+                                              static_cast<std::uint16_t>(size.height()), ~0u),
+                                nullptr);
+        if (!reply)
+            return QImage();
+        const QImage image(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
+                           QImage::Format_RGB32);
+        const QImage copy = image.copy();
+        std::free(reply);
+        return copy;
+    };
+    for (int tick = 0; tick < 5; ++tick) {
+        plot.tick(false);
+        // The server reads the two clients in its own order: give it a moment, without the
+        // event loop, to read what was written.
+        QString difference = QStringLiteral("not read back");
+        for (int attempt = 0; attempt < 100 && !difference.isEmpty(); ++attempt) {
+            difference = firstDifference(seenByOther(), plot.expected());
+            if (!difference.isEmpty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("tick %1: %2").arg(tick).arg(difference)));
+    }
 }
 
 QTEST_MAIN(tst_x11screen)

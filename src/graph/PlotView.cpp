@@ -130,6 +130,10 @@ void PlotView::present() {
     if (isVisible() && !presentDirectly())
         updateInterior();
     emit presented();
+    // The frame and what moved with it (the trace names) reach the server in one write: it
+    // then wakes once for them.
+    if (x11_)
+        x11_->flush();
 }
 
 void PlotView::ensurePresenter() {
@@ -186,7 +190,7 @@ bool PlotView::presentDirectly() {
         pendingTimer_.start(kUnsentRetryMs);
         return true;
     }
-    if (!x11_->put(frame_.image(), table, rects))
+    if (!x11_->put(frame_.image(), table, rects, X11Presenter::Send::WithNext))
         return false;
     unsent_.clear();
     presentedTable_ = table;

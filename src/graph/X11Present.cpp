@@ -169,21 +169,25 @@ void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent
     sent.any = true;
 }
 
-bool X11Presenter::finishSending(const Sent& sent) {
+bool X11Presenter::finishSending(const Sent& sent, Send send) {
     if (sent.any) {
         sent_[nextSent_] = sent;
         nextSent_ = (nextSent_ + 1) % sent_.size();
-        xcb_flush(connection_);
+        if (send == Send::Now)
+            return flush();
     }
-    if (xcb_connection_has_error(connection_)) {
-        fail(nullptr);
+    return readyToSend();
+}
+
+bool X11Presenter::flush() {
+    if (failed_)
         return false;
-    }
-    return true;
+    xcb_flush(connection_);
+    return readyToSend();
 }
 
 bool X11Presenter::put(const QImage& frame, const ColourTable& table,
-                       const std::vector<QRect>& rects) {
+                       const std::vector<QRect>& rects, Send send) {
     if (!readyToSend())
         return false;
     Sent sent;
@@ -203,7 +207,7 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
             sendPart(part, pixels_.data(), sent);
         }
     }
-    return finishSending(sent);
+    return finishSending(sent, send);
 }
 
 bool X11Presenter::put(const std::vector<RgbPiece>& pieces) {

@@ -44,10 +44,16 @@ public:
     // Whether the connection takes the rectangles' requests now, without waiting for the
     // server to read what went before: when nothing waits in it, or they fit in the room left.
     bool sendsAtOnce(const std::vector<QRect>& rects) const;
+    // Whether put() writes its requests out at once, or leaves them to a flush() to come, so
+    // that what more goes to the same connection in the meantime goes out in the same write.
+    enum class Send { Now, WithNext };
     // Sends the rectangles of the compact frame; false once it cannot any more.
-    bool put(const QImage& compactFrame, const ColourTable& table, const std::vector<QRect>& rects);
+    bool put(const QImage& compactFrame, const ColourTable& table, const std::vector<QRect>& rects,
+             Send send = Send::Now);
     // Sends the pictures as they are; false once it cannot any more.
     bool put(const std::vector<RgbPiece>& pieces);
+    // Writes out what the connection holds; false once the presenter cannot send any more.
+    bool flush();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -57,7 +63,7 @@ private:
     struct Sent;
     bool readyToSend();
     void sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent);
-    bool finishSending(const Sent& sent);
+    bool finishSending(const Sent& sent, Send send = Send::Now);
     int rowsAtOnce(int width) const;
     void fail(const char* why);
     bool ownsSequence(std::uint32_t sequence) const;
