@@ -2,7 +2,8 @@
 # shellcheck disable=SC2034 # settings_button, help_button: for the scripts that source this
 # Shared by the memory benchmarks; sourced, not run. Starts Corvalo on a private Xvfb with
 # openbox and a throwaway settings folder, and gives the helpers that drive it as a user would.
-# Before sourcing set: program (the binary), period (stored sampling period in ms).
+# Before sourcing set: program (the binary), period (stored sampling period in ms), and
+# optionally screen (the X server's screen, 1280x1024x24 if unset).
 # Afterwards: DISPLAY, app, mx/my (main window's client origin), and the functions below.
 # Needs xvfb, openbox, xdotool and x11-utils (xwininfo).
 
@@ -21,7 +22,7 @@ trap cleanup EXIT
 mkdir -p "$work/config/Corvalo"
 printf '[Graph]\nRefreshRate=%s\n' "$period" >"$work/config/Corvalo/Corvalo.conf"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
