@@ -1,44 +1,16 @@
 #include "graph/PlotView.h"
 
+#include "graph/DirectSurface.h"
 #include "graph/X11Present.h"
 #include "platform/MemoryRelease.h"
 
 #include <QAccessibleWidget>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
 
 namespace corvalo {
-
-// The plot's drawing surface, the view's one child. On X it is a native window so that
-// frames can go to it past Qt's repaint; as the only child of the view, it is the only
-// widget made native for it (Qt makes a native widget's siblings native too).
-class PlotSurface : public QWidget {
-public:
-    explicit PlotSurface(PlotView* view) : QWidget(view), view_(view) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            setAttribute(Qt::WA_DontCreateNativeAncestors);
-            setAttribute(Qt::WA_NativeWindow);
-        }
-        // Pointer moves reach the view, as they would without a window of the surface's own:
-        // taken here only to be passed on.
-        setMouseTracking(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override { view_->paintSurface(event); }
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::WinIdChange)
-            view_->surfaceWindowChanged();
-        return QWidget::event(event);
-    }
-
-private:
-    PlotView* view_;
-};
 
 namespace {
 
@@ -70,7 +42,13 @@ bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
     return sinceLastMs < 0 || periodMs >= intervalMs || sinceLastMs >= intervalMs;
 }
 
-PlotView::PlotView(QWidget* parent) : QWidget(parent), surface_(new PlotSurface(this)) {
+PlotView::PlotView(QWidget* parent)
+    : QWidget(parent),
+      surface_(new DirectSurface(this, {[this](QPaintEvent* event) { paintSurface(event); },
+                                        [this] { surfaceWindowChanged(); }})) {
+    // Pointer moves reach the view, as they would without a window of the surface's own:
+    // taken there only to be passed on.
+    surface_->setMouseTracking(true);
     static const bool accessibleInstalled = (QAccessible::installFactory(plotAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);

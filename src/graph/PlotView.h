@@ -14,7 +14,7 @@
 namespace corvalo {
 
 class X11Presenter;
-class PlotSurface;
+class DirectSurface;
 
 // Whether a sampling tick of `periodMs` presents the frame, `sinceLastMs` after the last one
 // (negative when none was presented yet). Two frames on ticks are never closer than
@@ -66,7 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class PlotSurface;
+    friend class DirectSurface;
     void paintSurface(QPaintEvent* event);
     void surfaceWindowChanged();
 
@@ -81,7 +81,7 @@ private:
 
     PlotModel model_;
     // Where the plot is drawn: on X a native window whose siblings stay as they are.
-    PlotSurface* surface_ = nullptr;
+    DirectSurface* surface_ = nullptr;
     bool pending_ = false;
     // Coalesces option changes into one frame, and brings a frame that a full connection
     // held back once the server has had a moment to read.

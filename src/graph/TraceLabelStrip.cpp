@@ -1,9 +1,9 @@
 #include "graph/TraceLabelStrip.h"
 
+#include "graph/DirectSurface.h"
 #include "graph/X11Present.h"
 
 #include <QAccessibleWidget>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,31 +16,6 @@
 #include <cstring>
 
 namespace corvalo {
-
-// The strip's drawing surface, its one child. On X it is a native window so that moves can go
-// to it past Qt's repaint; as the only child, it is the only widget made native for it (Qt
-// makes a native widget's siblings native too).
-class StripSurface : public QWidget {
-public:
-    explicit StripSurface(TraceLabelStrip* strip) : QWidget(strip), strip_(strip) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            setAttribute(Qt::WA_DontCreateNativeAncestors);
-            setAttribute(Qt::WA_NativeWindow);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override { strip_->paintSurface(event); }
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::WinIdChange)
-            strip_->surfaceWindowChanged();
-        return QWidget::event(event);
-    }
-
-private:
-    TraceLabelStrip* strip_;
-};
 
 namespace {
 
@@ -194,7 +169,9 @@ std::vector<QRect> labelMoveArea(const QRect& before, const QRect& after, const 
 }
 
 TraceLabelStrip::TraceLabelStrip(QWidget* parent)
-    : QWidget(parent), surface_(new StripSurface(this)) {
+    : QWidget(parent),
+      surface_(new DirectSurface(this, {[this](QPaintEvent* event) { paintSurface(event); },
+                                        [this] { surfaceWindowChanged(); }})) {
     static const bool accessibleInstalled = (QAccessible::installFactory(stripAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);

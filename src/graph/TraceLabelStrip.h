@@ -17,7 +17,7 @@
 namespace corvalo {
 
 class X11Presenter;
-class StripSurface;
+class DirectSurface;
 
 // A label's picture, in device pixels, and where in the strip it lies.
 struct PlacedLabel {
@@ -80,7 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class StripSurface;
+    friend class DirectSurface;
     struct Label {
         QString text;
         QColor colour;
@@ -106,7 +106,7 @@ private:
     std::array<Label, kSeriesCount> labels_;
     QColor background_ = Qt::black;
     std::function<QString(int)> tipText_;
-    StripSurface* surface_ = nullptr;
+    DirectSurface* surface_ = nullptr;
     double pictureRatio_ = 0; // the pixel ratio the pictures were drawn at
 
     std::unique_ptr<X11Presenter> x11_;
