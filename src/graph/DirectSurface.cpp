@@ -1,11 +1,14 @@
 #include "graph/DirectSurface.h"
 
+#include "graph/X11Present.h"
+
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace corvalo {
 
-DirectSurface::DirectSurface(QWidget* parent, Owner owner)
-    : QWidget(parent), owner_(std::move(owner)) {
+DirectSurface::DirectSurface(QWidget* parent, const char* what, Owner owner)
+    : QWidget(parent), what_(what), owner_(std::move(owner)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -13,14 +16,54 @@ DirectSurface::DirectSurface(QWidget* parent, Owner owner)
     }
 }
 
+DirectSurface::~DirectSurface() = default;
+
+X11Presenter* DirectSurface::presenter() {
+    if (!x11_ && !tried_ && testAttribute(Qt::WA_WState_Created) &&
+        testAttribute(Qt::WA_NativeWindow)) {
+        tried_ = true;
+        x11_ = X11Presenter::create(winId(), what_);
+        if (x11_) {
+            x11_->setOnFailure([this] {
+                // From inside the presenter or its event filter: leave it before dropping it.
+                QMetaObject::invokeMethod(
+                    this, [this] { dropPresenter(); }, Qt::QueuedConnection);
+            });
+            // Qt answers an expose from its own copy of the window, which what came past it
+            // has left behind; a repaint asked for first makes it draw what the window showed.
+            if (QWindow* window = windowHandle())
+                window->installEventFilter(this);
+        }
+    }
+    return x11_ && !x11_->failed() ? x11_.get() : nullptr;
+}
+
+void DirectSurface::dropPresenter() {
+    x11_.reset();
+    owner_.forgetScreen();
+    update();
+}
+
 void DirectSurface::paintEvent(QPaintEvent* event) {
     owner_.paint(event);
 }
 
 bool DirectSurface::event(QEvent* event) {
-    if (event->type() == QEvent::WinIdChange)
-        owner_.windowChanged();
+    if (event->type() == QEvent::WinIdChange) {
+        // A new native window: find out afresh whether pixels can go to it.
+        x11_.reset();
+        tried_ = false;
+        owner_.forgetScreen();
+        if (testAttribute(Qt::WA_NativeWindow))
+            keepOutOfWindowSearches(internalWinId());
+    }
     return QWidget::event(event);
+}
+
+bool DirectSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && x11_ && watched == windowHandle())
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace corvalo

@@ -8,7 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QWindow>
 
 namespace corvalo {
 
@@ -44,8 +43,9 @@ bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
 
 PlotView::PlotView(QWidget* parent)
     : QWidget(parent),
-      surface_(new DirectSurface(this, {[this](QPaintEvent* event) { paintSurface(event); },
-                                        [this] { surfaceWindowChanged(); }})) {
+      surface_(new DirectSurface(
+          this, "the plot",
+          {[this](QPaintEvent* event) { paintSurface(event); }, [this] { forgetScreen(); }})) {
     // Pointer moves reach the view, as they would without a window of the surface's own:
     // taken there only to be passed on.
     surface_->setMouseTracking(true);
@@ -110,31 +110,17 @@ void PlotView::present() {
     emit presented();
     // The frame and what moved with it (the trace names) reach the server in one write: it
     // then wakes once for them.
-    if (x11_)
-        x11_->flush();
+    if (X11Presenter* x11 = surface_->existingPresenter())
+        x11->flush();
 }
 
-void PlotView::ensurePresenter() {
-    if (x11_ || x11Tried_ || !surface_->testAttribute(Qt::WA_WState_Created) ||
-        !surface_->testAttribute(Qt::WA_NativeWindow))
-        return;
-    x11Tried_ = true;
-    x11_ = X11Presenter::create(surface_->winId());
-    if (!x11_)
-        return;
-    x11_->setOnFailure([this] {
-        // From inside the presenter or its event filter: leave it before dropping it.
-        QMetaObject::invokeMethod(this, &PlotView::dropDirectPath, Qt::QueuedConnection);
-    });
-    // Qt answers an expose from its own copy of the window, which frames that came past it
-    // have left behind; a repaint asked for first makes it draw what the screen showed.
-    if (QWindow* window = surface_->windowHandle())
-        window->installEventFilter(this);
+bool PlotView::presentsDirectly() const {
+    return surface_->existingPresenter() != nullptr;
 }
 
 bool PlotView::presentDirectly() {
-    ensurePresenter();
-    if (!x11_ || x11_->failed())
+    X11Presenter* x11 = surface_->presenter();
+    if (!x11)
         return false;
 
     const FrameGeometry g = deviceGeometry();
@@ -160,7 +146,7 @@ bool PlotView::presentDirectly() {
     // A frame that the connection cannot take now without waiting for the server goes with
     // the next one: the tick never waits on the X server. The next one may be a long period
     // away, or never come for an option changed between ticks, so a short wait brings it too.
-    if (!x11_->sendsAtOnce(rects)) {
+    if (!x11->sendsAtOnce(rects)) {
         unsent_.clear();
         for (const QRect& r : rects)
             unsent_.addRect(r);
@@ -168,7 +154,7 @@ bool PlotView::presentDirectly() {
         pendingTimer_.start(kUnsentRetryMs);
         return true;
     }
-    if (!x11_->put(frame_.image(), table, rects, X11Presenter::Send::WithNext))
+    if (!x11->put(frame_.image(), table, rects, X11Presenter::Send::WithNext))
         return false;
     unsent_.clear();
     presentedTable_ = table;
@@ -178,27 +164,6 @@ bool PlotView::presentDirectly() {
 void PlotView::forgetScreen() {
     presentedSize_ = QSize();
     unsent_ = FrameBands();
-}
-
-void PlotView::dropDirectPath() {
-    x11_.reset();
-    forgetScreen();
-    surface_->update();
-}
-
-bool PlotView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && x11_ && watched == surface_->windowHandle())
-        surface_->update();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PlotView::surfaceWindowChanged() {
-    // A new native window: find out afresh whether frames can go to it.
-    x11_.reset();
-    x11Tried_ = false;
-    forgetScreen();
-    if (surface_->testAttribute(Qt::WA_NativeWindow))
-        keepOutOfWindowSearches(surface_->internalWinId());
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
@@ -214,7 +179,7 @@ void PlotView::paintSurface(QPaintEvent* event) {
     QPainter painter(surface_);
     const FrameGeometry g = deviceGeometry();
     const double ratio = surface_->devicePixelRatioF();
-    if (!x11_) {
+    if (!surface_->existingPresenter()) {
         renderPlot(model_, g, borderPixel(), rgbFrame_);
         rgbFrame_.setDevicePixelRatio(ratio);
         painter.drawImage(QPointF(0, 0), rgbFrame_);

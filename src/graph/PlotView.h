@@ -9,11 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <memory>
-
 namespace corvalo {
 
-class X11Presenter;
 class DirectSurface;
 
 // Whether a sampling tick of `periodMs` presents the frame, `sinceLastMs` after the last one
@@ -55,7 +52,7 @@ public:
     void presentPending();
 
     // Whether frames go straight to the X server.
-    bool presentsDirectly() const { return x11_ != nullptr; }
+    bool presentsDirectly() const;
 
 signals:
     // A frame was presented: what follows the plot's picture moves with it.
@@ -63,17 +60,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class DirectSurface;
     void paintSurface(QPaintEvent* event);
-    void surfaceWindowChanged();
 
     void present();
-    void ensurePresenter();
     bool presentDirectly();
-    void dropDirectPath();
     void forgetScreen();
     void updateInterior();
     FrameGeometry deviceGeometry() const;
@@ -96,8 +89,6 @@ private:
 
     // The direct path: the frame as drawn now, which the screen shows but where a frame
     // held back by a full connection waits in unsent_.
-    std::unique_ptr<X11Presenter> x11_;
-    bool x11Tried_ = false;
     CompactFrame frame_;
     QSize presentedSize_;
     ColourTable presentedTable_{};

@@ -170,8 +170,9 @@ std::vector<QRect> labelMoveArea(const QRect& before, const QRect& after, const 
 
 TraceLabelStrip::TraceLabelStrip(QWidget* parent)
     : QWidget(parent),
-      surface_(new DirectSurface(this, {[this](QPaintEvent* event) { paintSurface(event); },
-                                        [this] { surfaceWindowChanged(); }})) {
+      surface_(new DirectSurface(this, "the label strip",
+                                 {[this](QPaintEvent* event) { paintSurface(event); },
+                                  [this] { paintedSize_ = QSize(); }})) {
     static const bool accessibleInstalled = (QAccessible::installFactory(stripAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -327,9 +328,13 @@ void TraceLabelStrip::redraw(const std::vector<QRect>& area) {
         surface_->update(r);
 }
 
+bool TraceLabelStrip::presentsDirectly() const {
+    return surface_->existingPresenter() != nullptr;
+}
+
 bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
-    ensurePresenter();
-    if (!x11_ || x11_->failed() || !surface_->isVisible())
+    X11Presenter* x11 = surface_->presenter();
+    if (!x11 || !surface_->isVisible())
         return false;
     const QSize deviceSize = (QSizeF(size()) * ratio()).toSize();
     // Nothing of this size is on the screen yet: Qt's paint puts it there whole.
@@ -348,48 +353,9 @@ bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
     // through Qt's paint from the event loop.
     if (pieces.empty())
         return true;
-    if (!x11_->sendsAtOnce(deviceRects))
+    if (!x11->sendsAtOnce(deviceRects))
         return false;
-    return x11_->put(pieces);
-}
-
-void TraceLabelStrip::ensurePresenter() {
-    if (x11_ || x11Tried_ || !surface_->testAttribute(Qt::WA_WState_Created) ||
-        !surface_->testAttribute(Qt::WA_NativeWindow))
-        return;
-    x11Tried_ = true;
-    x11_ = X11Presenter::create(surface_->winId(), "the label strip");
-    if (!x11_)
-        return;
-    x11_->setOnFailure([this] {
-        // From inside the presenter or its event filter: leave it before dropping it.
-        QMetaObject::invokeMethod(this, &TraceLabelStrip::dropDirectPath, Qt::QueuedConnection);
-    });
-    // Qt answers an expose from its own copy of the window, which moves that came past it
-    // have left behind; a repaint asked for first makes it draw what the strip shows.
-    if (QWindow* window = surface_->windowHandle())
-        window->installEventFilter(this);
-}
-
-void TraceLabelStrip::dropDirectPath() {
-    x11_.reset();
-    paintedSize_ = QSize();
-    surface_->update();
-}
-
-void TraceLabelStrip::surfaceWindowChanged() {
-    // A new native window: find out afresh whether moves can go to it.
-    x11_.reset();
-    x11Tried_ = false;
-    paintedSize_ = QSize();
-    if (surface_->testAttribute(Qt::WA_NativeWindow))
-        keepOutOfWindowSearches(surface_->internalWinId());
-}
-
-bool TraceLabelStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && x11_ && watched == surface_->windowHandle())
-        surface_->update();
-    return QWidget::eventFilter(watched, event);
+    return x11->put(pieces);
 }
 
 void TraceLabelStrip::paintSurface(QPaintEvent* event) {

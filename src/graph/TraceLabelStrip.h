@@ -10,13 +10,11 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <span>
 #include <vector>
 
 namespace corvalo {
 
-class X11Presenter;
 class DirectSurface;
 
 // A label's picture, in device pixels, and where in the strip it lies.
@@ -71,13 +69,12 @@ public:
     void setTipText(std::function<QString(int series)> tipText) { tipText_ = std::move(tipText); }
 
     // Whether moves go straight to the X server.
-    bool presentsDirectly() const { return x11_ != nullptr; }
+    bool presentsDirectly() const;
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class DirectSurface;
@@ -91,9 +88,6 @@ private:
     };
 
     void paintSurface(QPaintEvent* event);
-    void surfaceWindowChanged();
-    void ensurePresenter();
-    void dropDirectPath();
     void forgetPictures();
     void relayText(int series);
     void redraw(const std::vector<QRect>& area);
@@ -109,8 +103,6 @@ private:
     DirectSurface* surface_ = nullptr;
     double pictureRatio_ = 0; // the pixel ratio the pictures were drawn at
 
-    std::unique_ptr<X11Presenter> x11_;
-    bool x11Tried_ = false;
     QSize paintedSize_; // the device size Qt last painted whole on the native window
 };
 
