@@ -146,8 +146,7 @@ void drawEnds(CompactCanvas& canvas, const QLine& l, int width, std::uint8_t bit
 
 // Adds a line's pixels to the bands; returns the rectangle that holds them inside `clip`.
 QRect addEnds(FrameBands& bands, const QLine& l, int width, const QRect& clip) {
-    bands.addLine(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
-    return lineBounds(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
+    return bands.addLine(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
 }
 
 } // namespace
@@ -275,10 +274,11 @@ void FrameBands::addRect(const QRect& rect) {
     }
 }
 
-void FrameBands::addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
+QRect FrameBands::addLine(double x1, double y1, double x2, double y2, int width,
+                          const QRect& clip) {
     const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
     if (bounds.isEmpty())
-        return;
+        return bounds;
     const LineColumns columns(x1, y1, x2, y2, width);
     const bool oneStrip = bounds.height() <= kStripRows || columns.level();
     for (int top = bounds.top(); top <= bounds.bottom();) {
@@ -292,6 +292,7 @@ void FrameBands::addLine(double x1, double y1, double x2, double y2, int width, 
         addPiece(left, right, top, bottom);
         top = bottom + 1;
     }
+    return bounds;
 }
 
 std::vector<QRect> FrameBands::bands() const {
