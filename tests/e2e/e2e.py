@@ -1416,6 +1416,11 @@ def check_tree(nodes):
         nameless = unnamed([window] + beneath)
         check(not nameless, f'in the window "{window["name"]}", shown nodes without a name: '
               f"{', '.join(nameless)}")
+    # Tab reaches only the buttons there: the window itself tells a screen reader the figures.
+    main = [w for w, _ in windows if w["role"] == "frame" and w["name"] == MAIN_TITLE][0]
+    check(re.fullmatch(r"CPU \d+%, physical memory \d+%, virtual memory \d+%",
+                       main["description"]),
+          f'the main window\'s description is {main["description"]!r}, not its figures')
     everything = {(n["role"], n["name"]) for n in nodes if n["showing"]}
     for role, name in (("image", "Percent (%) Used"), ("push button", "Settings"),
                        ("push button", "Help"), ("push button", "Close"),
@@ -1429,9 +1434,11 @@ def check_tree(nodes):
         spinner = spinners[0]
         check(spinner["role"] == "spin button",
               f'"{spinner["name"]}" has the role {spinner["role"]}, not spin button')
-        check(spinner.get("value") == [width, 1, 20],
+        # The arrows give 1 to 5; a wider width typed in the box stretches the range to it.
+        expected = [width, 1, max(5, width)]
+        check(spinner.get("value") == expected,
               f'"{spinner["name"]}" reports the value {spinner.get("value")} (current, least, '
-              f"most), not [{width}, 1, 20]")
+              f"most), not {expected}")
         check(boxes.get(f"{line} width") == str(width),
               f'the text box "{line} width" reads {boxes.get(f"{line} width")!r}, not "{width}"')
 
