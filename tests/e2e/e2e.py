@@ -1041,6 +1041,18 @@ def translated_windows(s, lang):
         wait_until(f'"{translated}" to close', lambda w=wid: s.window(w) is None, 5)
     check(s.main_window() is not None, f'no window called "{MAIN_TITLE}" under {lang}')
     return f"{lang}: " + ", ".join(titles.values())
+def startup_failure_translated(s, lang, expected):
+    # Qt gives up before the application object, and any translator installed into it, exists.
+    env = dict(s.env, LANG=lang)
+    del env["LC_ALL"]
+    done = subprocess.run([str(s.program), "-platform", "bogus"], env=env, capture_output=True,
+                          text=True, timeout=30)
+    check(done.returncode == 1, f"the program ended with status {done.returncode}, not 1")
+    first = done.stderr.splitlines()[0] if done.stderr else ""
+    check(first == expected, f"under {lang} the program said {done.stderr.strip()!r}")
+    return first
+
+
 # --- window-manager and compositor cases ------------------------------------------------------
 
 # Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption; its maximise box is
@@ -1492,6 +1504,10 @@ CASES = [
     Case("F1 on the main window opens help", f1_opens_help),
     Case("LANG=de_DE.UTF-8 shows German titles and whole button labels", translated_windows,
          {"lang": "de_DE.UTF-8"}),
+    Case("LANG=de_DE.UTF-8 tells a platform that cannot start in German",
+         startup_failure_translated,
+         {"lang": "de_DE.UTF-8",
+          "expected": "corvalo: konnte das Qt-Plattform-Plugin „bogus“ nicht laden"}, wm=False),
     Case("LANG=fr_FR.UTF-8 shows French titles and whole button labels", translated_windows,
          {"lang": "fr_FR.UTF-8"}),
     Case("native Wayland: maximising the settings and help windows keeps the program",
