@@ -317,10 +317,13 @@ void tst_graph::plotMergesShownTracesOverTheGrid() {
 void tst_graph::fillingTraceEndsAtItsOldestSample_data() {
     QTest::addColumn<bool>("compact");
     QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("hiddenFor"); // ticks with the Show box clear, from the start
     for (const bool compact : {false, true}) {
         const char* path = compact ? "compact frame" : "ordinary path";
         for (const int ticks : {1, 2, 5, 100, 101, 130})
-            QTest::addRow("%s, tick %d", path, ticks) << compact << ticks;
+            QTest::addRow("%s, tick %d", path, ticks) << compact << ticks << 0;
+        QTest::addRow("%s, shown after 101 ticks", path) << compact << 101 << 101;
+        QTest::addRow("%s, shown after 101 ticks, 3 samples", path) << compact << 104 << 101;
     }
 }
 
@@ -329,17 +332,27 @@ void tst_graph::fillingTraceEndsAtItsOldestSample() {
     // sample; nothing rises from it towards the top edge where no sample was ever taken.
     QFETCH(bool, compact);
     QFETCH(int, ticks);
+    QFETCH(int, hiddenFor);
     PlotModel model;
     HideAllTraces(model);
     model.gridVisible = false;
     const PlotScale scale = plotScaleFor(5070, 2075);
     std::int16_t sampleCount = 0;
+    // The Show box ticked after `hiddenFor` ticks shows every segment, none of them sampled.
+    const auto showAfterHiding = [&](int t) {
+        if (hiddenFor > 0 && t == hiddenFor)
+            SetTraceSegmentsVisible(model, CpuSeries, true, sampleCount);
+    };
     for (int t = 0; t < ticks; ++t) {
+        showAfterHiding(t);
         if (sampleCount < kHistoryLength)
             ++sampleCount;
+        if (t < hiddenFor)
+            continue;
         AdvanceSeries(model, CpuSeries, 0.5, scale);
         RevealSegments(model, sampleCount, {true, false, false});
     }
+    showAfterHiding(ticks);
 
     const FrameGeometry g = plotFrameGeometry(QSize(338, 138), 1.0);
     QImage image;
@@ -353,7 +366,7 @@ void tst_graph::fillingTraceEndsAtItsOldestSample() {
     }
     const int row =
         static_cast<int>(std::lround(g.at(static_cast<float>((scale.plotHeight - 90) * 0.5))));
-    const int samples = std::min(ticks, kHistoryLength);
+    const int samples = std::min(ticks - hiddenFor, kHistoryLength);
     const auto columnOf = [&](int sample) {
         return static_cast<int>(std::lround(
             g.at((kNewestSampleX - kSegmentSpan * static_cast<float>(sample)) * scale.xScale)));
@@ -366,8 +379,8 @@ void tst_graph::fillingTraceEndsAtItsOldestSample() {
             QVERIFY2(y == row, qPrintable(QStringLiteral("trace pixel at %1,%2").arg(x).arg(y)));
             leftmost = std::min(leftmost, x);
         }
-    if (samples == 1)
-        QCOMPARE(leftmost, image.width()); // one sample: no segment yet
+    if (samples <= 1)
+        QCOMPARE(leftmost, image.width()); // no segment joins two samples yet
     else
         QCOMPARE(leftmost, std::max(g.border, columnOf(samples - 1)));
 }
