@@ -16,6 +16,9 @@ foreach(size IN LISTS CORVALO_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${CORVALO_APP_ID}.png)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/src/resources/pictures/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${CORVALO_APP_ID}.svg)
 
 configure_file(${PROJECT_SOURCE_DIR}/data/${CORVALO_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/${CORVALO_APP_ID}.metainfo.xml @ONLY)

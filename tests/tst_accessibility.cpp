@@ -492,8 +492,8 @@ void tst_accessibility::sliderTellsPeriod() {
     QCOMPARE(value->currentValue().toInt(), 250);
 }
 
-// A spinner tells the width of its line, 1 to 20, whether the arrows or the box set it, and
-// sets it as the box does.
+// A spinner tells the width of its line, whether the arrows or the box set it, within the 1 to 5
+// its arrows give (stretched to a wider width typed in the box), and sets it as the box does.
 void tst_accessibility::widthSpinnerTellsItsWidth() {
     MainWindowFixture f;
     frmMain& main = f.start();
@@ -503,18 +503,25 @@ void tst_accessibility::widthSpinnerTellsItsWidth() {
     QAccessibleValueInterface* value = spinner->valueInterface();
     QVERIFY(value);
     QCOMPARE(value->minimumValue().toInt(), 1);
-    QCOMPARE(value->maximumValue().toInt(), 20);
+    QCOMPARE(value->maximumValue().toInt(), 5);
     QCOMPARE(value->currentValue().toInt(), 2); // the width of a first run
     QCOMPARE(spinner->text(QAccessible::Value), QStringLiteral("2"));
+    QCOMPARE(spinner->text(QAccessible::Description),
+             QStringLiteral("Up for a wider line, down for a thinner one, 1 to 5"));
+    QCOMPARE(accessibleText(s.Text1, QAccessible::Description),
+             QStringLiteral("In pixels, 1 to 20"));
     s.Text1->setText(QStringLiteral("17"));
     QCOMPARE(value->currentValue().toInt(), 17);
+    QCOMPARE(value->maximumValue().toInt(), 17);
     s.VScroll1->setValue(1); // the widest the arrows give
     QCOMPARE(value->currentValue().toInt(), 5);
-    value->setCurrentValue(12);
-    QCOMPARE(s.Text1->text(), QStringLiteral("12"));
-    QCOMPARE(main.plot().traces[CpuSeries].width, 12);
-    value->setCurrentValue(99);
-    QCOMPARE(value->currentValue().toInt(), 20);
+    QCOMPARE(value->maximumValue().toInt(), 5);
+    value->setCurrentValue(3);
+    QCOMPARE(s.Text1->text(), QStringLiteral("3"));
+    QCOMPARE(main.plot().traces[CpuSeries].width, 3);
+    value->setCurrentValue(12); // beyond the arrows: the widest they give
+    QCOMPARE(value->currentValue().toInt(), 5);
+    QCOMPARE(s.Text1->text(), QStringLiteral("5"));
     QCOMPARE(accessible(s.VScroll4)->valueInterface()->currentValue().toInt(), 2);
 }
 

@@ -32,6 +32,8 @@ private slots:
     void borderAtPixelRatio();
     void plotMergesShownTracesOverTheGrid_data();
     void plotMergesShownTracesOverTheGrid();
+    void fillingTraceEndsAtItsOldestSample_data();
+    void fillingTraceEndsAtItsOldestSample();
 };
 
 void tst_graph::advanceShiftsHistoryAndStoresNewest() {
@@ -310,6 +312,77 @@ void tst_graph::plotMergesShownTracesOverTheGrid() {
     for (int x = 0; x <= 40; ++x) // the hidden segment left nothing of its own
         if (x != 10 && x != 30 && x != 20)
             QCOMPARE(image.pixel(o + x, o + 30), 0xFF000000u);
+}
+
+void tst_graph::fillingTraceEndsAtItsOldestSample_data() {
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("hiddenFor"); // ticks with the Show box clear, from the start
+    for (const bool compact : {false, true}) {
+        const char* path = compact ? "compact frame" : "ordinary path";
+        for (const int ticks : {1, 2, 5, 100, 101, 130})
+            QTest::addRow("%s, tick %d", path, ticks) << compact << ticks << 0;
+        QTest::addRow("%s, shown after 101 ticks", path) << compact << 101 << 101;
+        QTest::addRow("%s, shown after 101 ticks, 3 samples", path) << compact << 104 << 101;
+    }
+}
+
+void tst_graph::fillingTraceEndsAtItsOldestSample() {
+    // A flat trace at half free while the graph fills: the oldest shown point is the first
+    // sample; nothing rises from it towards the top edge where no sample was ever taken.
+    QFETCH(bool, compact);
+    QFETCH(int, ticks);
+    QFETCH(int, hiddenFor);
+    PlotModel model;
+    HideAllTraces(model);
+    model.gridVisible = false;
+    const PlotScale scale = plotScaleFor(5070, 2075);
+    std::int16_t sampleCount = 0;
+    // The Show box ticked after `hiddenFor` ticks shows every segment, none of them sampled.
+    const auto showAfterHiding = [&](int t) {
+        if (hiddenFor > 0 && t == hiddenFor)
+            SetTraceSegmentsVisible(model, CpuSeries, true, sampleCount);
+    };
+    for (int t = 0; t < ticks; ++t) {
+        showAfterHiding(t);
+        if (sampleCount < kHistoryLength)
+            ++sampleCount;
+        if (t < hiddenFor)
+            continue;
+        AdvanceSeries(model, CpuSeries, 0.5, scale);
+        RevealSegments(model, sampleCount, {true, false, false});
+    }
+    showAfterHiding(ticks);
+
+    const FrameGeometry g = plotFrameGeometry(QSize(338, 138), 1.0);
+    QImage image;
+    if (compact) {
+        CompactFrame frame;
+        frame.update(model, g);
+        image = compactToRgb(frame.image(), compactColourTable(model, 0xFF808080),
+                             frame.image().rect());
+    } else {
+        renderPlot(model, g, 0xFF808080, image);
+    }
+    const int row =
+        static_cast<int>(std::lround(g.at(static_cast<float>((scale.plotHeight - 90) * 0.5))));
+    const int samples = std::min(ticks - hiddenFor, kHistoryLength);
+    const auto columnOf = [&](int sample) {
+        return static_cast<int>(std::lround(
+            g.at((kNewestSampleX - kSegmentSpan * static_cast<float>(sample)) * scale.xScale)));
+    };
+    int leftmost = image.width();
+    for (int y = g.border; y < image.height() - g.border; ++y)
+        for (int x = g.border; x < image.width() - g.border; ++x) {
+            if (image.pixel(x, y) == 0xFF000000u)
+                continue;
+            QVERIFY2(y == row, qPrintable(QStringLiteral("trace pixel at %1,%2").arg(x).arg(y)));
+            leftmost = std::min(leftmost, x);
+        }
+    if (samples <= 1)
+        QCOMPARE(leftmost, image.width()); // no segment joins two samples yet
+    else
+        QCOMPARE(leftmost, std::max(g.border, columnOf(samples - 1)));
 }
 
 QTEST_MAIN(tst_graph)

@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
+#include "app/DisplayStartup.h"
 #include "app/Translations.h"
 #include "help/frmHelp.h"
 #include "support/MainWindowFixture.h"
+#include "ui/TurnedTitle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -100,11 +103,34 @@ QStringList clippedTexts(const QWidget& window) {
     return clipped;
 }
 
+// Why the percent axis title, written or a picture, is not all there: the words turned along the
+// label must leave its two ends free, or they run past them.
+QString axisTitleClipping(const QLabel& title) {
+    const QImage drawn = const_cast<QLabel&>(title).grab().toImage();
+    const auto inked = [&drawn](int y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    int rows = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        rows += inked(y) ? 1 : 0;
+    if (rows == 0)
+        return QStringLiteral("nothing drawn");
+    if (inked(0) || inked(drawn.height() - 1))
+        return QStringLiteral("runs past an end of its %1 px").arg(drawn.height());
+    return {};
+}
+
 QStringList visibleTexts(const QWidget& window) {
     QStringList texts;
-    for (const QLabel* label : window.findChildren<QLabel*>())
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (!label->text().isEmpty())
             texts << label->text();
+        if (const auto* turned = qobject_cast<const TurnedTitle*>(label))
+            texts << turned->title();
+    }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
         texts << button->text();
     for (const QGroupBox* group : window.findChildren<QGroupBox*>())
@@ -167,6 +193,9 @@ private slots:
     void nothingIsClipped_data();
     void nothingIsClipped();
     void commandLineHelpIsTranslated();
+    void commandLineAnswersFit_data();
+    void commandLineAnswersFit();
+    void startupFailureInGerman();
     void figuresUseOneLocale_data();
     void figuresUseOneLocale();
 };
@@ -201,14 +230,18 @@ void TranslationsTest::windowsAreTranslated_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("de") << QStringLiteral("de_DE")
-                        << QStringList{QStringLiteral("Optionen"), QStringLiteral("Hilfe"),
+                        << QStringList{QStringLiteral("Optionen"),
+                                       QStringLiteral("Hilfe"),
                                        QStringLiteral("Beenden"),
                                        QStringLiteral("Verstrichene Zeit (Sekunden)"),
+                                       QStringLiteral("Belegt (%)"),
                                        QStringLiteral("Hilfedokument")};
     QTest::newRow("fr") << QStringLiteral("fr_FR")
-                        << QStringList{QStringLiteral("Réglages"), QStringLiteral("Aide"),
+                        << QStringList{QStringLiteral("Réglages"),
+                                       QStringLiteral("Aide"),
                                        QStringLiteral("Fermer"),
                                        QStringLiteral("Temps écoulé (secondes)"),
+                                       QStringLiteral("Utilisé (%)"),
                                        QStringLiteral("Document d’aide")};
 }
 
@@ -246,6 +279,9 @@ void TranslationsTest::nothingIsClipped() {
     QStringList clipped = clippedTexts(main.settingsWindow());
     clipped += clippedTexts(*main.existingHelpWindow());
     clipped += clippedTexts(main); // the other windows are its children
+    if (const QString why = axisTitleClipping(*parts(main).Image1); !why.isEmpty())
+        clipped
+            << QStringLiteral("Image1 \"%1\": %2").arg(parts(main).Image1->accessibleName(), why);
     clipped.removeDuplicates();
     for (const QString& text : clipped)
         qWarning("clipped: %s", qPrintable(text));
@@ -264,6 +300,66 @@ void TranslationsTest::commandLineHelpIsTranslated() {
         parseCommandLine({QStringLiteral("corvalo"), QStringLiteral("--bogus")}).output;
     QCOMPARE(mistake, QStringLiteral("corvalo: unbekannte Option „--bogus“; siehe „corvalo "
                                      "--help“\n"));
+}
+
+void TranslationsTest::commandLineAnswersFit_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("foreignQuotes"); // quotation marks of other languages
+    QTest::newRow("en") << QStringLiteral("en_US") << QStringLiteral("„“«»");
+    QTest::newRow("de") << QStringLiteral("de_DE") << QStringLiteral("'\"«»");
+    QTest::newRow("fr") << QStringLiteral("fr_FR") << QStringLiteral("'\"„“");
+}
+
+// The help fits a terminal of 80 columns, and the answers quote in one style: the program's own
+// words and Qt's alike.
+void TranslationsTest::commandLineAnswersFit() {
+    QFETCH(QString, locale);
+    QFETCH(QString, foreignQuotes);
+    QLocale::setDefault(QLocale(locale));
+    const Translations translations{QLocale(locale)};
+    const auto answer = [](const QStringList& arguments) {
+        return parseCommandLine(QStringList{QStringLiteral("corvalo")} + arguments).output;
+    };
+    const QString help = answer({QStringLiteral("--help")});
+    for (const QString& line : help.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    const QStringList mistakes{answer({QStringLiteral("-platform")}),   // Qt's own words
+                               answer({QStringLiteral("--help=3")}),    // Qt's own words
+                               answer({QStringLiteral("--bogus")}),     // the program's
+                               answer({QStringLiteral("-platform=")})}; // the program's
+    for (const QString& mistake : mistakes)
+        for (const QChar quote : foreignQuotes)
+            QVERIFY2(!mistake.contains(quote), qPrintable(mistake));
+}
+
+// The lines are written before the application object exists, from a translator of their own.
+void TranslationsTest::startupFailureInGerman() {
+    QTranslator wording;
+    QVERIFY(loadOwnTranslation(wording, QLocale(QStringLiteral("de_DE")), {}));
+    DisplayNames names;
+    names.display = QStringLiteral(":99");
+    names.waylandDisplay = QStringLiteral("wayland-0");
+    const QString xcbFailed = QStringLiteral(
+        R"(Could not load the Qt platform plugin "xcb" in "" even though it was found.)");
+    QCOMPARE(startupFailureLines(
+                 names,
+                 {QStringLiteral("could not connect to display :99"), xcbFailed,
+                  QStringLiteral(R"(Could not find the Qt platform plugin "wayland" in "")")},
+                 {}, &wording),
+             QStringList{QStringLiteral(
+                 "corvalo: konnte auf keiner Anzeige starten: versucht wurden xcb (could not "
+                 "connect to display :99) und wayland (Plugin nicht installiert; bitte "
+                 "qt6-wayland installieren)")});
+    names.waylandDisplay.clear();
+    QCOMPARE(
+        startupFailureLines(names, {QStringLiteral("could not connect to display :99"), xcbFailed},
+                            {}, &wording),
+        QStringList{QStringLiteral("corvalo: konnte das Qt-Plattform-Plugin „xcb“ nicht laden: "
+                                   "could not connect to display :99")});
+    QCOMPARE(startupFailureLines({}, {}, {}, &wording),
+             QStringList{QStringLiteral(
+                 "corvalo: kann keine Anzeige öffnen; bitte aus einer Desktop-Sitzung starten "
+                 "(DISPLAY oder WAYLAND_DISPLAY muss einen laufenden Anzeigeserver nennen)")});
 }
 
 void TranslationsTest::figuresUseOneLocale_data() {

@@ -1,4 +1,5 @@
-// Draws every picture the program carries and writes them as PNG files:
+// Draws every picture the program carries and writes them as PNG files (and the icon once more
+// as SVG):
 //   make_pictures <output-dir>
 // The output is committed under src/resources/pictures, so building the program never needs
 // this tool or the fonts it uses.
@@ -89,6 +90,19 @@ QByteArray screenAt(int scale) {
         .toUtf8();
 }
 
+// The icon for any size, beside the pixel ones.
+bool writeScalableIcon(const QDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("icon.svg"));
+    QFile file(path);
+    const QByteArray document = corvalo::pictures::drawScalableIcon();
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
+        std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
     // Drawing needs no screen; the offscreen platform keeps the tool usable anywhere. The help
     // pictures photograph the program's windows, so they must not take on the look or the
@@ -122,6 +136,8 @@ int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
     for (const Picture& picture : picturesAt(scale)) {
         allWritten = writePicture(dir, picture) && allWritten;
     }
+    if (scale == 1)
+        allWritten = writeScalableIcon(dir) && allWritten;
     return allWritten ? 0 : 1;
 }
 

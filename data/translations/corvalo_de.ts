@@ -18,13 +18,15 @@
         <source>Qt&apos;s own options, such as -platform, -display and -style, are passed on to Qt;
 each may be written -name value, --name value or --name=value.
 </source>
-        <translation>Optionen von Qt selbst, etwa -platform, -display und -style, werden an Qt weitergereicht;
-jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
+        <translation>Optionen von Qt selbst, etwa -platform, -display und -style, werden an Qt
+weitergereicht; jede lässt sich als -name Wert, --name Wert oder --name=Wert
+schreiben.
 </translation>
     </message>
     <message>
         <source>Shows CPU, physical-memory and virtual-memory use in one scrolling graph.</source>
-        <translation>Zeigt die Auslastung von CPU, physischem und virtuellem Speicher in einem fortlaufenden Diagramm.</translation>
+        <translation>Zeigt die Auslastung von CPU, physischem und virtuellem Speicher
+in einem fortlaufenden Diagramm.</translation>
     </message>
     <message>
         <source>Shows this help and exits.</source>
@@ -49,6 +51,54 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
     <message>
         <source>missing value after &apos;%1&apos;</source>
         <translation>fehlender Wert nach „%1“</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;</source>
+        <comment>a name quoted in this language&apos;s quotation marks</comment>
+        <translation>„%1“</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayStartup</name>
+    <message>
+        <source>no such plugin</source>
+        <translation>kein solches Plugin</translation>
+    </message>
+    <message>
+        <source>plugin not installed; install %1</source>
+        <translation>Plugin nicht installiert; bitte %1 installieren</translation>
+    </message>
+    <message>
+        <source>plugin would not load</source>
+        <translation>Plugin ließ sich nicht laden</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>could not start on a display: tried %1</source>
+        <translation>konnte auf keiner Anzeige starten: versucht wurden %1</translation>
+    </message>
+    <message>
+        <source>cannot open a display; start it from a desktop session (DISPLAY or WAYLAND_DISPLAY must name a running display server)</source>
+        <translation>kann keine Anzeige öffnen; bitte aus einer Desktop-Sitzung starten (DISPLAY oder WAYLAND_DISPLAY muss einen laufenden Anzeigeserver nennen)</translation>
+    </message>
+    <message>
+        <source>could not load the Qt platform plugin &quot;%1&quot;</source>
+        <translation>konnte das Qt-Plattform-Plugin „%1“ nicht laden</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>available platform plugins: %1</source>
+        <translation>verfügbare Plattform-Plugins: %1</translation>
     </message>
 </context>
 <context>
@@ -233,7 +283,7 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
     </message>
     <message>
         <source>Percent (%) Used</source>
-        <translation>Belegt in Prozent (%)</translation>
+        <translation>Belegt (%)</translation>
     </message>
     <message>
         <source>Pmem</source>
@@ -315,10 +365,6 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
         <translation>%1: Breite ändern</translation>
     </message>
     <message>
-        <source>Up for a wider line, down for a thinner one</source>
-        <translation>Nach oben für eine breitere Linie, nach unten für eine schmalere</translation>
-    </message>
-    <message>
         <source>Background colour</source>
         <translation>Hintergrundfarbe</translation>
     </message>
@@ -397,6 +443,10 @@ jede lässt sich als -name Wert, --name Wert oder --name=Wert schreiben.
     <message>
         <source>Draws the %1 on the graph</source>
         <translation>Zeichnet %1 in das Diagramm</translation>
+    </message>
+    <message>
+        <source>Up for a wider line, down for a thinner one, %1 to %2</source>
+        <translation>Nach oben für eine breitere Linie, nach unten für eine schmalere, %1 bis %2</translation>
     </message>
 </context>
 </TS>

@@ -18,13 +18,14 @@
         <source>Qt&apos;s own options, such as -platform, -display and -style, are passed on to Qt;
 each may be written -name value, --name value or --name=value.
 </source>
-        <translation>Les options propres à Qt, comme -platform, -display et -style, sont transmises à Qt&#xa0;;
-chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
+        <translation>Les options propres à Qt, comme -platform, -display et -style, sont transmises
+à Qt&#xa0;; chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
 </translation>
     </message>
     <message>
         <source>Shows CPU, physical-memory and virtual-memory use in one scrolling graph.</source>
-        <translation>Affiche l’utilisation du processeur, de la mémoire physique et de la mémoire virtuelle dans un graphique défilant.</translation>
+        <translation>Affiche l’utilisation du processeur, de la mémoire physique et de la mémoire
+virtuelle dans un graphique défilant.</translation>
     </message>
     <message>
         <source>Shows this help and exits.</source>
@@ -49,6 +50,54 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
     <message>
         <source>missing value after &apos;%1&apos;</source>
         <translation>valeur manquante après «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;</source>
+        <comment>a name quoted in this language&apos;s quotation marks</comment>
+        <translation>«&#xa0;%1&#xa0;»</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayStartup</name>
+    <message>
+        <source>no such plugin</source>
+        <translation>greffon inexistant</translation>
+    </message>
+    <message>
+        <source>plugin not installed; install %1</source>
+        <translation>greffon non installé&#xa0;; installer %1</translation>
+    </message>
+    <message>
+        <source>plugin would not load</source>
+        <translation>le greffon ne se charge pas</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>could not start on a display: tried %1</source>
+        <translation>impossible de démarrer sur un affichage&#xa0;: essayé %1</translation>
+    </message>
+    <message>
+        <source>cannot open a display; start it from a desktop session (DISPLAY or WAYLAND_DISPLAY must name a running display server)</source>
+        <translation>impossible d’ouvrir un affichage&#xa0;; lancez-le depuis une session de bureau (DISPLAY ou WAYLAND_DISPLAY doit désigner un serveur d’affichage actif)</translation>
+    </message>
+    <message>
+        <source>could not load the Qt platform plugin &quot;%1&quot;</source>
+        <translation>impossible de charger le greffon de plateforme Qt «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>available platform plugins: %1</source>
+        <translation>greffons de plateforme disponibles&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -80,7 +129,7 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
         <source>%1 %2%
 %3 MB in use of %4 MB</source>
         <translation>%1 %2%
-%3 MB utilisés sur %4 MB</translation>
+%3 Mo utilisés sur %4 Mo</translation>
     </message>
     <message>
         <source>CPU %1%, physical memory %2%, virtual memory %3%</source>
@@ -233,7 +282,7 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
     </message>
     <message>
         <source>Percent (%) Used</source>
-        <translation>Pourcentage (%) utilisé</translation>
+        <translation>Utilisé (%)</translation>
     </message>
     <message>
         <source>Pmem</source>
@@ -315,10 +364,6 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
         <translation>%1&#xa0;: réglage de l’épaisseur</translation>
     </message>
     <message>
-        <source>Up for a wider line, down for a thinner one</source>
-        <translation>Haut pour une ligne plus épaisse, bas pour une ligne plus fine</translation>
-    </message>
-    <message>
         <source>Background colour</source>
         <translation>Couleur d’arrière-plan</translation>
     </message>
@@ -397,6 +442,10 @@ chacune s’écrit -nom valeur, --nom valeur ou --nom=valeur.
     <message>
         <source>Draws the %1 on the graph</source>
         <translation>Trace %1 sur le graphique</translation>
+    </message>
+    <message>
+        <source>Up for a wider line, down for a thinner one, %1 to %2</source>
+        <translation>Haut pour une ligne plus épaisse, bas pour une ligne plus fine, de %1 à %2</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +59,11 @@ std::unique_ptr<SingleInstance> claimDesktop(const DisplayNames& names) {
     return std::make_unique<SingleInstance>(path);
 }
 
+// The program's folder, where no application object exists to tell it yet.
+QString executableDir() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 } // namespace
 
 int runApplication(int argc, char* argv[]) {
@@ -70,7 +77,12 @@ int runApplication(int argc, char* argv[]) {
     const QString platform = preferredPlatform(names);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
-    installMessageFilter(names);
+    // Why no display could be reached is told before the application object, and with it any
+    // installed translator, exists.
+    corvalo::initResources();
+    QTranslator startupWording;
+    loadOwnTranslation(startupWording, programLocale(), executableDir());
+    installMessageFilter(names, &startupWording);
 
     // The application name becomes the windows' WM_CLASS ("corvalo", "Corvalo"), which the
     // desktop entry's StartupWMClass names; the desktop file name ties the windows to that
@@ -93,7 +105,6 @@ int runApplication(int argc, char* argv[]) {
     if (instance && instance->start() == SingleInstance::Outcome::Forwarded)
         return 0;
 
-    corvalo::initResources();
     const Translations translations(programLocale(), QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(programIcon());
 

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
 #include "Version.h"
+#include "ui/ProgramLocale.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -117,13 +119,29 @@ CommandLine mistake(const QString& what) {
     return result;
 }
 
-// Qt's parse error ("Missing value after '-platform'.") in the program's own lower-case style.
+// Qt's translations quote a name as '-platform' or "-platform"; the program's own texts use the
+// quotation marks of their language.
+QString requoted(const QString& text) {
+    static const QRegularExpression quoted(QStringLiteral(R"re((['"])([^'"]*)\1)re"));
+    QString result;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(text)) {
+        result += text.mid(from, match.capturedStart() - from);
+        result += Texts::tr("'%1'", "a name quoted in this language's quotation marks")
+                      .arg(match.captured(2));
+        from = match.capturedEnd();
+    }
+    return result + text.mid(from);
+}
+
+// Qt's parse error ("Missing value after '-platform'.") in the program's own style: lower case,
+// where the language does not begin nouns with a capital, and its own quotation marks.
 QString plainError(QString text) {
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && programLocale().language() != QLocale::German)
         text[0] = text.at(0).toLower();
-    return text;
+    return requoted(text);
 }
 
 QString helpText(const QCommandLineParser& parser) {

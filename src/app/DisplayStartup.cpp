@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,24 @@ QString lowerFirst(QString text) {
         text[0] = text.at(0).toLower();
     return text;
 }
+
+// The lines are written before the application object, and so before any translator installed
+// into it, exists: they ask the translator they are given themselves.
+const char* const kContext = "DisplayStartup";
+
+class Wording {
+public:
+    explicit Wording(const QTranslator* translator) : translator_(translator) {}
+
+    QString operator()(const char* source) const {
+        const QString translated =
+            translator_ ? translator_->translate(kContext, source) : QString();
+        return translated.isEmpty() ? QString::fromUtf8(source) : translated;
+    }
+
+private:
+    const QTranslator* translator_;
+};
 
 } // namespace
 
@@ -103,44 +122,49 @@ QString packageOf(const QString& plugin) {
     return {};
 }
 
-QString missingPlugin(const PlatformAttempt& attempt) {
+QString missingPlugin(const PlatformAttempt& attempt, const Wording& say) {
     const QString package = packageOf(attempt.plugin);
     if (package.isEmpty())
-        return QStringLiteral("no such plugin");
-    return QStringLiteral("plugin not installed; install ") + package;
+        return say(QT_TRANSLATE_NOOP("DisplayStartup", "no such plugin"));
+    return say(QT_TRANSLATE_NOOP("DisplayStartup", "plugin not installed; install %1"))
+        .arg(package);
 }
 
-QString whyFailed(const PlatformAttempt& attempt) {
+QString whyFailed(const PlatformAttempt& attempt, const Wording& say) {
     if (!attempt.installed)
-        return missingPlugin(attempt);
+        return missingPlugin(attempt, say);
     if (!attempt.reason.isEmpty())
         return attempt.reason;
-    return QStringLiteral("plugin would not load");
+    return say(QT_TRANSLATE_NOOP("DisplayStartup", "plugin would not load"));
 }
 
 // "tried xcb (why) and wayland (why)", in the order Qt tried them.
-QString triedLine(const QList<PlatformAttempt>& attempts) {
-    QString line = kPrefix + QStringLiteral("could not start on a display: tried ");
-    for (qsizetype i = 0; i < attempts.size(); ++i) {
-        if (i > 0)
-            line += i + 1 == attempts.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
-        line += QStringLiteral("%1 (%2)").arg(attempts.at(i).plugin, whyFailed(attempts.at(i)));
-    }
-    return line;
+QString triedLine(const QList<PlatformAttempt>& attempts, const Wording& say) {
+    QStringList tried;
+    for (const PlatformAttempt& attempt : attempts)
+        tried << QStringLiteral("%1 (%2)").arg(attempt.plugin, whyFailed(attempt, say));
+    const QString last = tried.takeLast();
+    const QString list = say(QT_TRANSLATE_NOOP("DisplayStartup", "%1 and %2"))
+                             .arg(tried.join(say(QT_TRANSLATE_NOOP("DisplayStartup", ", "))), last);
+    return kPrefix +
+           say(QT_TRANSLATE_NOOP("DisplayStartup", "could not start on a display: tried %1"))
+               .arg(list);
 }
 
 } // namespace
 
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
-                                const QString& fatalMessage) {
+                                const QString& fatalMessage, const QTranslator* translator) {
+    const Wording say(translator);
     if (!names.namesAny())
-        return {kPrefix + QStringLiteral("cannot open a display; start it from a desktop session "
-                                         "(DISPLAY or WAYLAND_DISPLAY must name a running "
-                                         "display server)")};
+        return {kPrefix + say(QT_TRANSLATE_NOOP("DisplayStartup",
+                                                "cannot open a display; start it from a desktop "
+                                                "session (DISPLAY or WAYLAND_DISPLAY must name a "
+                                                "running display server)"))};
 
     const QList<PlatformAttempt> attempts = platformAttempts(qtMessages);
     if (attempts.size() > 1)
-        return {triedLine(attempts)};
+        return {triedLine(attempts, say)};
     if (attempts.isEmpty()) {
         QStringList lines{kPrefix + firstLine(fatalMessage)};
         const auto said =
@@ -153,15 +177,19 @@ QStringList startupFailureLines(const DisplayNames& names, const QStringList& qt
 
     const PlatformAttempt& attempt = attempts.constFirst();
     const QString failed =
-        QStringLiteral("could not load the Qt platform plugin \"%1\"").arg(attempt.plugin);
+        say(QT_TRANSLATE_NOOP("DisplayStartup", "could not load the Qt platform plugin \"%1\""))
+            .arg(attempt.plugin);
+    const char* const because = QT_TRANSLATE_NOOP("DisplayStartup", "%1: %2");
     if (!attempt.reason.isEmpty())
-        return {kPrefix + failed + QStringLiteral(": ") + attempt.reason};
+        return {kPrefix + say(because).arg(failed, attempt.reason)};
     if (!attempt.installed && !packageOf(attempt.plugin).isEmpty())
-        return {kPrefix + failed + QStringLiteral(": ") + missingPlugin(attempt)};
+        return {kPrefix + say(because).arg(failed, missingPlugin(attempt, say))};
     QStringList lines{kPrefix + failed};
     const QRegularExpressionMatch available = kAvailablePlugins.match(fatalMessage);
     if (available.hasMatch() && !available.captured(1).isEmpty())
-        lines << kPrefix + QStringLiteral("available platform plugins: ") + available.captured(1);
+        lines << kPrefix +
+                     say(QT_TRANSLATE_NOOP("DisplayStartup", "available platform plugins: %1"))
+                         .arg(available.captured(1));
     return lines;
 }
 
@@ -176,6 +204,7 @@ struct HeldMessage {
 struct FilterState {
     QtMessageHandler qtHandler = nullptr;
     DisplayNames names;
+    const QTranslator* translator = nullptr;
     bool starting = true;
     QList<HeldMessage> held;
 };
@@ -195,7 +224,8 @@ void passOn(QtMsgType type, const QMessageLogContext& context, const QString& te
     for (const HeldMessage& message : filterState().held)
         if (message.type != QtDebugMsg)
             messages << message.text;
-    for (const QString& line : startupFailureLines(filterState().names, messages, fatalMessage))
+    for (const QString& line :
+         startupFailureLines(filterState().names, messages, fatalMessage, filterState().translator))
         std::fprintf(stderr, "%s\n", qPrintable(line));
     // Qt is half constructed; nothing of it may run again.
     std::_Exit(1);
@@ -214,9 +244,10 @@ void filterMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 } // namespace
 
-void installMessageFilter(const DisplayNames& names) {
+void installMessageFilter(const DisplayNames& names, const QTranslator* translator) {
     FilterState& state = filterState();
     state.names = names;
+    state.translator = translator;
     state.starting = true;
     state.held.clear();
     state.qtHandler = qInstallMessageHandler(filterMessage);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QTranslator;
+
 namespace corvalo {
 
 // Where the user pointed the program at a window system: the environment, or Qt's -platform
@@ -32,14 +34,17 @@ bool isPlatformChatter(QtMsgType type, const char* category);
 // from what Qt said while it tried (qtMessages, in order) and its final fatal message. Each
 // plugin that failed is named with its own reason, and a missing one with the package that
 // brings it; where several were tried, one line names them all. With no display named at all,
-// the plain advice to start from a desktop session.
+// the plain advice to start from a desktop session. The program's words are taken from
+// `translator` where it has them; what Qt said stays as Qt said it.
 QStringList startupFailureLines(const DisplayNames& names, const QStringList& qtMessages,
-                                const QString& fatalMessage);
+                                const QString& fatalMessage,
+                                const QTranslator* translator = nullptr);
 
 // Installs the program's message handler for the whole run. Until startupFinished(), messages
 // are held back; a fatal one then prints startupFailureLines() and ends the process with
-// status 1. After that, chatter is dropped and everything else goes to Qt's handler.
-void installMessageFilter(const DisplayNames& names);
+// status 1, worded by `translator`, which must live until startupFinished(). After that,
+// chatter is dropped and everything else goes to Qt's handler.
+void installMessageFilter(const DisplayNames& names, const QTranslator* translator = nullptr);
 void startupFinished();
 
 } // namespace corvalo

@@ -15,13 +15,17 @@ QStringList translationFolders(const QString& applicationDir) {
     return folders;
 }
 
+bool loadOwnTranslation(QTranslator& translator, const QLocale& locale,
+                        const QString& applicationDir) {
+    for (const QString& folder : translationFolders(applicationDir))
+        if (translator.load(locale, QStringLiteral("corvalo"), QStringLiteral("_"), folder))
+            return true;
+    return false;
+}
+
 Translations::Translations(const QLocale& locale, const QString& applicationDir) {
-    for (const QString& folder : translationFolders(applicationDir)) {
-        if (own_.load(locale, QStringLiteral("corvalo"), QStringLiteral("_"), folder)) {
-            ownLoaded_ = QCoreApplication::installTranslator(&own_);
-            break;
-        }
-    }
+    if (loadOwnTranslation(own_, locale, applicationDir))
+        ownLoaded_ = QCoreApplication::installTranslator(&own_);
     // Qt's own dialogs (the colour dialog) and the command-line parser's words.
     if (qt_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

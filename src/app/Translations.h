@@ -13,6 +13,11 @@ namespace corvalo {
 // without a path.
 QStringList translationFolders(const QString& applicationDir);
 
+// Loads the program's own translation for `locale` from the first folder that has one, without
+// installing it: what runs before the application object exists asks it directly.
+bool loadOwnTranslation(QTranslator& translator, const QLocale& locale,
+                        const QString& applicationDir);
+
 // The program's and Qt's translations for `locale`, installed into the running application for
 // as long as this object lives. A language without a translation keeps the English texts.
 class Translations {

@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramLocale.h"
+#include "ui/TurnedTitle.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kInitialSamplingMs = 100;
 constexpr int kMemoryReleaseDelayMs = 2000;
+// The type of the axis title picture's larger copies, at the window's own scale.
+constexpr int kAxisTitlePixels = 9;
 
 void place(QWidget* widget, const TwipRect& rect) {
     placeRect(widget, rect.left, rect.top, rect.width, rect.height);
@@ -111,10 +114,20 @@ void frmMain::buildControls() {
 
     buildPlotLabels();
 
-    Image1 = new QLabel(this);
-    // The axis title is a picture of upright text; a screen reader reads its words.
-    Image1->setAccessibleName(tr("Percent (%) Used"));
-    showPicture(Image1, QStringLiteral("percent-axis"));
+    auto* title = new TurnedTitle(this);
+    Image1 = title;
+    // The axis title is a picture of upright English text; a screen reader reads its words.
+    // Another language writes its own words in its place, in the picture's type and size.
+    const char* const englishTitle = QT_TR_NOOP("Percent (%) Used");
+    const QString words = tr(englishTitle);
+    Image1->setAccessibleName(words);
+    if (words == QLatin1String(englishTitle)) {
+        showPicture(Image1, QStringLiteral("percent-axis"));
+    } else {
+        QFont font = arialFont(8);
+        font.setPixelSize(kAxisTitlePixels);
+        title->setTitle(words, font);
+    }
     place(Image1, {65, 480, 165, 1200});
 }
 

@@ -64,9 +64,13 @@ void frmMain::Timer1_Timer() {
     // presents, so that ticks that it holds back at short periods move nothing else either.
     PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
+    // The window tells the figures too: a screen reader reads its description when it gains
+    // the focus, where Tab, which the graph is kept out of, never reaches the graph.
     if (const auto description =
-            changedUsageDescription(PlotArea->accessibleDescription(), LastCpuUsage, memory_))
+            changedUsageDescription(PlotArea->accessibleDescription(), LastCpuUsage, memory_)) {
         PlotArea->setAccessibleDescription(*description);
+        setAccessibleDescription(*description);
+    }
     SavePlacementIfChanged();
 }
 

@@ -156,8 +156,8 @@ CompactFrame::TraceLines CompactFrame::linesOf(const Trace& trace, const FrameGe
     lines.width = trace.width;
     for (int i = 0; i < kSegmentCount; ++i) {
         const LineSegment& l = trace.segments[i];
-        lines.visible[i] = l.visible;
-        if (l.visible)
+        lines.visible[i] = isDrawn(l);
+        if (lines.visible[i])
             lines.ends[i] = linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
     }
     return lines;

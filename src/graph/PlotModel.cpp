@@ -17,7 +17,7 @@ void initialiseDesignGeometry(PlotModel& model) {
         trace.width = 1;
         for (int i = 0; i < kSegmentCount; ++i) {
             const float right = kNewestSampleX - kSegmentSpan * static_cast<float>(i);
-            trace.segments[i] = {right, 2000.0f, right - kSegmentSpan, 2000.0f, true};
+            trace.segments[i] = {right, 2000.0f, right - kSegmentSpan, 2000.0f, true, true};
         }
     }
     for (int c = 0; c < PlotModel::kVerticalGridLines; ++c) {
@@ -64,6 +64,11 @@ void AdvanceSeries(PlotModel& model, int series, double freeFraction, const Plot
     const double usableHeight = scale.plotHeight - kBottomMargin;
     Trace& trace = model.traces[series];
     auto& segments = trace.segments;
+    // With this sample the oldest one taken so far gets a newer neighbour: the segment
+    // between them joins two real samples from now on.
+    trace.samplesTaken = std::min(trace.samplesTaken + 1, kHistoryLength);
+    if (trace.samplesTaken >= 2)
+        segments[trace.samplesTaken - 2].untakenEnd = false;
     const Trace::Layout layout{usableHeight, scale.xScale, true};
     if (layout == trace.laidOutAt) {
         // At the same scale each segment takes the heights its newer neighbour had, as the

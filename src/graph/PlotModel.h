@@ -14,13 +14,23 @@ struct LineSegment {
     float x1 = 0, y1 = 0; // right-hand end of a trace segment
     float x2 = 0, y2 = 0; // left-hand end
     bool visible = true;
+    // The left-hand end stands for a history place no sample has reached yet. Such a segment
+    // would plot a value never measured, so it is kept (and shown or hidden) but not drawn.
+    bool untakenEnd = false;
 };
+
+// Whether a segment reaches the screen.
+inline bool isDrawn(const LineSegment& segment) {
+    return segment.visible && !segment.untakenEnd;
+}
 
 // One trace: segment 0 is the newest (rightmost), segment 99 the oldest.
 struct Trace {
     std::array<LineSegment, kSegmentCount> segments{};
     ColorValue colour = 0;
     int width = 1;
+    // How many history places hold a sample, up to the whole history.
+    int samplesTaken = 0;
     // The height and horizontal scale AdvanceSeries last laid the segments out at. While they
     // stay, the next sample shifts the segments instead of laying them all out again.
     struct Layout {

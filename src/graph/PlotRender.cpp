@@ -45,7 +45,7 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
         const Trace& trace = model.traces[s];
         const std::uint32_t pixel = toPixel(trace.colour);
         for (const LineSegment& l : trace.segments)
-            if (l.visible)
+            if (isDrawn(l))
                 canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), trace.width, pixel,
                                 PixelCanvas::Mode::Merge);
     }

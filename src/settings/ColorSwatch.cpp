@@ -70,9 +70,13 @@ public:
 
     QVariant currentValue() const override { return spinner()->standsForWidth(); }
     void setCurrentValue(const QVariant& value) override {
-        spinner()->chooseWidth(std::clamp(value.toInt(), 1, kMaxLineWidth));
+        spinner()->chooseWidth(std::clamp(value.toInt(), 1, kSpinnerMaxWidth));
     }
-    QVariant maximumValue() const override { return kMaxLineWidth; }
+    // The arrows give 1 to kSpinnerMaxWidth; a wider line typed into the width box is told as
+    // it is, with the range stretched to hold it, rather than as a width the line does not have.
+    QVariant maximumValue() const override {
+        return std::max(kSpinnerMaxWidth, spinner()->standsForWidth());
+    }
     QVariant minimumValue() const override { return 1; }
     QVariant minimumStepSize() const override { return 1; }
 

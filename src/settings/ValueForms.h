@@ -24,6 +24,8 @@ inline constexpr int kMaxRefreshPeriod = 3000;
 // buries the grid and the neighbouring traces, and every tick repaints 300 segments with this
 // pen, so nothing wider is of use.
 inline constexpr int kMaxLineWidth = 20;
+// The widest line a width spinner's arrows give; they cycle from 1 to this.
+inline constexpr int kSpinnerMaxWidth = 5;
 
 // A decimal number ("  -12.5 ", "1e3"), rounded to the nearest integer, ties to even.
 // nullopt for anything else (empty, letters, "inf", "0x10") and for magnitudes beyond 10^15,

@@ -183,7 +183,8 @@ void frmSettings::describeControls() {
         describe(boxes[b], tr("%1 width").arg(line),
                  tr("In pixels, 1 to %1").arg(locale_.toString(kMaxLineWidth)));
         describe(spins[b], tr("%1 width spinner").arg(line),
-                 tr("Up for a wider line, down for a thinner one"));
+                 tr("Up for a wider line, down for a thinner one, %1 to %2")
+                     .arg(locale_.toString(1), locale_.toString(kSpinnerMaxWidth)));
         static_cast<WidthSpinner*>(spins[b])->setWidthAccess(
             [this, b] { return widthOf(b); },
             [this, b](int width) { setWidthBox(b, QString::number(width)); });

@@ -29,7 +29,7 @@ namespace {
 
 // Spinner position p stands for the width 6 - p; 0 and 6 wrap around so that the arrows
 // cycle through the widths 1 to 5.
-constexpr int kSpinnerWidthBase = 6;
+constexpr int kSpinnerWidthBase = kSpinnerMaxWidth + 1;
 constexpr int kWidestPosition = 1;
 constexpr int kThinnestPosition = 5;
 

@@ -1041,6 +1041,18 @@ def translated_windows(s, lang):
         wait_until(f'"{translated}" to close', lambda w=wid: s.window(w) is None, 5)
     check(s.main_window() is not None, f'no window called "{MAIN_TITLE}" under {lang}')
     return f"{lang}: " + ", ".join(titles.values())
+def startup_failure_translated(s, lang, expected):
+    # Qt gives up before the application object, and any translator installed into it, exists.
+    env = dict(s.env, LANG=lang)
+    del env["LC_ALL"]
+    done = subprocess.run([str(s.program), "-platform", "bogus"], env=env, capture_output=True,
+                          text=True, timeout=30)
+    check(done.returncode == 1, f"the program ended with status {done.returncode}, not 1")
+    first = done.stderr.splitlines()[0] if done.stderr else ""
+    check(first == expected, f"under {lang} the program said {done.stderr.strip()!r}")
+    return first
+
+
 # --- window-manager and compositor cases ------------------------------------------------------
 
 # Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption; its maximise box is
@@ -1416,6 +1428,11 @@ def check_tree(nodes):
         nameless = unnamed([window] + beneath)
         check(not nameless, f'in the window "{window["name"]}", shown nodes without a name: '
               f"{', '.join(nameless)}")
+    # Tab reaches only the buttons there: the window itself tells a screen reader the figures.
+    main = [w for w, _ in windows if w["role"] == "frame" and w["name"] == MAIN_TITLE][0]
+    check(re.fullmatch(r"CPU \d+%, physical memory \d+%, virtual memory \d+%",
+                       main["description"]),
+          f'the main window\'s description is {main["description"]!r}, not its figures')
     everything = {(n["role"], n["name"]) for n in nodes if n["showing"]}
     for role, name in (("image", "Percent (%) Used"), ("push button", "Settings"),
                        ("push button", "Help"), ("push button", "Close"),
@@ -1429,9 +1446,11 @@ def check_tree(nodes):
         spinner = spinners[0]
         check(spinner["role"] == "spin button",
               f'"{spinner["name"]}" has the role {spinner["role"]}, not spin button')
-        check(spinner.get("value") == [width, 1, 20],
+        # The arrows give 1 to 5; a wider width typed in the box stretches the range to it.
+        expected = [width, 1, max(5, width)]
+        check(spinner.get("value") == expected,
               f'"{spinner["name"]}" reports the value {spinner.get("value")} (current, least, '
-              f"most), not [{width}, 1, 20]")
+              f"most), not {expected}")
         check(boxes.get(f"{line} width") == str(width),
               f'the text box "{line} width" reads {boxes.get(f"{line} width")!r}, not "{width}"')
 
@@ -1485,6 +1504,10 @@ CASES = [
     Case("F1 on the main window opens help", f1_opens_help),
     Case("LANG=de_DE.UTF-8 shows German titles and whole button labels", translated_windows,
          {"lang": "de_DE.UTF-8"}),
+    Case("LANG=de_DE.UTF-8 tells a platform that cannot start in German",
+         startup_failure_translated,
+         {"lang": "de_DE.UTF-8",
+          "expected": "corvalo: konnte das Qt-Plattform-Plugin „bogus“ nicht laden"}, wm=False),
     Case("LANG=fr_FR.UTF-8 shows French titles and whole button labels", translated_windows,
          {"lang": "fr_FR.UTF-8"}),
     Case("native Wayland: maximising the settings and help windows keeps the program",

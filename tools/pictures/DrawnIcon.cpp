@@ -310,15 +310,19 @@ void paintKeyboard(QPainter& painter, const Plan& plan) {
 
 } // namespace
 
-QImage drawLargeIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+void paintLargeIcon(QPainter& painter, int size) {
     const Plan plan{size};
     paintMonitor(painter, plan);
     paintStand(painter, plan);
     paintSystemUnit(painter, plan);
     paintKeyboard(painter, plan);
+}
+
+QImage drawLargeIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLargeIcon(painter, size);
     painter.end();
     return image;
 }

@@ -139,7 +139,7 @@ std::optional<QPointF> tracePoint(frmMain& main, const Locator& locate, int seri
     const double border = PlotView::kBorderPixels;
     const double twipsX = ((x - plot.left()) / scale - border) * twips::perPixel();
     for (const LineSegment& segment : main.plot().traces[series].segments) {
-        if (!segment.visible || twipsX > segment.x1 || twipsX < segment.x2 ||
+        if (!isDrawn(segment) || twipsX > segment.x1 || twipsX < segment.x2 ||
             segment.x1 == segment.x2)
             continue;
         const double share = (twipsX - segment.x2) / (segment.x1 - segment.x2);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+
+class QPainter;
 
 // One function per picture the program carries; each returns the finished picture at its
 // final size, drawn only by the code here. Those that take a scale are drawn at `scale` times
@@ -13,6 +16,9 @@ QImage drawPercentAxis(int scale); // 11 x 80, title of the percent axis, transp
 // at any larger size.
 QImage drawIcon(int size);
 QImage drawLargeIcon(int size);
+void paintLargeIcon(QPainter& painter, int size);
+// The same icon as an SVG document, the larger icons' drawing at 256 written as shapes.
+QByteArray drawScalableIcon();
 
 // Help pictures: the program's own windows rendered, with the callout boxes drawn on where
 // the help page lays its texts. They build real windows, so they need a QApplication, and a
