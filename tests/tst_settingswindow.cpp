@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -168,6 +169,7 @@ private slots:
     void closeOfHiddenWindowWritesNothing();
     void escapeClosesAndSaves();
     void badStoredOptionsReadAsDefaults();
+    void loneSurrogateWidthIsSavedAsRead();
     void badStoredOptionsLeaveFileAlone();
 
     void alwaysOnTopAffectsMainWindowOnly_data();
@@ -749,6 +751,21 @@ void tst_settingswindow::badStoredOptionsLeaveFileAlone() {
     QCOMPARE(disk.value("Graph/Enable1"), QStringLiteral("1"));
     QCOMPARE(disk.value("Graph/RefreshRate"), QStringLiteral("1000"));
     QCOMPARE(disk.value("Graph/Note"), QStringLiteral("kept"));
+}
+
+// Qt reads "\xd800" as half of a surrogate pair: the width box holds it as read, and saving
+// the options leaves that text in the file.
+void tst_settingswindow::loneSurrogateWidthIsSavedAsRead() {
+    const QString lone(QChar(0xD800));
+    MainWindowFixture f;
+    f.seed("Graph", "Width1", lone);
+    QVERIFY(test::fileBytes(f.settingsPath).contains("Width1=\\xd800\n"));
+    frmMain& main = f.start();
+    QCOMPARE(main.existingSettingsWindow()->Text1->text(), lone);
+    QVERIFY(f.showSettings().close());
+    QVERIFY(test::fileBytes(f.settingsPath).contains("Width1=\\xd800\n"));
+    QCOMPARE(QSettings(f.settingsPath, QSettings::IniFormat).value("Graph/Width1").toString(),
+             lone);
 }
 
 // ---- always on top, slider, outer size ------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-
 #include <utility>
 
 namespace corvalo {
@@ -24,6 +23,18 @@ bool isLineEnd(char c) {
 
 bool isSpecial(char c) {
     return isLineEnd(c) || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+// True when the text ends in a line that holds nothing (or is nothing but one line break).
+bool endsWithBlankLine(QByteArrayView text) {
+    qsizetype end = text.size();
+    if (text.endsWith("\r\n"))
+        end -= 2;
+    else if (end > 0 && isLineEnd(text[end - 1]))
+        end -= 1;
+    else
+        return false;
+    return end == 0 || isLineEnd(text[end - 1]);
 }
 
 struct Span {
@@ -113,10 +124,7 @@ IniDocument::IniDocument(QByteArray bytes) : bytes_(std::move(bytes)) {
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const {
     const Entry* entry = findEntry(section, key);
-    if (!entry)
-        return std::nullopt;
-    const qsizetype valueStart = entry->equals + 1;
-    return ini::decodeValue(QByteArrayView(bytes_).sliced(valueStart, entry->end - valueStart));
+    return entry ? valueOf(*entry) : std::nullopt;
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, const QString& text) {
@@ -124,52 +132,150 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString& 
 }
 
 void IniDocument::setValues(const std::vector<Change>& changes) {
-    if (changes.empty())
+    const Plan plan = planFor(changes);
+    if (plan.empty())
         return;
-    std::vector<Edit> edits;
-    std::map<int, QByteArray> newKeys; // by section, each key's line in the order given
-    std::vector<std::pair<QString, QByteArray>> newSections;
+    bytes_ = rewritten(plan);
+    parse();
+}
+
+std::optional<QString> IniDocument::valueOf(const Entry& entry) const {
+    const qsizetype valueStart = entry.equals + 1;
+    return ini::decodeValue(QByteArrayView(bytes_).sliced(valueStart, entry.end - valueStart));
+}
+
+IniDocument::Plan IniDocument::planFor(const std::vector<Change>& changes) const {
+    const auto setLine = [](Lines& lines, const QString& key, QByteArray line) {
+        const auto known = std::find_if(lines.begin(), lines.end(),
+                                        [&](const auto& held) { return held.first == key; });
+        if (known != lines.end())
+            known->second = std::move(line);
+        else
+            lines.emplace_back(key, std::move(line));
+    };
+    Plan plan;
     for (const Change& change : changes) {
         Q_ASSERT(!change.section.isEmpty() && !change.key.isEmpty());
-        const QByteArray line = ini::encodeName(change.key) + '=' + ini::encodeValue(change.text);
+        QByteArray line = ini::encodeName(change.key) + '=' + ini::encodeValue(change.text);
         if (const Entry* entry = findEntry(change.section, change.key)) {
-            edits.push_back(replacement(*entry, line));
-        } else if (const int index = findSection(change.section); index >= 0) {
-            newKeys[index] += line + '\n';
+            const auto index = static_cast<std::size_t>(entry - entries_.data());
+            // An entry that reads as the text already stays as it is written: a hand-made
+            // spelling, or one that this program would spell differently, is not the program's
+            // to change.
+            if (valueOf(*entry) == change.text)
+                plan.replaced.erase(index);
+            else
+                plan.replaced[index] = std::move(line);
+        } else if (const int section = findSection(change.section); section >= 0) {
+            setLine(plan.newKeys[section], change.key, std::move(line));
         } else {
-            auto known = std::find_if(newSections.begin(), newSections.end(),
+            auto known = std::find_if(plan.newSections.begin(), plan.newSections.end(),
                                       [&](const auto& s) { return s.first == change.section; });
-            if (known == newSections.end())
-                known = newSections.insert(newSections.end(), {change.section, {}});
-            known->second += line + '\n';
+            if (known == plan.newSections.end())
+                known = plan.newSections.insert(plan.newSections.end(), {change.section, {}});
+            setLine(known->second, change.key, std::move(line));
         }
     }
-    bool endsAfterInsertion = false;
-    for (const auto& [index, lines] : newKeys) {
-        edits.push_back(insertion(index, lines));
-        endsAfterInsertion = endsAfterInsertion || edits.back().pos == bytes_.size();
+    return plan;
+}
+
+// The bytes with the plan carried out, in one walk through the entries in the order they
+// stand. Every edit belongs to one entry: its line start (only the entry that runs to the end
+// of the document has lines put before it), the entry itself, or the end of its line (the
+// last entry of a section, for the section's new keys). Entries never share a line, so these
+// places come one after another and no edit can reach into another.
+QByteArray IniDocument::rewritten(const Plan& plan) const {
+    std::map<std::size_t, const Lines*> appendedAfter; // by entry: the last of its section
+    for (const auto& [section, lines] : plan.newKeys) {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].section == section) {
+                appendedAfter[i] = &lines;
+                break;
+            }
+        }
     }
-    if (!newSections.empty()) {
-        std::vector<QByteArray> blocks;
-        for (const auto& [name, lines] : newSections)
-            blocks.push_back(headerFor(name) + '\n' + lines);
-        edits.push_back(appendedSections(blocks, endsAfterInsertion));
-    }
-    // Edits at one place go in in the order made: a section's new keys before new sections.
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.pos < b.pos; });
-    QByteArray next;
-    next.reserve(bytes_.size());
+    QByteArray out;
+    out.reserve(bytes_.size() + 256);
     qsizetype copied = 0;
-    for (const Edit& edit : edits) {
-        Q_ASSERT(edit.pos >= copied);
-        next += QByteArrayView(bytes_).sliced(copied, edit.pos - copied);
-        next += edit.bytes;
-        copied = edit.pos + edit.length;
+    const auto copyTo = [&](qsizetype pos) {
+        Q_ASSERT(pos >= copied);
+        out += QByteArrayView(bytes_).sliced(copied, pos - copied);
+        copied = pos;
+    };
+    bool sectionsPlaced = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        const auto appended = appendedAfter.find(i);
+        const Lines* lines = appended != appendedAfter.end() ? appended->second : nullptr;
+        if (entry.open) {
+            // Whatever went after it would become part of it.
+            const qsizetype lineStart = startOfLine(entry.start);
+            copyTo(lineStart);
+            out += linesBeforeOpenEntry(entry, lines, plan, lineBreakNear(lineStart));
+            lines = nullptr;
+            sectionsPlaced = true;
+        }
+        if (const auto replaced = plan.replaced.find(i); replaced != plan.replaced.end()) {
+            copyTo(entry.start);
+            out += replaced->second;
+            copied = endOfValue(entry);
+            if (entry.open) // it took in the final line break too; the new line keeps one
+                out += lineBreakAt(bytes_.size());
+        }
+        if (lines) {
+            copyTo(endOfLine(entry.end));
+            const QByteArray lineBreak = lineBreakNear(copied);
+            if (!out.isEmpty() && !isLineEnd(out.back()))
+                out += lineBreak; // the last line had none
+            for (const auto& [key, line] : *lines)
+                out += line + lineBreak;
+        }
     }
-    next += QByteArrayView(bytes_).sliced(copied);
-    bytes_ = std::move(next);
-    parse();
+    copyTo(bytes_.size());
+    if (sectionsPlaced || plan.newSections.empty())
+        return out;
+    // New sections go at the end, after a blank line.
+    const QByteArray lineBreak = lineBreakNear(bytes_.size());
+    if (!out.isEmpty()) {
+        if (!isLineEnd(out.back()))
+            out += lineBreak;
+        if (!endsWithBlankLine(out))
+            out += lineBreak;
+    }
+    bool first = true;
+    for (const auto& [name, lines] : plan.newSections) {
+        if (!first)
+            out += lineBreak;
+        first = false;
+        out += headerFor(name) + lineBreak;
+        for (const auto& [key, line] : lines)
+            out += line + lineBreak;
+    }
+    return out;
+}
+
+// What goes before the entry that runs to the end: its section's new keys, then the new
+// sections, and then, where they took it out of its section, its header once more.
+QByteArray IniDocument::linesBeforeOpenEntry(const Entry& entry, const Lines* lines,
+                                             const Plan& plan, const QByteArray& lineBreak) const {
+    QByteArray bytes;
+    if (lines) {
+        // An open header's keys cannot go under it: they go under a header of their own.
+        if (entry.header)
+            bytes += headerFor(sections_[static_cast<std::size_t>(entry.section)]) + lineBreak;
+        for (const auto& [key, line] : *lines)
+            bytes += line + lineBreak;
+    }
+    for (const auto& [name, sectionLines] : plan.newSections) {
+        bytes += headerFor(name) + lineBreak;
+        for (const auto& [key, line] : sectionLines)
+            bytes += line + lineBreak;
+    }
+    if (!entry.header && !plan.newSections.empty())
+        bytes += (entry.block < 0 ? QByteArrayLiteral("[General]")
+                                  : headerLineOf(entries_[static_cast<std::size_t>(entry.block)])) +
+                 lineBreak;
+    return bytes;
 }
 
 void IniDocument::parse() {
@@ -251,58 +357,41 @@ qsizetype IniDocument::startOfLine(qsizetype pos) const {
     return pos;
 }
 
-IniDocument::Edit IniDocument::replacement(const Entry& entry, const QByteArray& line) const {
-    // Blanks before a trailing comment are no part of the value; they stay with the comment.
+// Where a replacement of the entry ends. Blanks before a trailing comment are no part of the
+// value; they stay with the comment. An entry that runs to the end takes all of it.
+qsizetype IniDocument::endOfValue(const Entry& entry) const {
+    if (entry.open)
+        return bytes_.size();
     qsizetype end = entry.end;
     while (end > entry.equals + 1 && (bytes_[end - 1] == ' ' || bytes_[end - 1] == '\t'))
         --end;
-    return {entry.start, end - entry.start, line};
+    return end;
 }
 
-// New lines, each ending in a line break, for the last block of an existing section.
-IniDocument::Edit IniDocument::insertion(int section, const QByteArray& lines) const {
-    const Entry* last = nullptr;
-    for (const Entry& entry : entries_)
-        if (entry.section == section)
-            last = &entry;
-    Q_ASSERT(last);
-    if (last->open) {
-        // The last entry runs on to the end of the file; anything after it would become part
-        // of it. Go in before it.
-        const QByteArray block =
-            last->header ? headerFor(sections_[static_cast<std::size_t>(section)]) + '\n' + lines
-                         : lines;
-        return {startOfLine(last->start), 0, block};
-    }
-    const qsizetype pos = endOfLine(last->end);
-    const bool broken = pos == bytes_.size() && !bytes_.isEmpty() && !isLineEnd(bytes_.back());
-    return {pos, 0, (broken ? QByteArrayLiteral("\n") : QByteArray()) + lines};
+// The line break that new lines at `pos` take: that of the line before, so that the lines
+// around them keep theirs (a bare CR followed by a line feed would read as one CR LF);
+// before the first line, that of the first line; LF where there is none.
+QByteArray IniDocument::lineBreakNear(qsizetype pos) const {
+    for (qsizetype i = pos; i > 0; --i)
+        if (isLineEnd(bytes_[i - 1]))
+            return lineBreakAt(i);
+    for (qsizetype i = pos; i < bytes_.size(); ++i)
+        if (isLineEnd(bytes_[i]))
+            return lineBreakAt(i + 1);
+    return QByteArrayLiteral("\n");
 }
 
-// New sections, each a header and its lines, at the end of the document. `endsAfterInsertion`:
-// an existing section's new lines go in at the very end as well, before these.
-IniDocument::Edit IniDocument::appendedSections(const std::vector<QByteArray>& blocks,
-                                                bool endsAfterInsertion) const {
-    if (!entries_.empty() && entries_.back().open) {
-        // As above; and the open entry stays under its own header, as it was written.
-        const Entry& tail = entries_.back();
-        QByteArray bytes;
-        for (const QByteArray& block : blocks)
-            bytes += block;
-        if (!tail.header)
-            bytes += tail.block < 0
-                         ? QByteArrayLiteral("[General]\n")
-                         : headerLineOf(entries_[static_cast<std::size_t>(tail.block)]) + '\n';
-        return {startOfLine(tail.start), 0, bytes};
-    }
-    QByteArray bytes;
-    if (endsAfterInsertion)
-        bytes = QByteArrayLiteral("\n");
-    else if (!bytes_.isEmpty() && !bytes_.endsWith("\n\n") && !bytes_.endsWith("\r\n\r\n"))
-        bytes = isLineEnd(bytes_.back()) ? QByteArrayLiteral("\n") : QByteArrayLiteral("\n\n");
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        bytes += (i > 0 ? QByteArrayLiteral("\n") : QByteArray()) + blocks[i];
-    return {bytes_.size(), 0, bytes};
+// The line break that ends just before `pos`; empty when there is none.
+QByteArray IniDocument::lineBreakAt(qsizetype pos) const {
+    const QByteArrayView before = QByteArrayView(bytes_).first(pos);
+    if (before.endsWith("\r\n") ||
+        (before.endsWith('\r') && pos < bytes_.size() && bytes_[pos] == '\n'))
+        return QByteArrayLiteral("\r\n");
+    if (before.endsWith('\n'))
+        return QByteArrayLiteral("\n");
+    if (before.endsWith('\r'))
+        return QByteArrayLiteral("\r");
+    return {};
 }
 
 // A header as it stands in the file, up to a comment after it.

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvalo {
@@ -33,10 +35,14 @@ public:
     };
 
     // Replaces the key's last entry in place; a new key goes at the end of the section's last
-    // block, a new section at the end of the document. Section and key are non-empty names.
+    // block, a new section at the end of the document. An entry that runs on to the end of the
+    // document (an unclosed quote, a backslash at the very end) would take in whatever came
+    // after it, so what would go there goes in before its line instead. New lines end as the
+    // lines around them do (LF, CR LF or a bare CR). A key that already reads as the text is
+    // left as it is written. Section and key are non-empty names.
     void setValue(QStringView section, QStringView key, const QString& text);
-    // All of them in one pass over the bytes, as if set one after another. Each key is named
-    // at most once.
+    // All of them in one pass over the bytes, as if set one after another. A key named twice
+    // takes the later text.
     void setValues(const std::vector<Change>& changes);
 
     const QByteArray& bytes() const { return bytes_; }
@@ -54,21 +60,28 @@ private:
         int block = -1;    // into entries_: the header this entry stands under; -1 for none
         QString key;
     };
-    // Bytes to put in place of `length` bytes at `pos`.
-    struct Edit {
-        qsizetype pos = 0;
-        qsizetype length = 0;
-        QByteArray bytes;
+    using Lines = std::vector<std::pair<QString, QByteArray>>; // key, "key=value"
+    // What one pass changes: entries to replace, new lines for existing sections, new sections.
+    struct Plan {
+        std::map<std::size_t, QByteArray> replaced; // by index into entries_
+        std::map<int, Lines> newKeys;               // by index into sections_
+        std::vector<std::pair<QString, Lines>> newSections;
+        bool empty() const { return replaced.empty() && newKeys.empty() && newSections.empty(); }
     };
 
     void parse();
     int findSection(QStringView name) const;
     const Entry* findEntry(QStringView section, QStringView key) const;
+    std::optional<QString> valueOf(const Entry& entry) const;
+    Plan planFor(const std::vector<Change>& changes) const;
+    QByteArray rewritten(const Plan& plan) const;
+    QByteArray linesBeforeOpenEntry(const Entry& entry, const Lines* lines, const Plan& plan,
+                                    const QByteArray& lineBreak) const;
     qsizetype endOfLine(qsizetype pos) const;
     qsizetype startOfLine(qsizetype pos) const;
-    Edit replacement(const Entry& entry, const QByteArray& line) const;
-    Edit insertion(int section, const QByteArray& lines) const;
-    Edit appendedSections(const std::vector<QByteArray>& blocks, bool endsAfterInsertion) const;
+    qsizetype endOfValue(const Entry& entry) const;
+    QByteArray lineBreakNear(qsizetype pos) const;
+    QByteArray lineBreakAt(qsizetype pos) const;
     QByteArray headerLineOf(const Entry& entry) const;
 
     QByteArray bytes_;

@@ -1,7 +1,6 @@
 #include "settings/IniEscaping.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
 namespace corvalo::ini {
@@ -301,12 +300,11 @@ QByteArray encodeValue(const QString& text) {
 
     QByteArray raw;
     raw.reserve(marked.size() + 2);
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
     bool needsQuotes = false;
     // After a numeric escape the reader takes every hex digit that follows as part of it.
     bool escapeHexDigit = false;
-    for (const QChar qc : std::as_const(marked)) {
-        const char16_t c = qc.unicode();
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const char16_t c = marked[i].unicode();
         if (c == u';' || c == u',' || c == u'=')
             needsQuotes = true;
         if (escapeHexDigit && isHexDigit(c)) {
@@ -346,12 +344,16 @@ QByteArray encodeValue(const QString& text) {
             raw += static_cast<char>(c);
             break;
         default:
-            if (c <= 0x1F) {
+            if (QChar::isHighSurrogate(c) && i + 1 < marked.size() &&
+                marked[i + 1].isLowSurrogate()) {
+                raw += QStringView(marked).sliced(i, 2).toUtf8();
+                ++i;
+            } else if (c <= 0x1F || QChar::isSurrogate(c)) {
+                // Half of a pair has no UTF-8 form; Qt reads its escape back as it was.
                 raw += hexEscape(c);
                 escapeHexDigit = true;
             } else {
-                const QByteArray encoded = toUtf8(QStringView(&qc, 1));
-                raw += encoded;
+                raw += QStringView(marked).sliced(i, 1).toUtf8();
             }
         }
     }

@@ -27,7 +27,9 @@ QByteArray encodeName(QStringView name);
 std::optional<QString> decodeValue(QByteArrayView raw);
 // The bytes that QSettings reads back as `text`, the way it writes a string itself: escapes
 // for control characters, backslash and quote, quotes around a text with ';', ',' or '=' or
-// with a blank at either end, a leading '@' doubled.
+// with a blank at either end, a leading '@' doubled. Half of a surrogate pair, which has no
+// UTF-8 form, is written as its escape ("\xd800"), which Qt reads back as it was (Qt itself
+// would write it as nothing or as U+FFFD).
 QByteArray encodeValue(const QString& text);
 
 } // namespace corvalo::ini
