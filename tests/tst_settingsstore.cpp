@@ -142,6 +142,9 @@ private slots:
     void severalEditsInOnePass();
     void fileChangedBehindTheStoreKeepsTheOtherKeys_data();
     void fileChangedBehindTheStoreKeepsTheOtherKeys();
+    void twoCopiesWriteOnlyWhatTheyChanged_data();
+    void twoCopiesWriteOnlyWhatTheyChanged();
+    void unchangedSaveLeavesTheFileAsItWas();
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
@@ -875,6 +878,79 @@ void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys() {
         QVERIFY(test::fileBytes(storePath()).contains("; added by hand\n"));
     // What this store reads from now on is the file as it found it.
     QCOMPARE(store.readPlacement(keys::formTop()), 7.0f);
+}
+
+void tst_settingsstore::twoCopiesWriteOnlyWhatTheyChanged_data() {
+    // Steps of two stores on one file, "a" and "b", on the CPU colour unless said otherwise:
+    // "?" reads it, "=n" writes n, "!" flushes, "move" writes a placement and flushes.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("onDisk"); // the CPU colour once both have flushed
+    const QByteArray one = "[Graph]\nColor1=1\n";
+    QTest::newRow("b saves back what it read")
+        << one << QStringList{"b?", "a=2", "a!", "b=1"} << "2";
+    QTest::newRow("b saves back the default it was given")
+        << QByteArray() << QStringList{"b?", "a=2", "a!", "b=65535"} << "2";
+    QTest::newRow("b saves back the default for a bad text")
+        << QByteArray("[Graph]\nColor1=x\n") << QStringList{"b?", "a=2", "a!", "b=65535"} << "2";
+    QTest::newRow("alone, b saves the default it was given")
+        << QByteArray() << QStringList{"b?", "b=65535"} << "65535";
+    QTest::newRow("b read the file again since, but not the key")
+        << one << QStringList{"b?", "a=2", "a!", "bmove", "b=1"} << "2";
+    QTest::newRow("b read the key again since")
+        << one << QStringList{"b?", "a=2", "a!", "bmove", "b?", "a=5", "a!", "b=2"} << "5";
+    QTest::newRow("b's later change wins") << one << QStringList{"b?", "a=2", "a!", "b=3"} << "3";
+    QTest::newRow("a's later change wins") << one << QStringList{"b?", "b=3", "b!", "a=2"} << "2";
+    QTest::newRow("b changed it and back before saving")
+        << one << QStringList{"b?", "b=3", "a=2", "a!", "b=1"} << "2";
+    QTest::newRow("b changed it back after saving")
+        << one << QStringList{"b?", "b=3", "b!", "a=2", "a!", "b=1"} << "1";
+    QTest::newRow("b's change met the same one of a's")
+        << one << QStringList{"b?", "a=3", "a!", "b=3", "b!", "a=5", "a!", "b=3"} << "5";
+}
+
+// A copy that saves all its options, changed or not, keeps to what it changed itself.
+void tst_settingsstore::twoCopiesWriteOnlyWhatTheyChanged() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, onDisk);
+    writeBytes(storePath(), file);
+    SettingsStore a(storePath());
+    SettingsStore b(storePath());
+    float moves = 0;
+    for (const QString& step : steps) {
+        SettingsStore& store = step.startsWith(u'a') ? a : b;
+        const QString action = step.sliced(1);
+        if (action == QLatin1String("?")) {
+            store.readColour(keys::color(0));
+        } else if (action == QLatin1String("!")) {
+            QVERIFY(store.sync());
+        } else if (action == QLatin1String("move")) {
+            store.writePlacement(keys::settingsLeft(), ++moves);
+            QVERIFY(store.sync());
+        } else {
+            store.writeColour(keys::color(0), action.sliced(1).toUInt());
+        }
+    }
+    QVERIFY(a.sync());
+    QVERIFY(b.sync());
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")), onDisk);
+}
+
+// Writing back what was read changes nothing: a hand-written entry keeps its form, and the
+// file is not even rewritten.
+void tst_settingsstore::unchangedSaveLeavesTheFileAsItWas() {
+    const QByteArray bytes = "[Graph]\nColor1 = 65535\nWidth1=\"2\"\n; mine\n";
+    writeBytes(storePath(), bytes);
+    const ini::FileStamp before = ini::stampOf(storePath());
+    {
+        SettingsStore store(storePath());
+        store.writeColour(keys::color(0), store.readColour(keys::color(0)));
+        store.write(keys::width(0), store.readText(keys::width(0)));
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(test::fileBytes(storePath()), bytes);
+    QVERIFY(ini::stampOf(storePath()) == before);
 }
 
 void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace corvalo {
@@ -75,20 +76,28 @@ QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultText) const {
     if (!isPlainName(section) || !isPlainName(key))
         return defaultText;
-    return storedText(section, key).value_or(defaultText);
+    if (const Unwritten* unwritten = unwrittenOf(section, key))
+        return unwritten->change.text;
+    std::optional<QString> stored = document_.value(section, key);
+    QString given = stored.value_or(defaultText);
+    return noteSeen(section, key, std::move(stored), std::move(given));
 }
 
 void SettingsStore::WriteSetting(const QString& section, const QString& key, const QString& text) {
     if (!isPlainName(section) || !isPlainName(key))
         return;
     forgetPlacement(section, key);
-    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Change& c) {
-        return c.section == section && c.key == key;
+    std::optional<Seen> unchangedFrom;
+    if (const auto seen = seen_.find({section, key});
+        seen != seen_.end() && (text == seen->second.given || text == seen->second.stored))
+        unchangedFrom = seen->second;
+    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Unwritten& u) {
+        return u.change.section == section && u.change.key == key;
     });
     if (known != unwritten_.end())
-        known->text = text;
+        *known = {{section, key, text}, unchangedFrom};
     else
-        unwritten_.push_back({section, key, text});
+        unwritten_.push_back({{section, key, text}, unchangedFrom});
     if (!flushTimer_ || !flushTimer_->isActive())
         scheduleFlush(flushDelayMs(lastFileWrite_.isValid() ? lastFileWrite_.elapsed() : -1));
 }
@@ -157,19 +166,47 @@ int SettingsStore::flushDelayMs(qint64 sinceLastFileWriteMs) {
     return kFlushIntervalMs - static_cast<int>(sinceLastFileWriteMs);
 }
 
-std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
-    for (const Change& change : unwritten_)
-        if (change.section == section && change.key == key)
-            return change.text;
-    return document_.value(section, key);
+const SettingsStore::Unwritten* SettingsStore::unwrittenOf(QStringView section,
+                                                           QStringView key) const {
+    for (const Unwritten& unwritten : unwritten_)
+        if (unwritten.change.section == section && unwritten.change.key == key)
+            return &unwritten;
+    return nullptr;
+}
+
+const QString& SettingsStore::noteSeen(QStringView section, QStringView key,
+                                       std::optional<QString> stored, QString given) const {
+    Seen& seen = seen_[{section.toString(), key.toString()}];
+    seen = {std::move(stored), std::move(given)};
+    return seen.given;
 }
 
 // The stored text when it reads as the key's form, else the key's default.
 QString SettingsStore::validText(const SettingKey& key) const {
-    const auto stored = storedText(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
-    if (stored && isValidText(key.form, *stored))
-        return *stored;
-    return key.defaultText ? QString::fromLatin1(key.defaultText) : QString();
+    const QString section = QString::fromLatin1(key.section);
+    const QString name = QString::fromLatin1(key.key);
+    const QString defaultText = key.defaultText ? QString::fromLatin1(key.defaultText) : QString();
+    const auto valid = [&](const std::optional<QString>& text) {
+        return text && isValidText(key.form, *text) ? *text : defaultText;
+    };
+    if (const Unwritten* unwritten = unwrittenOf(section, name))
+        return valid(unwritten->change.text);
+    std::optional<QString> stored = document_.value(section, name);
+    QString given = valid(stored);
+    return noteSeen(section, name, std::move(stored), std::move(given));
+}
+
+// The writes not yet on disk that stand against the file as it is now: a write of what was
+// seen gives way to another writer's change since.
+std::vector<SettingsStore::Change> SettingsStore::standingWrites() const {
+    std::vector<Change> standing;
+    for (const Unwritten& unwritten : unwritten_) {
+        const Change& change = unwritten.change;
+        if (!unwritten.unchangedFrom ||
+            document_.value(change.section, change.key) == unwritten.unchangedFrom->stored)
+            standing.push_back(change);
+    }
+    return standing;
 }
 
 void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
@@ -205,17 +242,27 @@ bool SettingsStore::flush(LockWait wait) {
     lastFileWrite_.start();
     if (!readAgainIfChanged() || !mayWrite())
         return false;
-    IniDocument next = document_;
-    next.setValues(unwritten_);
-    const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
-    if (!written.ok) {
-        qCInfo(lcSettings).noquote() << "cannot write" << filePath_ << "(" + written.error + ");"
-                                     << unwritten_.size() << "values kept in memory";
-        return false;
+    const std::vector<Change> standing = standingWrites();
+    // An entry that holds its text already is left as it was written, by hand or by anyone.
+    std::vector<Change> changes;
+    std::copy_if(standing.begin(), standing.end(), std::back_inserter(changes),
+                 [&](const Change& c) { return document_.value(c.section, c.key) != c.text; });
+    if (!changes.empty()) {
+        IniDocument next = document_;
+        next.setValues(changes);
+        const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
+        if (!written.ok) {
+            qCInfo(lcSettings).noquote()
+                << "cannot write" << filePath_ << "(" + written.error + ");" << unwritten_.size()
+                << "values kept in memory";
+            return false;
+        }
+        qCDebug(lcSettings).noquote() << "wrote" << changes.size() << "values to" << filePath_;
+        document_ = std::move(next);
+        stamp_ = written.stamp;
     }
-    qCDebug(lcSettings).noquote() << "wrote" << unwritten_.size() << "values to" << filePath_;
-    document_ = std::move(next);
-    stamp_ = written.stamp;
+    for (const Change& change : standing)
+        seen_[{change.section, change.key}] = {change.text, change.text};
     unwritten_.clear();
     return true;
 }
