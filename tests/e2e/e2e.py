@@ -1487,6 +1487,21 @@ def second_copy_keeps_first_copys_option(s):
         stop(second, signal.SIGKILL)
 
 
+def display_loss_saves(s):
+    s.start()
+    main = s.wait_started()
+    clear_first_show_box(s, s.open_window(main, "Settings"))
+    placement = s.placement("Form")
+    s.xvfb.kill()
+    s.xvfb.wait(5)
+    s.expect_exit(1, "after its X server was killed")
+    check(stored_enable1(s) == "0", f"[Graph] Enable1 is {stored_enable1(s)}, not 0")
+    check(
+        s.placement("Form") == placement,
+        f"the stored [Form] placement went from {placement} to {s.placement('Form')}",
+    )
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -1531,6 +1546,8 @@ CASES = [
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
     Case("a second copy that opens and closes its settings keeps the first copy's option",
          second_copy_keeps_first_copys_option),
+    Case("killing the X server with the settings window open saves the options",
+         display_loss_saves),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
     Case("the read-out's age follows the clock after a change of refresh rate",
          hover_age_follows_the_clock),
