@@ -149,6 +149,8 @@ private slots:
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
     void pipeAtFilePathReadsDefaults();
+    void anotherUsersPathIsNotUsed_data();
+    void anotherUsersPathIsNotUsed();
     void largeFileIsReadInPartAndNeverWritten_data();
     void largeFileIsReadInPartAndNeverWritten();
     void missingFolderIsCreated();
@@ -992,6 +994,75 @@ void tst_settingsstore::pipeAtFilePathReadsDefaults() {
     store.writePeriod(keys::refreshRate(), 250);
     store.sync();
     QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+}
+
+void tst_settingsstore::anotherUsersPathIsNotUsed_data() {
+    // Under config/Corvalo/Corvalo.conf: what is put there, and whether another user owns it.
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("foreign");
+    QTest::newRow("another user's link at the file") << "file link" << true;
+    QTest::newRow("another user's file") << "file" << true;
+    QTest::newRow("another user's folder") << "folder" << true;
+    QTest::newRow("another user's link at the folder") << "folder link" << true;
+    QTest::newRow("another user's link at the folder above") << "config link" << true;
+    QTest::newRow("the user's own link at the file") << "file link" << false;
+    QTest::newRow("the user's own link at the folder") << "folder link" << false;
+}
+
+// In a folder that others may write into, another user can put a link where the settings file
+// is looked for, to one of the user's files (or a folder or file of their own): the program
+// neither reads it nor writes through it, nor anything beside it, and says so once. The
+// user's own links lead where they always did.
+void tst_settingsstore::anotherUsersPathIsNotUsed() {
+    QFETCH(QString, plant);
+    QFETCH(bool, foreign);
+    if (foreign && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString config = dir_->filePath(QStringLiteral("config"));
+    const QString folder = config + QStringLiteral("/Corvalo");
+    const QString path = folder + QStringLiteral("/Corvalo.conf");
+    const QString victims = dir_->filePath(QStringLiteral("victim"));
+    QString planted = path;
+    QString victim = victims + QStringLiteral("/Corvalo/Corvalo.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(victim).path()));
+    if (plant == QLatin1String("file link")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(victim, path));
+    } else if (plant == QLatin1String("file") || plant == QLatin1String("folder")) {
+        victim = path;
+        planted = plant == QLatin1String("file") ? path : folder;
+        QVERIFY(QDir().mkpath(folder));
+    } else if (plant == QLatin1String("folder link")) {
+        planted = folder;
+        QVERIFY(QDir().mkpath(config));
+        QVERIFY(QFile::link(QFileInfo(victim).path(), folder));
+    } else {
+        planted = config;
+        QVERIFY(QFile::link(victims, config));
+    }
+    const QByteArray bytes = "[Graph]\nRefreshRate=250\n";
+    writeBytes(victim, bytes);
+    if (foreign)
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+    const QStringList besideBefore = QDir(QFileInfo(victim).path()).entryList(QDir::AllEntries);
+
+    const QRegularExpression told(QStringLiteral("not this user's own"));
+    if (foreign)
+        QTest::ignoreMessage(QtWarningMsg, told);
+    SettingsStore store(path);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), foreign ? 1000 : 250);
+    store.writePeriod(keys::refreshRate(), 3000);
+    QTest::failOnWarning(told);
+    QCOMPARE(store.sync(), !foreign);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 3000);
+    QCOMPARE(QFileInfo(planted).isSymLink(), plant.endsWith(QLatin1String("link")));
+    if (foreign) {
+        QCOMPARE(test::fileBytes(victim), bytes);
+        QCOMPARE(QDir(QFileInfo(victim).path()).entryList(QDir::AllEntries), besideBefore);
+    } else {
+        QCOMPARE(test::settingsOnDisk(victim).value(QStringLiteral("Graph/RefreshRate")),
+                 QStringLiteral("3000"));
+    }
 }
 
 void tst_settingsstore::largeFileIsReadInPartAndNeverWritten_data() {

@@ -40,7 +40,7 @@ struct FileRead {
 };
 // The whole file, or its lines in the first `limit` bytes. A file that does not exist (nor its
 // folder) reads as empty, and that is no error; one that exists but cannot be read (no
-// permission, a folder in its place) is.
+// permission, a folder in its place, a link: `path` is where links lead) is.
 FileRead readFile(const QString& path, qsizetype limit = kMaxFileBytes);
 
 struct FileWrite {

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/OwnPath.h"
 #include "settings/ValueForms.h"
 
 #include <QCoreApplication>
@@ -43,9 +44,11 @@ SettingsStore::SettingsStore() : SettingsStore(userFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
     : filePath_(QFileInfo(filePath).absoluteFilePath()) {
-    for (const QString& name : ini::removeLeftoverTemporaries(filePath_))
+    if (!isOwnPath())
+        return;
+    for (const QString& name : ini::removeLeftoverTemporaries(ownPath_))
         qCInfo(lcSettings) << "removed" << name << "left by an interrupted write";
-    ini::FileRead read = ini::readFile(filePath_);
+    ini::FileRead read = ini::readFile(ownPath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
             << "cannot read" << filePath_ << "(" + read.error + "); reading it as empty";
@@ -231,6 +234,9 @@ void SettingsStore::scheduleFlush(int delayMs) {
 bool SettingsStore::flush(LockWait wait) {
     if (unwritten_.empty())
         return true;
+    // Before the lock, which would be made in the folder that is not the user's.
+    if (!isOwnPath())
+        return false;
     ini::FileLock lock(filePath_);
     if (!lockOrPutOff(lock, wait))
         return false;
@@ -250,7 +256,7 @@ bool SettingsStore::flush(LockWait wait) {
     if (!changes.empty()) {
         IniDocument next = document_;
         next.setValues(changes);
-        const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
+        const ini::FileWrite written = ini::writeFile(ownPath_, next.bytes());
         if (!written.ok) {
             qCInfo(lcSettings).noquote()
                 << "cannot write" << filePath_ << "(" + written.error + ");" << unwritten_.size()
@@ -295,7 +301,7 @@ bool SettingsStore::readAgainIfChanged() {
     if (stamp_)
         qCInfo(lcSettings).noquote()
             << filePath_ << "changed on disk since it was read; reading it again";
-    ini::FileRead read = ini::readFile(filePath_);
+    ini::FileRead read = ini::readFile(ownPath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
             << "cannot read" << filePath_ << "(" + read.error + ");" << unwritten_.size()
@@ -310,6 +316,22 @@ bool SettingsStore::readAgainIfChanged() {
         qCInfo(lcSettings).noquote() << filePath_ << "is larger than" << ini::kMaxFileBytes
                                      << "bytes now: reading its first part, never writing it";
     return true;
+}
+
+// Whether the file, its folder and the folder above are the user's, reached through no other
+// user's link; told once when they are not. Where they are, ownPath_ is where the file is.
+bool SettingsStore::isOwnPath() {
+    const ini::OwnPath own = ini::checkOwnPath(filePath_);
+    if (own.refusal.isEmpty()) {
+        ownPath_ = own.resolved;
+        return true;
+    }
+    if (!refusalTold_)
+        qWarning("%s: the settings file is not this user's own; it is neither read nor written, "
+                 "and changed settings last for this session only",
+                 qPrintable(own.refusal));
+    refusalTold_ = true;
+    return false;
 }
 
 // A file too large to be the program's is left as it is.

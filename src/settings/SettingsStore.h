@@ -54,6 +54,11 @@ namespace corvalo {
 // At construction a store removes the temporary files that a write cut short (a killed
 // process) left beside its file.
 //
+// A file that is not the user's own (ini::checkOwnPath: it, its folder or the folder above
+// belongs to another user, or is reached through another user's link) is neither read nor
+// written, nor anything beside it, while it stays so; the store says so once on standard error
+// and keeps its values in memory.
+//
 // Each store is on its own: two stores on one file share nothing but the file. All use is on
 // the user-interface thread.
 class SettingsStore {
@@ -129,9 +134,12 @@ private:
     bool lockOrPutOff(ini::FileLock& lock, LockWait wait);
     bool readAgainIfChanged();
     bool mayWrite();
+    bool isOwnPath();
 
     QString filePath_;
-    IniDocument document_; // the file as last read or written
+    QString ownPath_;          // the file itself, where filePath_ leads through the user's links
+    bool refusalTold_ = false; // that the file is not the user's own
+    IniDocument document_;     // the file as last read or written
     // Of that version of the file; nothing when it could not be read, so that it is never
     // written over unseen.
     std::optional<ini::FileStamp> stamp_;
