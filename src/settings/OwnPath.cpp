@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <climits>
 
 namespace corvalo::ini {
 namespace {
@@ -34,10 +34,11 @@ void pushNames(QList<QByteArray>& names, const QByteArray& path) {
         names.append(*part);
 }
 
+// The kernel's own links (those under /proc) tell no size.
 QByteArray linkTarget(const QByteArray& link, qsizetype size) {
-    QByteArray target(size + 1, '\0');
+    QByteArray target(std::max<qsizetype>(size, PATH_MAX) + 1, '\0');
     const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
-    if (length < 0 || length > size)
+    if (length < 0 || length >= target.size())
         return {};
     target.truncate(length);
     return target;
@@ -45,7 +46,8 @@ QByteArray linkTarget(const QByteArray& link, qsizetype size) {
 
 // Follows an absolute path one name at a time, as the kernel does, and refuses it at the first
 // link on the way that another user owns. Where a name does not exist yet, the rest is what the
-// program will make, and the walk ends.
+// program will make, and the walk ends; so it does where a name cannot be looked at, as the
+// file cannot be opened there either.
 OwnPath walk(const QByteArray& path) {
     QList<QByteArray> names;
     pushNames(names, path);
@@ -62,8 +64,7 @@ OwnPath walk(const QByteArray& path) {
         const QByteArray next = at + '/' + name;
         struct stat entry {};
         if (::lstat(next.constData(), &entry) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
-                return {{}, QStringLiteral("cannot look at %1").arg(shown(next))};
+            // Nothing there, or nothing this user may look at, and so nothing to open either.
             QByteArray whole = next;
             for (auto rest = names.crbegin(); rest != names.crend(); ++rest)
                 whole += '/' + *rest;
