@@ -151,6 +151,7 @@ private slots:
     void pipeAtFilePathReadsDefaults();
     void anotherUsersPathIsNotUsed_data();
     void anotherUsersPathIsNotUsed();
+    void linkPutAtTheFileIsNotFollowed();
     void largeFileIsReadInPartAndNeverWritten_data();
     void largeFileIsReadInPartAndNeverWritten();
     void missingFolderIsCreated();
@@ -1063,6 +1064,19 @@ void tst_settingsstore::anotherUsersPathIsNotUsed() {
         QCOMPARE(test::settingsOnDisk(victim).value(QStringLiteral("Graph/RefreshRate")),
                  QStringLiteral("3000"));
     }
+}
+
+// The store reads and writes the file where the user's links lead; a link found at that place
+// was put there since, and is neither read nor written through.
+void tst_settingsstore::linkPutAtTheFileIsNotFollowed() {
+    const QString target = dir_->filePath(QStringLiteral("bashrc"));
+    writeBytes(target, "[Graph]\nRefreshRate=250\n");
+    const QString path = dir_->filePath(QStringLiteral("Corvalo.conf"));
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(!ini::readFile(path).ok);
+    QVERIFY(!ini::writeFile(path, "[Graph]\nRefreshRate=3000\n").ok);
+    QCOMPARE(test::fileBytes(target), QByteArray("[Graph]\nRefreshRate=250\n"));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void tst_settingsstore::largeFileIsReadInPartAndNeverWritten_data() {

@@ -127,6 +127,15 @@ FileWrite writeFile(const QString& path, const QByteArray& bytes) {
         result.error = file.errorString();
         return result;
     }
+    // QSaveFile writes what a link at the path leads to, and `path` is where links lead already:
+    // a link there now was put there since, and is not to be written through. (One put there
+    // from now on is replaced by the rename, not followed.)
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        result.error = QStringLiteral("%1 has become a link").arg(path);
+        file.cancelWriting();
+        return result;
+    }
     struct stat info {};
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         result.error = file.errorString();

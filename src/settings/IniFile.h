@@ -48,7 +48,8 @@ struct FileWrite {
     FileStamp stamp; // of the version written
     QString error;
 };
-// Creates the folder when it is missing. On failure the file is as it was.
+// Creates the folder when it is missing. On failure the file is as it was. `path` is where links
+// lead: a link found there is not written through.
 FileWrite writeFile(const QString& path, const QByteArray& bytes);
 
 // True when `name` is what a write of the file `fileName` names its temporary file while it
