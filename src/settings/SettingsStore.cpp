@@ -235,8 +235,10 @@ bool SettingsStore::flush(LockWait wait) {
     if (unwritten_.empty())
         return true;
     // Before the lock, which would be made in the folder that is not the user's.
-    if (!isOwnPath())
+    if (!isOwnPath()) {
+        lastFileWrite_.start(); // tried, as below
         return false;
+    }
     ini::FileLock lock(filePath_);
     if (!lockOrPutOff(lock, wait))
         return false;
