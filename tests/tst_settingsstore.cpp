@@ -142,10 +142,16 @@ private slots:
     void severalEditsInOnePass();
     void fileChangedBehindTheStoreKeepsTheOtherKeys_data();
     void fileChangedBehindTheStoreKeepsTheOtherKeys();
+    void twoCopiesWriteOnlyWhatTheyChanged_data();
+    void twoCopiesWriteOnlyWhatTheyChanged();
+    void unchangedSaveLeavesTheFileAsItWas();
 
     void directoryAtFilePathKeepsValuesInMemory();
     void fileUnderARegularFileFails();
     void pipeAtFilePathReadsDefaults();
+    void anotherUsersPathIsNotUsed_data();
+    void anotherUsersPathIsNotUsed();
+    void linkPutAtTheFileIsNotFollowed();
     void largeFileIsReadInPartAndNeverWritten_data();
     void largeFileIsReadInPartAndNeverWritten();
     void missingFolderIsCreated();
@@ -877,6 +883,79 @@ void tst_settingsstore::fileChangedBehindTheStoreKeepsTheOtherKeys() {
     QCOMPARE(store.readPlacement(keys::formTop()), 7.0f);
 }
 
+void tst_settingsstore::twoCopiesWriteOnlyWhatTheyChanged_data() {
+    // Steps of two stores on one file, "a" and "b", on the CPU colour unless said otherwise:
+    // "?" reads it, "=n" writes n, "!" flushes, "move" writes a placement and flushes.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("onDisk"); // the CPU colour once both have flushed
+    const QByteArray one = "[Graph]\nColor1=1\n";
+    QTest::newRow("b saves back what it read")
+        << one << QStringList{"b?", "a=2", "a!", "b=1"} << "2";
+    QTest::newRow("b saves back the default it was given")
+        << QByteArray() << QStringList{"b?", "a=2", "a!", "b=65535"} << "2";
+    QTest::newRow("b saves back the default for a bad text")
+        << QByteArray("[Graph]\nColor1=x\n") << QStringList{"b?", "a=2", "a!", "b=65535"} << "2";
+    QTest::newRow("alone, b saves the default it was given")
+        << QByteArray() << QStringList{"b?", "b=65535"} << "65535";
+    QTest::newRow("b read the file again since, but not the key")
+        << one << QStringList{"b?", "a=2", "a!", "bmove", "b=1"} << "2";
+    QTest::newRow("b read the key again since")
+        << one << QStringList{"b?", "a=2", "a!", "bmove", "b?", "a=5", "a!", "b=2"} << "5";
+    QTest::newRow("b's later change wins") << one << QStringList{"b?", "a=2", "a!", "b=3"} << "3";
+    QTest::newRow("a's later change wins") << one << QStringList{"b?", "b=3", "b!", "a=2"} << "2";
+    QTest::newRow("b changed it and back before saving")
+        << one << QStringList{"b?", "b=3", "a=2", "a!", "b=1"} << "2";
+    QTest::newRow("b changed it back after saving")
+        << one << QStringList{"b?", "b=3", "b!", "a=2", "a!", "b=1"} << "1";
+    QTest::newRow("b's change met the same one of a's")
+        << one << QStringList{"b?", "a=3", "a!", "b=3", "b!", "a=5", "a!", "b=3"} << "5";
+}
+
+// A copy that saves all its options, changed or not, keeps to what it changed itself.
+void tst_settingsstore::twoCopiesWriteOnlyWhatTheyChanged() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, onDisk);
+    writeBytes(storePath(), file);
+    SettingsStore a(storePath());
+    SettingsStore b(storePath());
+    float moves = 0;
+    for (const QString& step : steps) {
+        SettingsStore& store = step.startsWith(u'a') ? a : b;
+        const QString action = step.sliced(1);
+        if (action == QLatin1String("?")) {
+            store.readColour(keys::color(0));
+        } else if (action == QLatin1String("!")) {
+            QVERIFY(store.sync());
+        } else if (action == QLatin1String("move")) {
+            store.writePlacement(keys::settingsLeft(), ++moves);
+            QVERIFY(store.sync());
+        } else {
+            store.writeColour(keys::color(0), action.sliced(1).toUInt());
+        }
+    }
+    QVERIFY(a.sync());
+    QVERIFY(b.sync());
+    QCOMPARE(test::settingsOnDisk(storePath()).value(QStringLiteral("Graph/Color1")), onDisk);
+}
+
+// Writing back what was read changes nothing: a hand-written entry keeps its form, and the
+// file is not even rewritten.
+void tst_settingsstore::unchangedSaveLeavesTheFileAsItWas() {
+    const QByteArray bytes = "[Graph]\nColor1 = 65535\nWidth1=\"2\"\n; mine\n";
+    writeBytes(storePath(), bytes);
+    const ini::FileStamp before = ini::stampOf(storePath());
+    {
+        SettingsStore store(storePath());
+        store.writeColour(keys::color(0), store.readColour(keys::color(0)));
+        store.write(keys::width(0), store.readText(keys::width(0)));
+        QVERIFY(store.sync());
+    }
+    QCOMPARE(test::fileBytes(storePath()), bytes);
+    QVERIFY(ini::stampOf(storePath()) == before);
+}
+
 void tst_settingsstore::directoryAtFilePathKeepsValuesInMemory() {
     QVERIFY(QDir().mkpath(storePath()));
     SettingsStore store(storePath());
@@ -916,6 +995,88 @@ void tst_settingsstore::pipeAtFilePathReadsDefaults() {
     store.writePeriod(keys::refreshRate(), 250);
     store.sync();
     QCOMPARE(store.readPeriod(keys::refreshRate()), 250);
+}
+
+void tst_settingsstore::anotherUsersPathIsNotUsed_data() {
+    // Under config/Corvalo/Corvalo.conf: what is put there, and whether another user owns it.
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("foreign");
+    QTest::newRow("another user's link at the file") << "file link" << true;
+    QTest::newRow("another user's file") << "file" << true;
+    QTest::newRow("another user's folder") << "folder" << true;
+    QTest::newRow("another user's link at the folder") << "folder link" << true;
+    QTest::newRow("another user's link at the folder above") << "config link" << true;
+    QTest::newRow("the user's own link at the file") << "file link" << false;
+    QTest::newRow("the user's own link at the folder") << "folder link" << false;
+}
+
+// In a folder that others may write into, another user can put a link where the settings file
+// is looked for, to one of the user's files (or a folder or file of their own): the program
+// neither reads it nor writes through it, nor anything beside it, and says so once. The
+// user's own links lead where they always did.
+void tst_settingsstore::anotherUsersPathIsNotUsed() {
+    QFETCH(QString, plant);
+    QFETCH(bool, foreign);
+    if (foreign && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString config = dir_->filePath(QStringLiteral("config"));
+    const QString folder = config + QStringLiteral("/Corvalo");
+    const QString path = folder + QStringLiteral("/Corvalo.conf");
+    const QString victims = dir_->filePath(QStringLiteral("victim"));
+    QString planted = path;
+    QString victim = victims + QStringLiteral("/Corvalo/Corvalo.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(victim).path()));
+    if (plant == QLatin1String("file link")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(victim, path));
+    } else if (plant == QLatin1String("file") || plant == QLatin1String("folder")) {
+        victim = path;
+        planted = plant == QLatin1String("file") ? path : folder;
+        QVERIFY(QDir().mkpath(folder));
+    } else if (plant == QLatin1String("folder link")) {
+        planted = folder;
+        QVERIFY(QDir().mkpath(config));
+        QVERIFY(QFile::link(QFileInfo(victim).path(), folder));
+    } else {
+        planted = config;
+        QVERIFY(QFile::link(victims, config));
+    }
+    const QByteArray bytes = "[Graph]\nRefreshRate=250\n";
+    writeBytes(victim, bytes);
+    if (foreign)
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+    const QStringList besideBefore = QDir(QFileInfo(victim).path()).entryList(QDir::AllEntries);
+
+    const QRegularExpression told(QStringLiteral("not this user's own"));
+    if (foreign)
+        QTest::ignoreMessage(QtWarningMsg, told);
+    SettingsStore store(path);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), foreign ? 1000 : 250);
+    store.writePeriod(keys::refreshRate(), 3000);
+    QTest::failOnWarning(told);
+    QCOMPARE(store.sync(), !foreign);
+    QCOMPARE(store.readPeriod(keys::refreshRate()), 3000);
+    QCOMPARE(QFileInfo(planted).isSymLink(), plant.endsWith(QLatin1String("link")));
+    if (foreign) {
+        QCOMPARE(test::fileBytes(victim), bytes);
+        QCOMPARE(QDir(QFileInfo(victim).path()).entryList(QDir::AllEntries), besideBefore);
+    } else {
+        QCOMPARE(test::settingsOnDisk(victim).value(QStringLiteral("Graph/RefreshRate")),
+                 QStringLiteral("3000"));
+    }
+}
+
+// The store reads and writes the file where the user's links lead; a link found at that place
+// was put there since, and is neither read nor written through.
+void tst_settingsstore::linkPutAtTheFileIsNotFollowed() {
+    const QString target = dir_->filePath(QStringLiteral("bashrc"));
+    writeBytes(target, "[Graph]\nRefreshRate=250\n");
+    const QString path = dir_->filePath(QStringLiteral("Corvalo.conf"));
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(!ini::readFile(path).ok);
+    QVERIFY(!ini::writeFile(path, "[Graph]\nRefreshRate=3000\n").ok);
+    QCOMPARE(test::fileBytes(target), QByteArray("[Graph]\nRefreshRate=250\n"));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void tst_settingsstore::largeFileIsReadInPartAndNeverWritten_data() {

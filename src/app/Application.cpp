@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/CommandLine.h"
+#include "app/DisplayLoss.h"
 #include "app/DisplayStartup.h"
 #include "app/SessionGuard.h"
 #include "app/SingleInstance.h"
@@ -64,6 +65,15 @@ QString executableDir() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// What closing saves that needs nothing of the window system: the options, while the settings
+// window shows. The placements stay as the sampling ticks stored them.
+void saveWithoutDisplay(const frmMain& main, SettingsStore& store) {
+    const frmSettings* settings = main.existingSettingsWindow();
+    if (settings && settings->isVisible())
+        settings->SaveOptions();
+    store.sync();
+}
+
 } // namespace
 
 int runApplication(int argc, char* argv[]) {
@@ -112,6 +122,7 @@ int runApplication(int argc, char* argv[]) {
     SettingsStore store;
     frmMain main(platformLayer, store);
     SessionGuard guard(main);
+    const DisplayLossGuard displayLoss([&main, &store] { saveWithoutDisplay(main, store); });
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &main,
                          [&main] { bringToFront(main); });

@@ -65,9 +65,10 @@ FileStamp stampOf(const QString& path) {
 FileRead readFile(const QString& path, qsizetype limit) {
     FileRead result;
     // Not waiting: a named pipe at the path would otherwise hold the start-up until somebody
-    // writes to it. A regular file reads the same either way, and anything else is refused.
-    const Descriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // writes to it. A regular file reads the same either way, and anything else is refused;
+    // so is a link, put at the path after it was found to lead to the user's own file.
+    const Descriptor file(::open(QFile::encodeName(path).constData(),
+                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (file.get() < 0) {
         result.ok = errno == ENOENT || errno == ENOTDIR; // nothing there yet
         if (!result.ok)
@@ -124,6 +125,15 @@ FileWrite writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = file.errorString();
+        return result;
+    }
+    // QSaveFile writes what a link at the path leads to, and `path` is where links lead already:
+    // a link there now was put there since, and is not to be written through. (One put there
+    // from now on is replaced by the rename, not followed.)
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        result.error = QStringLiteral("%1 has become a link").arg(path);
+        file.cancelWriting();
         return result;
     }
     struct stat info {};

@@ -40,7 +40,7 @@ struct FileRead {
 };
 // The whole file, or its lines in the first `limit` bytes. A file that does not exist (nor its
 // folder) reads as empty, and that is no error; one that exists but cannot be read (no
-// permission, a folder in its place) is.
+// permission, a folder in its place, a link: `path` is where links lead) is.
 FileRead readFile(const QString& path, qsizetype limit = kMaxFileBytes);
 
 struct FileWrite {
@@ -48,7 +48,8 @@ struct FileWrite {
     FileStamp stamp; // of the version written
     QString error;
 };
-// Creates the folder when it is missing. On failure the file is as it was.
+// Creates the folder when it is missing. On failure the file is as it was. `path` is where links
+// lead: a link found there is not written through.
 FileWrite writeFile(const QString& path, const QByteArray& bytes);
 
 // True when `name` is what a write of the file `fileName` names its temporary file while it

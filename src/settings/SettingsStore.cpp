@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/OwnPath.h"
 #include "settings/ValueForms.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace corvalo {
@@ -42,9 +44,11 @@ SettingsStore::SettingsStore() : SettingsStore(userFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
     : filePath_(QFileInfo(filePath).absoluteFilePath()) {
-    for (const QString& name : ini::removeLeftoverTemporaries(filePath_))
+    if (!isOwnPath())
+        return;
+    for (const QString& name : ini::removeLeftoverTemporaries(ownPath_))
         qCInfo(lcSettings) << "removed" << name << "left by an interrupted write";
-    ini::FileRead read = ini::readFile(filePath_);
+    ini::FileRead read = ini::readFile(ownPath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
             << "cannot read" << filePath_ << "(" + read.error + "); reading it as empty";
@@ -75,20 +79,28 @@ QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultText) const {
     if (!isPlainName(section) || !isPlainName(key))
         return defaultText;
-    return storedText(section, key).value_or(defaultText);
+    if (const Unwritten* unwritten = unwrittenOf(section, key))
+        return unwritten->change.text;
+    std::optional<QString> stored = document_.value(section, key);
+    QString given = stored.value_or(defaultText);
+    return noteSeen(section, key, std::move(stored), std::move(given));
 }
 
 void SettingsStore::WriteSetting(const QString& section, const QString& key, const QString& text) {
     if (!isPlainName(section) || !isPlainName(key))
         return;
     forgetPlacement(section, key);
-    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Change& c) {
-        return c.section == section && c.key == key;
+    std::optional<Seen> unchangedFrom;
+    if (const auto seen = seen_.find({section, key});
+        seen != seen_.end() && (text == seen->second.given || text == seen->second.stored))
+        unchangedFrom = seen->second;
+    const auto known = std::find_if(unwritten_.begin(), unwritten_.end(), [&](const Unwritten& u) {
+        return u.change.section == section && u.change.key == key;
     });
     if (known != unwritten_.end())
-        known->text = text;
+        *known = {{section, key, text}, unchangedFrom};
     else
-        unwritten_.push_back({section, key, text});
+        unwritten_.push_back({{section, key, text}, unchangedFrom});
     if (!flushTimer_ || !flushTimer_->isActive())
         scheduleFlush(flushDelayMs(lastFileWrite_.isValid() ? lastFileWrite_.elapsed() : -1));
 }
@@ -157,19 +169,47 @@ int SettingsStore::flushDelayMs(qint64 sinceLastFileWriteMs) {
     return kFlushIntervalMs - static_cast<int>(sinceLastFileWriteMs);
 }
 
-std::optional<QString> SettingsStore::storedText(QStringView section, QStringView key) const {
-    for (const Change& change : unwritten_)
-        if (change.section == section && change.key == key)
-            return change.text;
-    return document_.value(section, key);
+const SettingsStore::Unwritten* SettingsStore::unwrittenOf(QStringView section,
+                                                           QStringView key) const {
+    for (const Unwritten& unwritten : unwritten_)
+        if (unwritten.change.section == section && unwritten.change.key == key)
+            return &unwritten;
+    return nullptr;
+}
+
+const QString& SettingsStore::noteSeen(QStringView section, QStringView key,
+                                       std::optional<QString> stored, QString given) const {
+    Seen& seen = seen_[{section.toString(), key.toString()}];
+    seen = {std::move(stored), std::move(given)};
+    return seen.given;
 }
 
 // The stored text when it reads as the key's form, else the key's default.
 QString SettingsStore::validText(const SettingKey& key) const {
-    const auto stored = storedText(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
-    if (stored && isValidText(key.form, *stored))
-        return *stored;
-    return key.defaultText ? QString::fromLatin1(key.defaultText) : QString();
+    const QString section = QString::fromLatin1(key.section);
+    const QString name = QString::fromLatin1(key.key);
+    const QString defaultText = key.defaultText ? QString::fromLatin1(key.defaultText) : QString();
+    const auto valid = [&](const std::optional<QString>& text) {
+        return text && isValidText(key.form, *text) ? *text : defaultText;
+    };
+    if (const Unwritten* unwritten = unwrittenOf(section, name))
+        return valid(unwritten->change.text);
+    std::optional<QString> stored = document_.value(section, name);
+    QString given = valid(stored);
+    return noteSeen(section, name, std::move(stored), std::move(given));
+}
+
+// The writes not yet on disk that stand against the file as it is now: a write of what was
+// seen gives way to another writer's change since.
+std::vector<SettingsStore::Change> SettingsStore::standingWrites() const {
+    std::vector<Change> standing;
+    for (const Unwritten& unwritten : unwritten_) {
+        const Change& change = unwritten.change;
+        if (!unwritten.unchangedFrom ||
+            document_.value(change.section, change.key) == unwritten.unchangedFrom->stored)
+            standing.push_back(change);
+    }
+    return standing;
 }
 
 void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
@@ -194,6 +234,11 @@ void SettingsStore::scheduleFlush(int delayMs) {
 bool SettingsStore::flush(LockWait wait) {
     if (unwritten_.empty())
         return true;
+    // Before the lock, which would be made in the folder that is not the user's.
+    if (!isOwnPath()) {
+        lastFileWrite_.start(); // tried, as below
+        return false;
+    }
     ini::FileLock lock(filePath_);
     if (!lockOrPutOff(lock, wait))
         return false;
@@ -205,17 +250,27 @@ bool SettingsStore::flush(LockWait wait) {
     lastFileWrite_.start();
     if (!readAgainIfChanged() || !mayWrite())
         return false;
-    IniDocument next = document_;
-    next.setValues(unwritten_);
-    const ini::FileWrite written = ini::writeFile(filePath_, next.bytes());
-    if (!written.ok) {
-        qCInfo(lcSettings).noquote() << "cannot write" << filePath_ << "(" + written.error + ");"
-                                     << unwritten_.size() << "values kept in memory";
-        return false;
+    const std::vector<Change> standing = standingWrites();
+    // An entry that holds its text already is left as it was written, by hand or by anyone.
+    std::vector<Change> changes;
+    std::copy_if(standing.begin(), standing.end(), std::back_inserter(changes),
+                 [&](const Change& c) { return document_.value(c.section, c.key) != c.text; });
+    if (!changes.empty()) {
+        IniDocument next = document_;
+        next.setValues(changes);
+        const ini::FileWrite written = ini::writeFile(ownPath_, next.bytes());
+        if (!written.ok) {
+            qCInfo(lcSettings).noquote()
+                << "cannot write" << filePath_ << "(" + written.error + ");" << unwritten_.size()
+                << "values kept in memory";
+            return false;
+        }
+        qCDebug(lcSettings).noquote() << "wrote" << changes.size() << "values to" << filePath_;
+        document_ = std::move(next);
+        stamp_ = written.stamp;
     }
-    qCDebug(lcSettings).noquote() << "wrote" << unwritten_.size() << "values to" << filePath_;
-    document_ = std::move(next);
-    stamp_ = written.stamp;
+    for (const Change& change : standing)
+        seen_[{change.section, change.key}] = {change.text, change.text};
     unwritten_.clear();
     return true;
 }
@@ -248,7 +303,7 @@ bool SettingsStore::readAgainIfChanged() {
     if (stamp_)
         qCInfo(lcSettings).noquote()
             << filePath_ << "changed on disk since it was read; reading it again";
-    ini::FileRead read = ini::readFile(filePath_);
+    ini::FileRead read = ini::readFile(ownPath_);
     if (!read.ok) {
         qCInfo(lcSettings).noquote()
             << "cannot read" << filePath_ << "(" + read.error + ");" << unwritten_.size()
@@ -263,6 +318,22 @@ bool SettingsStore::readAgainIfChanged() {
         qCInfo(lcSettings).noquote() << filePath_ << "is larger than" << ini::kMaxFileBytes
                                      << "bytes now: reading its first part, never writing it";
     return true;
+}
+
+// Whether the file, its folder and the folder above are the user's, reached through no other
+// user's link; told once when they are not. Where they are, ownPath_ is where the file is.
+bool SettingsStore::isOwnPath() {
+    const ini::OwnPath own = ini::checkOwnPath(filePath_);
+    if (own.refusal.isEmpty()) {
+        ownPath_ = own.resolved;
+        return true;
+    }
+    if (!refusalTold_)
+        qWarning("%s: the settings file is not this user's own; it is neither read nor written, "
+                 "and changed settings last for this session only",
+                 qPrintable(own.refusal));
+    refusalTold_ = true;
+    return false;
 }
 
 // A file too large to be the program's is left as it is.

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -37,7 +38,12 @@ namespace corvalo {
 //
 // A write takes the lock that QSettings takes on the same file (ini::FileLock), then reads
 // the file again when it was changed behind the store's back (another copy of the program, a
-// program using QSettings, a hand edit) and lays its own changes over it. A lock another
+// program using QSettings, a hand edit) and lays its own changes over it. Its changes only:
+// the settings window writes back every option at its close, changed or not, so a write of
+// what a reader of this store last got for the key (or of what the file held then) is no
+// change, and gives way to the file when another writer changed the key since. Each other
+// write is a change, and of two changes to one key the later save wins. A copy that saves
+// options it did not touch therefore leaves another copy's changes be. A lock another
 // process holds is waited for a few milliseconds at a time while the user interface goes on,
 // for at most a second; then, and where no lock can be taken, the file is written without it,
 // as the program's own values must not be lost. A write that fails keeps the values in
@@ -47,6 +53,11 @@ namespace corvalo {
 //
 // At construction a store removes the temporary files that a write cut short (a killed
 // process) left beside its file.
+//
+// A file that is not the user's own (ini::checkOwnPath: it, its folder or the folder above
+// belongs to another user, or is reached through another user's link) is neither read nor
+// written, nor anything beside it, while it stays so; the store says so once on standard error
+// and keeps its values in memory.
 //
 // Each store is on its own: two stores on one file share nothing but the file. All use is on
 // the user-interface thread.
@@ -99,9 +110,23 @@ public:
 
 private:
     using Change = IniDocument::Change;
+    using Name = std::pair<QString, QString>; // section, key
+    // What a reader of this store last got for a key, or the store last wrote to the file.
+    struct Seen {
+        std::optional<QString> stored; // the file's text then; nothing when it had none
+        QString given;                 // what the reader was given: that text or a default
+    };
+    struct Unwritten {
+        Change change;
+        // A write of what was seen: it only stands where the file still holds what was seen.
+        std::optional<Seen> unchangedFrom;
+    };
 
-    std::optional<QString> storedText(QStringView section, QStringView key) const;
+    const Unwritten* unwrittenOf(QStringView section, QStringView key) const;
+    const QString& noteSeen(QStringView section, QStringView key, std::optional<QString> stored,
+                            QString given) const;
     QString validText(const SettingKey& key) const;
+    std::vector<Change> standingWrites() const;
     void forgetPlacement(QStringView section, QStringView key);
     enum class LockWait { Retry, Brief };
     void scheduleFlush(int delayMs);
@@ -109,16 +134,20 @@ private:
     bool lockOrPutOff(ini::FileLock& lock, LockWait wait);
     bool readAgainIfChanged();
     bool mayWrite();
+    bool isOwnPath();
 
     QString filePath_;
-    IniDocument document_; // the file as last read or written
+    QString ownPath_;          // the file itself, where filePath_ leads through the user's links
+    bool refusalTold_ = false; // that the file is not the user's own
+    IniDocument document_;     // the file as last read or written
     // Of that version of the file; nothing when it could not be read, so that it is never
     // written over unseen.
     std::optional<ini::FileStamp> stamp_;
-    bool tooLarge_ = false;         // that version is larger than the limit
-    QElapsedTimer lastFileWrite_;   // tried; invalid until the first
-    QElapsedTimer lockWait_;        // since a flush first found the lock held; invalid if not
-    std::vector<Change> unwritten_; // in the order of their first write
+    bool tooLarge_ = false;            // that version is larger than the limit
+    QElapsedTimer lastFileWrite_;      // tried; invalid until the first
+    QElapsedTimer lockWait_;           // since a flush first found the lock held; invalid if not
+    std::vector<Unwritten> unwritten_; // in the order of their first write
+    mutable std::map<Name, Seen> seen_;
     // Placements as last read. The main window compares its placement with the stored one on
     // every sampling tick, up to a hundred times a second; those reads cost a lookup here.
     mutable std::map<const SettingKey*, float> placements_;

@@ -1455,6 +1455,72 @@ def check_tree(nodes):
               f'the text box "{line} width" reads {boxes.get(f"{line} width")!r}, not "{width}"')
 
 
+def clear_first_show_box(s, settings):
+    """Clears the CPU Show box of a settings window on the screen, by a click."""
+    box = settings.at(CPU_SHOW_BOX)
+    area = (box[0] - 8, box[1] - 8, 16, 16)
+    ticked = s.grab(*area)
+    s.click(box)
+    wait_until('the first "Show" box to clear', lambda: s.changed(area, ticked), 5)
+
+
+def stored_enable1(s):
+    return s.stored().get("Graph", "Enable1", fallback="not written")
+
+
+def second_copy_keeps_first_copys_option(s):
+    s.start()
+    first = s.wait_started()
+    second = start_another(s, "--new-instance")
+    try:
+
+        def other_main():
+            check(second.poll() is None, f"the second copy ended with status {second.returncode}")
+            windows = s.windows()
+            mains = [w for w in windows if w.title == MAIN_TITLE and not w.splash]
+            others = [w for w in mains if w.id != first.id]
+            return others[0] if others and not any(w.splash for w in windows) else None
+
+        other = s.settle(wait_until("the second copy's main window", other_main))
+        # Both windows come up at the stored placement, one over the other: each is raised
+        # before its Settings button is clicked.
+        for main, change in ((first, True), (other, False)):
+            s.focus(main)
+            settings = s.open_window(main, "Settings")
+            if change:
+                clear_first_show_box(s, settings)
+            s.focus(settings)
+            s.key("Escape")
+            wait_until("Escape to close the settings window", lambda: not s.find("Settings"), 5)
+            check(
+                stored_enable1(s) == "0",
+                f"[Graph] Enable1 is {stored_enable1(s)} after the "
+                f"{'first' if change else 'second'} copy closed its settings window, not 0",
+            )
+        second.send_signal(signal.SIGTERM)
+        check(second.wait(10) == 0, f"the second copy ended with status {second.returncode}")
+        s.process.send_signal(signal.SIGTERM)
+        s.expect_exit(0, "after SIGTERM")
+        check(stored_enable1(s) == "0", f"[Graph] Enable1 is {stored_enable1(s)} at the end")
+    finally:
+        stop(second, signal.SIGKILL)
+
+
+def display_loss_saves(s):
+    s.start()
+    main = s.wait_started()
+    clear_first_show_box(s, s.open_window(main, "Settings"))
+    placement = s.placement("Form")
+    s.xvfb.kill()
+    s.xvfb.wait(5)
+    s.expect_exit(1, "after its X server was killed")
+    check(stored_enable1(s) == "0", f"[Graph] Enable1 is {stored_enable1(s)}, not 0")
+    check(
+        s.placement("Form") == placement,
+        f"the stored [Form] placement went from {placement} to {s.placement('Form')}",
+    )
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -1497,6 +1563,10 @@ CASES = [
     Case("Tab reaches a swatch and Space opens the colour dialog", keyboard_opens_colour_dialog),
     Case("a second start raises the first and exits 0", second_start_raises_first),
     Case("a killed copy's socket does not block the next start", killed_copy_does_not_block),
+    Case("a second copy that opens and closes its settings keeps the first copy's option",
+         second_copy_keeps_first_copys_option),
+    Case("killing the X server with the settings window open saves the options",
+         display_loss_saves),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
     Case("the read-out's age follows the clock after a change of refresh rate",
          hover_age_follows_the_clock),
