@@ -32,7 +32,9 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
         std::for_each(model.gridV.begin(), model.gridV.end(), draw);
         std::for_each(model.gridH.begin(), model.gridH.end(), draw);
     }
-    // Back to front, so that the CPU trace is the one in front.
+    // Merged into what lies beneath: where traces cross, or cross the grid, the pixel holds
+    // the bitwise OR of their colours, as the compact frame's colour table gives it. No trace
+    // is in front, and the order they are drawn in changes no pixel.
     for (int s = kSeriesCount - 1; s >= 0; --s) {
         const Trace& trace = model.traces[s];
         const std::uint32_t pixel = toRgb(trace.colour);
