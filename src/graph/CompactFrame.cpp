@@ -363,10 +363,4 @@ QImage compactToRgb(const QImage& frame, const ColourTable& table, const QRect& 
     return image;
 }
 
-void copyRect(const QImage& from, QImage& to, const QRect& rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + rect.left(), from.constScanLine(y) + rect.left(),
-                    rect.width());
-}
-
 } // namespace corvalo
