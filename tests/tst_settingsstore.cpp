@@ -1,4 +1,5 @@
 #include "support/IniDocumentParts.h"
+#include "support/SettingKeyTable.h"
 #include "support/TestSupport.h"
 
 #include "settings/IniDocument.h"
