@@ -1,6 +1,7 @@
 #include "graph/CompactFrame.h"
 #include "graph/PlotView.h"
 #include "graph/SampleValues.h"
+#include "support/PlotFrames.h"
 #include "ui/Twips.h"
 
 #include <QtTest>
@@ -174,7 +175,7 @@ void tst_frame::bandsCarryEveryChange() {
             QVERIFY(!overlap(bands, frame.image().size()));
         }
         for (const QRect& r : bands)
-            copyRect(frame.image(), screen, r);
+            test::copyRect(frame.image(), screen, r);
         QCOMPARE(firstDifference(screen, frame.image()), QString());
     }
 }

@@ -1,4 +1,5 @@
 #include "graph/CompactFrame.h"
+#include "graph/DirectSurface.h"
 #include "graph/PlotRender.h"
 #include "graph/SampleValues.h"
 #include "support/PlotFrames.h"
@@ -19,6 +20,8 @@ private slots:
     void bothPathsShowTheSamePixels();
     void linesBesideAnErasedOneKeepTheirPixels_data();
     void linesBesideAnErasedOneKeepTheirPixels();
+    void aRepaintCoversEveryPixelQtShows_data();
+    void aRepaintCoversEveryPixelQtShows();
 };
 
 void tst_present::bothPathsShowTheSamePixels_data() {
@@ -130,6 +133,37 @@ void tst_present::linesBesideAnErasedOneKeepTheirPixels() {
                                           frame.image().rect()),
                              ordinaryFrame(model, g)),
              QString());
+}
+
+void tst_present::aRepaintCoversEveryPixelQtShows_data() {
+    QTest::addColumn<QRect>("logical");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("at 1") << QRect(3, 4, 5, 6) << 1.0;
+    // Device columns 2.5 to 5: Qt shows 3 and 4, the rectangle touches 2 to 4.
+    QTest::newRow("at 1.25") << QRect(2, 0, 2, 1) << 1.25;
+    // Device pixels 1.5 to 3: Qt shows 2, the rectangle touches 1 and 2.
+    QTest::newRow("one pixel at 1.5") << QRect(1, 1, 1, 1) << 1.5;
+    QTest::newRow("at 1.5") << QRect(7, 3, 11, 9) << 1.5;
+    QTest::newRow("at 2") << QRect(3, 5, 7, 2) << 2.0;
+}
+
+// Frames sent past Qt leave its own copy of the window behind: a repaint that left out a
+// device pixel Qt puts on the screen would show that copy there. Qt shows the paint of a
+// logical rectangle as this scaling of its region rounds it.
+void tst_present::aRepaintCoversEveryPixelQtShows() {
+    QFETCH(QRect, logical);
+    QFETCH(double, ratio);
+    const QSize deviceSize(1000, 1000);
+    const QRect painted = deviceRect(logical, ratio, deviceSize);
+    const QRect shown = QTransform::fromScale(ratio, ratio).map(QRegion(logical)).boundingRect();
+    QVERIFY(painted.contains(shown));
+    // And every pixel the rectangle touches, for the frames that go past Qt.
+    const QRectF touched(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
+                         logical.height() * ratio);
+    QVERIFY(QRectF(painted).contains(touched));
+    // Never past the surface.
+    QCOMPARE(deviceRect(QRect(QPoint(0, 0), deviceSize / ratio + QSize(1, 1)), ratio, deviceSize),
+             QRect(QPoint(0, 0), deviceSize));
 }
 
 QTEST_MAIN(tst_present)

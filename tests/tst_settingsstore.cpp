@@ -1,3 +1,5 @@
+#include "support/IniDocumentParts.h"
+#include "support/SettingKeyTable.h"
 #include "support/TestSupport.h"
 
 #include "settings/IniDocument.h"
@@ -833,9 +835,9 @@ void tst_settingsstore::severalEditsInOnePass() {
         oneByOne.setValue(change.section, change.key, change.text);
 
     IniDocument together(before);
-    QCOMPARE(together.parses(), 1);
+    QCOMPARE(test::IniDocumentParts::parses(together), 1);
     together.setValues(changes);
-    QCOMPARE(together.parses(), 2);
+    QCOMPARE(test::IniDocumentParts::parses(together), 2);
     QCOMPARE(together.bytes(), after.isEmpty() ? oneByOne.bytes() : after);
     for (const auto& change : changes)
         QCOMPARE(together.value(change.section, change.key), std::optional(change.text));

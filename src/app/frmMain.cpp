@@ -165,17 +165,6 @@ void frmMain::buildPlotLabels() {
     }
 }
 
-void frmMain::placeStartupButtons() {
-    const std::array<QPushButton*, 3> buttons{Command3, Command2, Command1};
-    const std::array<double, 3> lefts{2640, 3840, 5040};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        QRect geometry = buttons[i]->geometry();
-        geometry.moveLeft(twips::toPixels(lefts[i]));
-        geometry.setWidth(twips::toPixels(1095));
-        buttons[i]->setGeometry(geometry);
-    }
-}
-
 // ---- layout ---------------------------------------------------------------------------
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -124,7 +124,6 @@ private:
     QString traceTip(int series) const;
     void buildLabelStrip();
     void buildPlotLabels();
-    void placeStartupButtons();
     void LayOutPlot();
     void applyLayout(const PlotLayout& layout);
     void FollowTraceLabels();

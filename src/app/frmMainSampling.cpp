@@ -39,7 +39,6 @@ void frmMain::Form_Load() {
 
     HideAllTraces(PlotArea->model());
     RestorePlacement();
-    placeStartupButtons();
     settingsWindow().RestoreOptions();
     showSplash();
 }

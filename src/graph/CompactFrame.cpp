@@ -12,10 +12,6 @@ namespace corvalo {
 
 namespace {
 
-QRgb toPixel(ColorValue colour) {
-    return toQColor(colour).rgb();
-}
-
 // A compact picture of `size`; one of a large window in pages of its own, which go back to
 // the system when the window becomes smaller again.
 QImage compactImage(QSize size) {
@@ -40,10 +36,10 @@ ColourTable compactColourTable(const PlotModel& model, QRgb border) {
             table[i] = border;
             continue;
         }
-        QRgb pixel = toPixel(i & compact::kGrid ? model.gridColour : model.background);
+        QRgb pixel = toRgb(i & compact::kGrid ? model.gridColour : model.background);
         for (int s = 0; s < kSeriesCount; ++s)
             if (i & compact::traceBit(s))
-                pixel |= toPixel(model.traces[s].colour);
+                pixel |= toRgb(model.traces[s].colour);
         table[i] = pixel;
     }
     return table;
@@ -365,12 +361,6 @@ QImage compactToRgb(const QImage& frame, const ColourTable& table, const QRect& 
         compactToRgb(frame, table, QRect(rect.left(), rect.top() + y, rect.width(), 1),
                      reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
     return image;
-}
-
-void copyRect(const QImage& from, QImage& to, const QRect& rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + rect.left(), from.constScanLine(y) + rect.left(),
-                    rect.width());
 }
 
 } // namespace corvalo

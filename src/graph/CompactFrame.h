@@ -136,7 +136,4 @@ void compactToRgb(const QImage& compactFrame, const ColourTable& table, const QR
 // The same as an image.
 QImage compactToRgb(const QImage& compactFrame, const ColourTable& table, const QRect& rect);
 
-// Copies `rect` of one compact frame into another of the same size.
-void copyRect(const QImage& from, QImage& to, const QRect& rect);
-
 } // namespace corvalo

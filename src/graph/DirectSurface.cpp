@@ -3,12 +3,24 @@
 #include "graph/X11Present.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QWindow>
+
+#include <cmath>
 
 namespace corvalo {
 
-DirectSurface::DirectSurface(QWidget* parent, const char* what, Owner owner)
-    : QWidget(parent), what_(what), owner_(std::move(owner)) {
+QRect deviceRect(const QRect& logical, double ratio, QSize deviceSize) {
+    const auto down = [ratio](int x) { return static_cast<int>(std::floor(x * ratio)); };
+    const auto up = [ratio](int x) { return static_cast<int>(std::ceil(x * ratio)); };
+    const QRect device(
+        QPoint(down(logical.left()), down(logical.top())),
+        QPoint(up(logical.left() + logical.width()) - 1, up(logical.top() + logical.height()) - 1));
+    return device.intersected(QRect(QPoint(0, 0), deviceSize));
+}
+
+DirectSurface::DirectSurface(QWidget* parent, const char* what, Paint paint)
+    : QWidget(parent), what_(what), paint_(std::move(paint)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -38,14 +50,30 @@ X11Presenter* DirectSurface::presenter() {
     return x11_ && !x11_->failed() ? x11_.get() : nullptr;
 }
 
+QSize DirectSurface::deviceSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+QRect DirectSurface::toDevice(const QRect& logical) const {
+    return deviceRect(logical, devicePixelRatioF(), deviceSize());
+}
+
+bool DirectSurface::paintedWhole() const {
+    return paintedSize_.isValid() && paintedSize_ == deviceSize();
+}
+
 void DirectSurface::dropPresenter() {
     x11_.reset();
-    owner_.forgetScreen();
+    paintedSize_ = QSize();
     update();
 }
 
 void DirectSurface::paintEvent(QPaintEvent* event) {
-    owner_.paint(event);
+    // Marked once the owner has painted, which asks whether this paint is the first whole one.
+    const bool whole = event->rect().contains(rect());
+    paint_(event);
+    if (whole)
+        paintedSize_ = deviceSize();
 }
 
 bool DirectSurface::event(QEvent* event) {
@@ -53,7 +81,7 @@ bool DirectSurface::event(QEvent* event) {
         // A new native window: find out afresh whether pixels can go to it.
         x11_.reset();
         tried_ = false;
-        owner_.forgetScreen();
+        paintedSize_ = QSize();
         if (testAttribute(Qt::WA_NativeWindow))
             keepOutOfWindowSearches(internalWinId());
     }

@@ -66,6 +66,9 @@ constexpr std::int64_t kNotTaken = std::numeric_limits<std::int64_t>::min();
 // Now on the clock that sample times are kept on: milliseconds, monotonic.
 std::int64_t sampleClockMs();
 
+// The grid's grey before any option is applied.
+constexpr ColorValue kDesignGridColour = 0x00404040;
+
 // Everything the plot shows: the sample histories, the trace segments and the grid. Kept
 // apart from any widget so that the sampling arithmetic can be tested directly.
 struct PlotModel {
@@ -84,7 +87,7 @@ struct PlotModel {
     std::array<GridLine, kVerticalGridLines> gridV{};
     std::array<GridLine, kHorizontalGridLines> gridH{};
     bool gridVisible = true;
-    ColorValue gridColour = 0x00404040;
+    ColorValue gridColour = kDesignGridColour;
     int gridWidth = 1;
 
     ColorValue background = 0x00000000;

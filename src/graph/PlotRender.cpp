@@ -8,14 +8,6 @@
 
 namespace corvalo {
 
-namespace {
-
-std::uint32_t toPixel(ColorValue colour) {
-    return toQColor(colour).rgb();
-}
-
-} // namespace
-
 FrameGeometry plotFrameGeometry(QSize logicalSize, double devicePixelRatio) {
     const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     FrameGeometry geometry;
@@ -30,9 +22,9 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
     if (image.size() != g.size || image.format() != QImage::Format_RGB32)
         image = QImage(g.size, QImage::Format_RGB32);
     PixelCanvas canvas(image);
-    canvas.fill(toPixel(model.background));
+    canvas.fill(toRgb(model.background));
     if (model.gridVisible) {
-        const std::uint32_t pixel = toPixel(model.gridColour);
+        const std::uint32_t pixel = toRgb(model.gridColour);
         auto draw = [&](const GridLine& l) {
             canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), model.gridWidth, pixel,
                             PixelCanvas::Mode::Copy);
@@ -40,10 +32,12 @@ void renderPlot(const PlotModel& model, const FrameGeometry& g, QRgb border, QIm
         std::for_each(model.gridV.begin(), model.gridV.end(), draw);
         std::for_each(model.gridH.begin(), model.gridH.end(), draw);
     }
-    // Back to front, so that the CPU trace is the one in front.
+    // Merged into what lies beneath: where traces cross, or cross the grid, the pixel holds
+    // the bitwise OR of their colours, as the compact frame's colour table gives it. No trace
+    // is in front, and the order they are drawn in changes no pixel.
     for (int s = kSeriesCount - 1; s >= 0; --s) {
         const Trace& trace = model.traces[s];
-        const std::uint32_t pixel = toPixel(trace.colour);
+        const std::uint32_t pixel = toRgb(trace.colour);
         for (const LineSegment& l : trace.segments)
             if (isDrawn(l))
                 canvas.drawLine(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2), trace.width, pixel,

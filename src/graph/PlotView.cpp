@@ -42,10 +42,8 @@ bool tickPresents(qint64 sinceLastMs, int periodMs, int intervalMs) {
 }
 
 PlotView::PlotView(QWidget* parent)
-    : QWidget(parent),
-      surface_(new DirectSurface(
-          this, "the plot",
-          {[this](QPaintEvent* event) { paintSurface(event); }, [this] { forgetScreen(); }})) {
+    : QWidget(parent), surface_(new DirectSurface(
+                           this, "the plot", [this](QPaintEvent* event) { paintSurface(event); })) {
     // Pointer moves reach the view, as they would without a window of the surface's own:
     // taken there only to be passed on.
     surface_->setMouseTracking(true);
@@ -123,12 +121,12 @@ bool PlotView::presentDirectly() {
     if (!x11)
         return false;
 
-    const FrameGeometry g = deviceGeometry();
-    if (presentedSize_ != g.size) {
+    if (!surface_->paintedWhole()) {
         // Nothing of this size is on the screen yet: Qt's paint puts the first frame there.
         surface_->update();
         return true;
     }
+    const FrameGeometry g = deviceGeometry();
     frame_.update(model_, g);
     const ColourTable& table = colourTables_.tableFor(model_, borderPixel());
     std::vector<QRect> rects;
@@ -161,11 +159,6 @@ bool PlotView::presentDirectly() {
     return true;
 }
 
-void PlotView::forgetScreen() {
-    presentedSize_ = QSize();
-    unsent_ = FrameBands();
-}
-
 void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     surface_->setGeometry(rect());
@@ -186,21 +179,15 @@ void PlotView::paintSurface(QPaintEvent* event) {
         return;
     }
     // Frames reach this window past Qt, which repaints it from the frame: what the screen
-    // showed last, or newer where a frame waits to be sent. A new size starts from the model,
-    // and Qt paints the whole window.
-    if (presentedSize_ != g.size) {
+    // showed last, or newer where a frame waits to be sent. Until Qt has painted the window
+    // whole at this size, it starts from the model; frames held back are in what it paints.
+    if (!surface_->paintedWhole()) {
         frame_.update(model_, g);
-        presentedSize_ = g.size;
         presentedTable_ = compactColourTable(model_, borderPixel());
         unsent_.clear();
     }
     const QImage& shown = frame_.image();
-    const QRectF logical = event->region().boundingRect();
-    const QRect device = QRect(QPoint(static_cast<int>(logical.left() * ratio),
-                                      static_cast<int>(logical.top() * ratio)),
-                               QPoint(static_cast<int>(std::ceil(logical.right() * ratio)) + 1,
-                                      static_cast<int>(std::ceil(logical.bottom() * ratio)) + 1))
-                             .intersected(shown.rect());
+    const QRect device = surface_->toDevice(event->rect()).intersected(shown.rect());
     if (device.isEmpty())
         return;
     // A few rows at a time: an expose of a large plot then needs no picture of its size.

@@ -67,7 +67,6 @@ private:
 
     void present();
     bool presentDirectly();
-    void forgetScreen();
     void updateInterior();
     FrameGeometry deviceGeometry() const;
     QRgb borderPixel() const;
@@ -90,7 +89,6 @@ private:
     // The direct path: the frame as drawn now, which the screen shows but where a frame
     // held back by a full connection waits in unsent_.
     CompactFrame frame_;
-    QSize presentedSize_;
     ColourTable presentedTable_{};
     ColourTableCache colourTables_;
     FrameBands unsent_;

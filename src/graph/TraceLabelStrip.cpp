@@ -171,8 +171,7 @@ std::vector<QRect> labelMoveArea(const QRect& before, const QRect& after, const 
 TraceLabelStrip::TraceLabelStrip(QWidget* parent)
     : QWidget(parent),
       surface_(new DirectSurface(this, "the label strip",
-                                 {[this](QPaintEvent* event) { paintSurface(event); },
-                                  [this] { paintedSize_ = QSize(); }})) {
+                                 [this](QPaintEvent* event) { paintSurface(event); })) {
     static const bool accessibleInstalled = (QAccessible::installFactory(stripAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -274,15 +273,6 @@ double TraceLabelStrip::ratio() const {
     return surface_->devicePixelRatioF();
 }
 
-QRect TraceLabelStrip::toDevice(const QRect& logical) const {
-    const double r = ratio();
-    const QRect device(QPoint(static_cast<int>(std::floor(logical.left() * r)),
-                              static_cast<int>(std::floor(logical.top() * r))),
-                       QPoint(static_cast<int>(std::ceil((logical.right() + 1) * r)) - 1,
-                              static_cast<int>(std::ceil((logical.bottom() + 1) * r)) - 1));
-    return device.intersected(QRect(QPoint(0, 0), (QSizeF(size()) * r).toSize()));
-}
-
 const QImage& TraceLabelStrip::picture(int series) {
     const double r = ratio();
     if (r != pictureRatio_) {
@@ -336,14 +326,13 @@ bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
     X11Presenter* x11 = surface_->presenter();
     if (!x11 || !surface_->isVisible())
         return false;
-    const QSize deviceSize = (QSizeF(size()) * ratio()).toSize();
     // Nothing of this size is on the screen yet: Qt's paint puts it there whole.
-    if (paintedSize_ != deviceSize)
+    if (!surface_->paintedWhole())
         return false;
     std::vector<X11Presenter::RgbPiece> pieces;
     std::vector<QRect> deviceRects;
     for (const QRect& r : area) {
-        const QRect device = toDevice(r);
+        const QRect device = surface_->toDevice(r);
         if (device.isEmpty())
             continue;
         deviceRects.push_back(device);
@@ -360,11 +349,9 @@ bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
 
 void TraceLabelStrip::paintSurface(QPaintEvent* event) {
     const double r = ratio();
-    const QRect device = toDevice(event->rect());
+    const QRect device = surface_->toDevice(event->rect());
     if (device.isEmpty())
         return;
-    if (event->rect().contains(rect()))
-        paintedSize_ = (QSizeF(size()) * r).toSize();
     QImage part = composed(device);
     part.setDevicePixelRatio(r);
     QPainter painter(surface_);

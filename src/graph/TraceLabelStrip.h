@@ -93,7 +93,6 @@ private:
     void redraw(const std::vector<QRect>& area);
     bool redrawDirectly(const std::vector<QRect>& area);
     double ratio() const;
-    QRect toDevice(const QRect& logical) const;
     QImage composed(const QRect& deviceArea);
     const QImage& picture(int series);
 
@@ -102,8 +101,6 @@ private:
     std::function<QString(int)> tipText_;
     DirectSurface* surface_ = nullptr;
     double pictureRatio_ = 0; // the pixel ratio the pictures were drawn at
-
-    QSize paintedSize_; // the device size Qt last painted whole on the native window
 };
 
 } // namespace corvalo

@@ -11,6 +11,10 @@
 
 namespace corvalo {
 
+namespace test {
+class IniDocumentParts;
+}
+
 // One INI file in memory, in the format QSettings reads and writes, kept as the bytes it was
 // read from. The only bytes it ever changes are the entries of the keys it is told to set; every
 // other byte (comments, blank lines, other sections and keys, lines no reader can make sense
@@ -46,10 +50,11 @@ public:
     void setValues(const std::vector<Change>& changes);
 
     const QByteArray& bytes() const { return bytes_; }
-    // How often the bytes were parsed, since this document was first read.
-    int parses() const { return parses_; }
 
 private:
+    // Tests count the parses.
+    friend class test::IniDocumentParts;
+
     struct Entry {
         qsizetype start = 0;
         qsizetype end = 0;     // one past its last byte
@@ -87,7 +92,7 @@ private:
     QByteArray bytes_;
     std::vector<Entry> entries_;
     std::vector<QString> sections_; // decoded names, one per distinct section
-    int parses_ = 0;
+    int parses_ = 0; // how often the bytes were parsed, since the document was first read
 };
 
 } // namespace corvalo

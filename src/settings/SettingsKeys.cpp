@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
 namespace corvalo::keys {
 namespace {
@@ -69,6 +70,7 @@ const SettingKey& seriesKey(int series, std::size_t offset) {
 
 } // namespace
 
+// The whole table, for the tests that check it (declared in their SettingKeyTable.h).
 std::span<const SettingKey> allKeys() {
     return kKeys;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <span>
-
 namespace corvalo {
 
 // How a key's value is turned into text and back (see ValueForms.h).
@@ -19,13 +17,6 @@ struct SettingKey {
 // Every key the program reads or writes, each defined once. Readers and writers take section,
 // key, form and default from here and from nowhere else.
 namespace keys {
-
-// All 23 keys: the 15 display options, then the main window's placement, then the settings
-// window's placement.
-std::span<const SettingKey> allKeys();
-
-// The 15 display options, in the order they are saved and loaded.
-std::span<const SettingKey> optionKeys();
 
 // Per trace; series 0 CPU, 1 physical memory, 2 virtual memory.
 const SettingKey& enable(int series);

@@ -34,7 +34,8 @@ bool isPlainName(QStringView name) {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
 }
 
-bool names(const SettingKey& key, QStringView section, QStringView name) {
+// Whether `section` and `name` address `key`.
+bool isKey(const SettingKey& key, QStringView section, QStringView name) {
     return section == QLatin1String(key.section) && name == QLatin1String(key.key);
 }
 
@@ -214,7 +215,7 @@ std::vector<SettingsStore::Change> SettingsStore::standingWrites() const {
 
 void SettingsStore::forgetPlacement(QStringView section, QStringView key) {
     std::erase_if(placements_,
-                  [&](const auto& known) { return names(*known.first, section, key); });
+                  [&](const auto& known) { return isKey(*known.first, section, key); });
 }
 
 void SettingsStore::scheduleFlush(int delayMs) {

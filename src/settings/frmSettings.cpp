@@ -37,7 +37,6 @@ namespace corvalo {
 namespace {
 
 constexpr ColorValue kReadoutBlue = 0x00FF0000;
-constexpr ColorValue kDesignGreyColour = 0x00404040;
 constexpr int kSpinnerPositions = 10;
 
 QLineEdit* makeWidthBox(QWidget* parent, double left, double top) {
@@ -310,14 +309,15 @@ void frmSettings::buildGridFrame() {
     Check2 = new QCheckBox(tr("Show"), frame);
     Check2->setChecked(true);
     placeCheckBox(Check2, 120, 240, 855, 1185);
-    Swatch4 = new ColorSwatch(kDesignGreyColour, frame);
+    Swatch4 = new ColorSwatch(kDesignGridColour, frame);
     placeRect(Swatch4, 1200, 240, 200, 285);
     Text4 = makeWidthBox(frame, 1395, 240);
     VScroll4 = makeSpinner(frame, 1560, 210);
 }
 
 void frmSettings::buildWindowControls() {
-    Swatch5 = new ColorSwatch(kDesignGreyColour, this);
+    // Grey like the grid's until the options are loaded, as the form is drawn.
+    Swatch5 = new ColorSwatch(kDesignGridColour, this);
     placeRect(Swatch5, 2160, 2240, 200, 285);
     lblvmem[7] = makeLabel(this, tr("Background Color"), windowFont());
     placeAt(lblvmem[7], 2400, 2250);

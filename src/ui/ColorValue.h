@@ -18,6 +18,11 @@ inline QColor toQColor(ColorValue value) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
+// The colour as an opaque pixel of an RGB32 picture.
+inline QRgb toRgb(ColorValue value) {
+    return toQColor(value).rgb();
+}
+
 inline ColorValue fromQColor(const QColor& colour) {
     return makeColorValue(colour.red(), colour.green(), colour.blue());
 }

@@ -69,4 +69,12 @@ inline QImage ordinaryFrame(const PlotModel& model, const FrameGeometry& g,
     return image;
 }
 
+// Copies `rect` of one compact frame into another of the same size: what a screen that was
+// sent those bands of the frame holds.
+inline void copyRect(const QImage& from, QImage& to, const QRect& rect) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + rect.left(), from.constScanLine(y) + rect.left(),
+                    static_cast<std::size_t>(rect.width()));
+}
+
 } // namespace corvalo::test
