@@ -20,7 +20,8 @@
 #   bench/process-cpu.sh [PROGRAM [FLOOR]]      (build/corvalo, build/bench/corvalo_floor)
 # Environment: ROUNDS (5), ROUND_SECONDS (15), CASES ("1000 100 10"), SIZES ("1000 100"),
 # SCREENS ("1920x1080 3840x2160 7680x4320"), PATTERN (bench/load-pattern.txt),
-# STRESS_WORKERS (2). Anything else (QT_XCB_NO_MITSHM, QT_SCALE_FACTOR) reaches Corvalo as it
+# STRESS_WORKERS (2), BASELINE (another build of Corvalo, run on the moving pattern at the default
+# size in the same rounds and compared with PROGRAM: "baseline" rows). Anything else (QT_XCB_NO_MITSHM, QT_SCALE_FACTOR) reaches Corvalo as it
 # is. Installs Xvfb, openbox, xdotool, x11-utils, xosview and xfonts-base when missing.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -33,6 +34,7 @@ sizes=${SIZES:-"1000 100"}
 screens=${SCREENS:-"1920x1080 3840x2160 7680x4320"}
 pattern=$(realpath "${PATTERN:-$here/load-pattern.txt}")
 stress_workers=${STRESS_WORKERS:-2}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 [ -x "$floor" ] || { echo "no floor program at $floor (build the target corvalo_floor)" >&2; exit 1; }
 
 missing=()
@@ -55,6 +57,7 @@ sync
 work=$(mktemp -d)
 pids=()
 stop_all() {
+    [ ${#pids[@]} -gt 0 ] || return 0
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait "${pids[@]}" 2>/dev/null || true
     pids=()
@@ -63,8 +66,10 @@ stress_pid=''
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
     stop_all
-    [ -z "$stress_pid" ] || kill "$stress_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    if [ -n "$stress_pid" ]; then
+        kill "$stress_pid" 2>/dev/null || true
+        wait "$stress_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -90,14 +95,15 @@ start_tree() {
     for _ in $(seq 50); do [ -s "$tree/meminfo" ] && break; sleep 0.1; done
 }
 
-# Starts Corvalo on a server of the given size reading the given tree; sets client and server.
+# Starts Corvalo (or the given build of it) on a server of the given size reading the given
+# tree; sets client and server.
 start_corvalo() {
-    local screen=$1 root=$2 home=$work/home.$RANDOM
+    local screen=$1 root=$2 binary=${3:-$program} home=$work/home.$RANDOM
     start_server "$screen"
     mkdir -p "$home/Corvalo"
     printf '[Graph]\nRefreshRate=%s\n' "$period" >"$home/Corvalo/Corvalo.conf"
     DISPLAY=$display XDG_CONFIG_HOME=$home CORVALO_PROC_ROOT=$root \
-        "$program" >"$home/log" 2>&1 &
+        "$binary" >"$home/log" 2>&1 &
     client=$!
     server=$server_pid
     pids+=("$client")
@@ -152,6 +158,10 @@ for period in $cases; do
     names+=("$period ms moving") clients+=("$client") servers+=("$server")
     start_corvalo 1280x800 "$held"
     names+=("$period ms flat") clients+=("$client") servers+=("$server")
+    if [ -n "$baseline" ]; then
+        start_corvalo 1280x800 "$moving" "$baseline"
+        names+=("$period ms baseline") clients+=("$client") servers+=("$server")
+    fi
     start_server 1280x800
     DISPLAY=$display xosview -xrm "xosview*samplesPerSec: $((1000 / period))" >/dev/null 2>&1 &
     pids+=("$!")
@@ -197,15 +207,19 @@ for period in $cases; do
     done
     percent() { awk -v c="$1" '{print 100 * $c / 1e9 / '"$round_seconds"'}' "$work/rounds" | median; }
     ratio() { awk -v a="$1" -v b="$2" '$b > 0 {print $a / $b}' "$work/rounds" | spread; }
+    peer=3
+    [ -z "$baseline" ] || peer=4
     for i in "${!clients[@]}"; do
         column=$((i + 1)) ratios=''
         case ${names[i]} in
-        *moving | *flat) ratios="$(ratio "$column" 3) xosview, $(ratio "$column" 4) floor" ;;
+        *moving | *flat | *baseline)
+            ratios="$(ratio "$column" "$peer") xosview, $(ratio "$column" $((peer + 1))) floor" ;;
         *max*) ratios="$(ratio "$column" 1) the default size" ;;
         esac
         printf '%-22s %9.3f%%  %-42s %s kB\n' "${names[i]}" "$(percent "$column")" "$ratios" \
             "$(private_kib "${clients[i]}")"
     done
+    [ -z "$baseline" ] || echo "$period ms moving / baseline: $(ratio 1 3)"
     sort -g "$work/load" | awk '{v[NR] = $1} END {printf "load average %s-%s\n\n", v[1], v[NR]}'
     stop_all
 done
