@@ -18,7 +18,7 @@
 # the per-round ratios (median, lowest-highest), private memory (Private_Dirty), and the load
 # average over the rounds.
 #   bench/process-cpu.sh [PROGRAM [FLOOR]]      (build/corvalo, build/bench/corvalo_floor)
-# Environment: ROUNDS (5), ROUND_SECONDS (15), CASES ("1000 100 10"), SIZES ("1000 100"),
+# Environment: ROUNDS (5), ROUND_SECONDS (15), CASES ("1000 100 10"), SIZES ("1000 100"; empty: none),
 # SCREENS ("1920x1080 3840x2160 7680x4320"), PATTERN (bench/load-pattern.txt),
 # STRESS_WORKERS (2), BASELINE (another build of Corvalo, run on the moving pattern at the default
 # size in the same rounds and compared with PROGRAM: "baseline" rows). Anything else (QT_XCB_NO_MITSHM, QT_SCALE_FACTOR) reaches Corvalo as it
@@ -30,8 +30,8 @@ floor=$(realpath "${2:-$(dirname "$program")/bench/corvalo_floor}")
 rounds=${ROUNDS:-5}
 round_seconds=${ROUND_SECONDS:-15}
 cases=${CASES:-"1000 100 10"}
-sizes=${SIZES:-"1000 100"}
-screens=${SCREENS:-"1920x1080 3840x2160 7680x4320"}
+sizes=${SIZES-"1000 100"}
+screens=${SCREENS-"1920x1080 3840x2160 7680x4320"}
 pattern=$(realpath "${PATTERN:-$here/load-pattern.txt}")
 stress_workers=${STRESS_WORKERS:-2}
 baseline=${BASELINE:+$(realpath "$BASELINE")}
