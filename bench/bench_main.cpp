@@ -19,6 +19,7 @@
 
 #include "../tests/support/MainWindowParts.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +101,7 @@ private slots:
     void frame_data();
     void frame();
     void presentOnScreen();
+    void cpuReading_data();
     void cpuReading();
     void memoryRead();
 
@@ -111,7 +113,8 @@ private:
 };
 
 void bench_corvalo::initTestCase() {
-    platform_ = std::make_unique<LinuxPlatform>();
+    // The machine the program would read: a tree named by CORVALO_PROC_ROOT, or /proc.
+    platform_ = std::make_unique<LinuxPlatform>(LinuxPlatform::procRootFromEnvironment());
     store_ = std::make_unique<SettingsStore>(dir_.filePath(QStringLiteral("Corvalo.conf")));
     main_ = std::make_unique<frmMain>(*platform_, *store_);
     main_->setProcessEnder([] {});
@@ -213,9 +216,49 @@ void bench_corvalo::presentOnScreen() {
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
 }
 
+namespace {
+
+// A /proc tree whose stat lists `processors` processors, laid out as the kernel's: counters of
+// a machine up for some weeks, then the long interrupt line and the rest.
+void writeStatTree(const QString& root, int processors) {
+    QFile file(root + QStringLiteral("/stat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text = "cpu  " + QByteArray::number(2345678LL * processors) + " 1234 " +
+                      QByteArray::number(1234567LL * processors) + ' ' +
+                      QByteArray::number(98765432LL * processors) + " 123456 0 23456 0 0 0\n";
+    for (int i = 0; i < processors; ++i)
+        text += "cpu" + QByteArray::number(i) + ' ' + QByteArray::number(2345678 + i) +
+                " 12 1234567 98765432 1234 0 234 0 0 0\n";
+    text += "intr 123456789" + QByteArray(" 0").repeated(1200) + "\nctxt 987654321\n";
+    text += "btime 1790000000\nprocesses 123456\nprocs_running 2\nprocs_blocked 0\n";
+    text += "softirq 1 2 3 4 5 6 7 8 9 10 11\n";
+    QCOMPARE(file.write(text), qint64(text.size()));
+}
+
+} // namespace
+
+void bench_corvalo::cpuReading_data() {
+    QTest::addColumn<int>("processors");
+    QTest::newRow("this machine") << 0;
+    for (const int processors : {1, 16, 256, 1024})
+        QTest::newRow(QByteArray::number(processors) +
+                      (processors == 1 ? " processor" : " processors"))
+            << processors;
+}
+
 void bench_corvalo::cpuReading() {
-    clsCPUUsageNT meter(*platform_);
+    QFETCH(int, processors);
+    QTemporaryDir tree;
+    std::unique_ptr<LinuxPlatform> generated;
+    if (processors > 0) {
+        writeStatTree(tree.path(), processors);
+        generated = std::make_unique<LinuxPlatform>(tree.path().toStdString());
+    }
+    Platform& platform = generated ? *generated : *platform_;
+    clsCPUUsageNT meter(platform);
     meter.Initialize();
+    CpuCounters counters;
+    QVERIFY(platform.queryCpuCounters(counters));
     QBENCHMARK {
         meter.Query();
     }

@@ -4,23 +4,37 @@
 # wake-ups, /proc reads and one column of pixels a tick on plain xcb, the least such a
 # monitor can cost here). Each program runs on an X server of its own (Xvfb with openbox), so
 # that the servers' work is told apart; the CPU time of each program and its server is read
-# from schedstat over rounds of a fixed wall time, the three in the same rounds. Printed: the
-# medians of the rounds, the per-round ratios Corvalo/xosview and Corvalo/floor (median and
-# spread, lowest to highest), and each program's private memory (Private_Dirty).
+# from schedstat over rounds of a fixed wall time, all of a case's programs in the same rounds.
+#
+# The CPU figure moves, as on a machine in use: Corvalo reads a /proc tree (CORVALO_PROC_ROOT)
+# into which bench/proc-replay.py plays a recorded CPU and memory pattern (PATTERN); xosview
+# and the floor program read the real /proc, and the same pattern is played onto the real
+# machine for all alike as busy workers (STRESS_WORKERS of them, 0 for none). Beside it a
+# second Corvalo reads a tree held flat (50 % busy, memory unchanged): the "flat" rows.
+#
+# Each case is a sampling period in ms; at the periods in SIZES Corvalo also runs maximised on
+# screens of each size in SCREENS, compared with the default size in the same rounds. Printed
+# per case: each program's client + X server as a share of one core (median of the rounds),
+# the per-round ratios (median, lowest-highest), private memory (Private_Dirty), and the load
+# average over the rounds.
 #   bench/process-cpu.sh [PROGRAM [FLOOR]]      (build/corvalo, build/bench/corvalo_floor)
-# Environment: ROUNDS (5), ROUND_SECONDS (20), CASES ("1000 100 100max 100jump"). A case is a
-# period in ms; "max" runs Corvalo maximised on a 7680x4320 screen (and the floor in a window
-# of that size); "jump" gives Corvalo a CPU figure that jumps between 0 and 100 % at every
-# sample, from a /proc tree (CORVALO_PROC_ROOT) whose stat file is rewritten in place after
-# each read. Anything else in the environment (QT_XCB_NO_MITSHM, QT_SCALE_FACTOR) reaches
-# Corvalo as it is. Installs Xvfb, openbox, xdotool, x11-utils, xosview and xfonts-base
-# (Debian packages) when missing.
+# Environment: ROUNDS (5), ROUND_SECONDS (15), CASES ("1000 100 10"), SIZES ("1000 100"; empty: none),
+# SCREENS ("1920x1080 3840x2160 7680x4320"), PATTERN (bench/load-pattern.txt),
+# STRESS_WORKERS (2), BASELINE (another build of Corvalo, run on the moving pattern at the default
+# size in the same rounds and compared with PROGRAM: "baseline" rows). Anything else (QT_XCB_NO_MITSHM, QT_SCALE_FACTOR) reaches Corvalo as it
+# is. Installs Xvfb, openbox, xdotool, x11-utils, xosview and xfonts-base when missing.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 program=$(realpath "${1:-build/corvalo}")
 floor=$(realpath "${2:-$(dirname "$program")/bench/corvalo_floor}")
 rounds=${ROUNDS:-5}
-round_seconds=${ROUND_SECONDS:-20}
-cases=${CASES:-"1000 100 100max 100jump"}
+round_seconds=${ROUND_SECONDS:-15}
+cases=${CASES:-"1000 100 10"}
+sizes=${SIZES-"1000 100"}
+screens=${SCREENS-"1920x1080 3840x2160 7680x4320"}
+pattern=$(realpath "${PATTERN:-$here/load-pattern.txt}")
+stress_workers=${STRESS_WORKERS:-2}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 [ -x "$floor" ] || { echo "no floor program at $floor (build the target corvalo_floor)" >&2; exit 1; }
 
 missing=()
@@ -43,13 +57,19 @@ sync
 work=$(mktemp -d)
 pids=()
 stop_all() {
+    [ ${#pids[@]} -gt 0 ] || return 0
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
     pids=()
 }
+stress_pid=''
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
     stop_all
+    if [ -n "$stress_pid" ]; then
+        kill "$stress_pid" 2>/dev/null || true
+        wait "$stress_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,7 +77,7 @@ trap cleanup EXIT
 # Starts an X server of the given size with a window manager; sets server_pid and display.
 start_server() {
     local fifo=$work/display.$RANDOM
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     server_pid=$!
     pids+=("$server_pid")
     for _ in $(seq 50); do [ -s "$fifo" ] && break; sleep 0.1; done
@@ -67,47 +87,43 @@ start_server() {
     sleep 0.5
 }
 
-# A /proc tree for Corvalo whose CPU figure jumps: after every `per` reads of its stat file
-# the file is rewritten in place (same length), all the new time either busy or idle in turn.
-# Memory figures are copied once. Sets writer_pid.
-start_jumping_proc() {
-    local root=$1 per=$2
-    mkdir -p "$root/self"
-    cp /proc/meminfo /proc/cpuinfo "$root/"
-    cp /proc/self/statm "$root/self/statm"
-    python3 - "$root/stat" "$per" "$(nproc)" <<'EOF' &
-import ctypes, os, sys
-path, per, cpus = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-libc = ctypes.CDLL(None, use_errno=True)
-busy = idle = 10**12  # keeps every number the same length for years of rewrites
-def write(step):
-    global busy, idle
-    if step % 2: busy += 100 * cpus
-    else: idle += 100 * cpus
-    line = lambda name, n: f"{name} {busy // n} 0 0 {idle // n} 0 0 0 0 0 0\n"
-    text = line("cpu ", 1) + "".join(line(f"cpu{i}", cpus) for i in range(cpus))
-    text += "intr 0\nctxt 0\nbtime 0\nprocesses 1\nprocs_running 1\nprocs_blocked 0\n"
-    with open(path, "r+" if os.path.exists(path) else "w") as f:
-        f.write(text)
-        f.truncate()
-write(0)
-fd = libc.inotify_init()
-libc.inotify_add_watch(fd, path.encode(), 0x1)  # IN_ACCESS
-reads, step = 0, 0
-while True:
-    os.read(fd, 4096)  # one or more reads of the file, merged
-    reads += 1
-    if reads % per == 0:
-        step += 1
-        write(step)
-EOF
-    writer_pid=$!
-    pids+=("$writer_pid")
-    for _ in $(seq 50); do [ -s "$root/stat" ] && break; sleep 0.1; done
+# Plays a pattern into a new /proc tree; sets tree to its path.
+start_tree() {
+    tree=$work/proc.$RANDOM
+    python3 "$here/proc-replay.py" tree "$1" "$tree" >/dev/null 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 50); do [ -s "$tree/meminfo" ] && break; sleep 0.1; done
+}
+
+# Starts Corvalo (or the given build of it) on a server of the given size reading the given
+# tree; sets client and server.
+start_corvalo() {
+    local screen=$1 root=$2 binary=${3:-$program} home=$work/home.$RANDOM
+    start_server "$screen"
+    mkdir -p "$home/Corvalo"
+    printf '[Graph]\nRefreshRate=%s\n' "$period" >"$home/Corvalo/Corvalo.conf"
+    DISPLAY=$display XDG_CONFIG_HOME=$home CORVALO_PROC_ROOT=$root \
+        "$binary" >"$home/log" 2>&1 &
+    client=$!
+    server=$server_pid
+    pids+=("$client")
+    displays+=("$display")
+}
+
+# Maximises the main window on the given display by a double click on its title bar.
+maximise() {
+    local d=$1 window x y width
+    window=$(DISPLAY=$d xdotool search --onlyvisible --name '^Corvalo$' | tail -1)
+    read -r x y < <(DISPLAY=$d xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+    DISPLAY=$d xdotool mousemove $((x + 100)) $((y - 10)) click --repeat 2 --delay 80 1
+    sleep 1
+    width=$(DISPLAY=$d xwininfo -id "$window" | awk '/Width:/ {print $2}')
+    [ "$width" -gt "$(($2 - 50))" ] || { echo "the main window did not maximise (width $width)"; exit 1; }
 }
 
 # CPU time in nanoseconds, all threads: the scheduler's own count, finer than the clock ticks
-# of /proc/PID/stat.
+# of /proc/PID/stat. Summed as floating point: awk's integers may stop at 2^31.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%.0f\n", sum}'; }
 private_kib() { awk '/^Private_Dirty/ {sum += $2} END {print sum}' "/proc/$1/smaps_rollup"; }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -116,73 +132,94 @@ spread() {
     sort -g | awk '{v[NR] = $1} END {printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[1], v[NR]}'
 }
 
-printf '%-9s %10s %10s %20s %10s %20s   %s\n' case "Corvalo+X" "xosview+X" "Corvalo/xosview" \
-    "floor+X" "Corvalo/floor" "private memory (Corvalo, xosview, floor)"
-for case in $cases; do
-    period=${case%max}
-    period=${period%jump}
-    screen=1280x800x24 floor_size="338 138"
-    case $case in *max) screen=7680x4320x24 floor_size="7680 4320" ;; esac
+flat=$work/flat-pattern.txt
+read -r _ mem_total swap_total cpus < <(head -1 "$pattern")
+{
+    echo "# $mem_total $swap_total $cpus"
+    echo "500 $((mem_total / 2)) $((mem_total / 2)) $((swap_total / 2))"
+} >"$flat"
+if [ "$stress_workers" -gt 0 ]; then
+    python3 "$here/proc-replay.py" stress "$pattern" "$stress_workers" &
+    stress_pid=$!
+fi
 
-    start_server "$screen"
-    corvalo_server=$server_pid corvalo_display=$display
-    home=$work/home.$case
-    mkdir -p "$home/Corvalo"
-    printf '[Graph]\nRefreshRate=%s\n' "$period" >"$home/Corvalo/Corvalo.conf"
-    proc_root=''
-    if [ "$case" != "${case%jump}" ]; then
-        proc_root=$work/proc.$case
-        # Corvalo reads the processors every 500 ms; a sample takes the latest reading.
-        start_jumping_proc "$proc_root" $(((period + 499) / 500))
+echo "$(date -u '+%F %H:%M') UTC, $(nproc) processors, $rounds rounds of $round_seconds s;" \
+    "Corvalo on the pattern $(basename "$pattern"), the peers on the real machine with" \
+    "$stress_workers busy workers following it"
+printf '%-22s %10s  %-42s %s\n' case "client+X" "ratios per round: median (lowest-highest)" \
+    "private memory"
+for period in $cases; do
+    names=() clients=() servers=() displays=()
+    start_tree "$pattern"
+    moving=$tree
+    start_tree "$flat"
+    held=$tree
+    start_corvalo 1280x800 "$moving"
+    names+=("$period ms moving") clients+=("$client") servers+=("$server")
+    start_corvalo 1280x800 "$held"
+    names+=("$period ms flat") clients+=("$client") servers+=("$server")
+    if [ -n "$baseline" ]; then
+        start_corvalo 1280x800 "$moving" "$baseline"
+        names+=("$period ms baseline") clients+=("$client") servers+=("$server")
     fi
-    DISPLAY=$corvalo_display XDG_CONFIG_HOME=$home CORVALO_PROC_ROOT=$proc_root \
-        "$program" >"$work/corvalo.log" 2>&1 &
-    corvalo=$!
-    pids+=("$corvalo")
-
-    start_server 1280x800x24
-    xosview_server=$server_pid
+    start_server 1280x800
     DISPLAY=$display xosview -xrm "xosview*samplesPerSec: $((1000 / period))" >/dev/null 2>&1 &
-    xosview=$!
-    pids+=("$xosview")
-
-    start_server "$screen"
-    floor_server=$server_pid
-    # shellcheck disable=SC2086 # two numbers
-    DISPLAY=$display "$floor" "$period" $floor_size >/dev/null 2>&1 &
-    floor_pid=$!
-    pids+=("$floor_pid")
-
-    sleep 3 # past the splash
-    kill -0 $corvalo 2>/dev/null || { echo "corvalo did not start:"; cat "$work/corvalo.log"; exit 1; }
-    kill -0 $floor_pid 2>/dev/null || { echo "the floor program did not start"; exit 1; }
-    if [ "$case" != "${case%max}" ]; then
-        # Maximise the main window: a double click on its title bar.
-        window=$(DISPLAY=$corvalo_display xdotool search --onlyvisible --name '^Corvalo$' | tail -1)
-        read -r x y < <(DISPLAY=$corvalo_display xwininfo -id "$window" |
-            awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-        DISPLAY=$corvalo_display xdotool mousemove $((x + 100)) $((y - 10)) click --repeat 2 --delay 80 1
-        sleep 1
-        width=$(DISPLAY=$corvalo_display xwininfo -id "$window" | awk '/Width:/ {print $2}')
-        [ "$width" -gt 7000 ] || { echo "the main window did not maximise (width $width)"; exit 1; }
+    pids+=("$!")
+    names+=("xosview") clients+=("$!") servers+=("$server_pid")
+    start_server 1280x800
+    DISPLAY=$display "$floor" "$period" >/dev/null 2>&1 &
+    pids+=("$!")
+    names+=("floor") clients+=("$!") servers+=("$server_pid")
+    maximised=()
+    if [[ " $sizes " == *" $period "* ]]; then
+        for screen in $screens; do
+            start_corvalo "$screen" "$moving"
+            names+=("$period ms max $screen") clients+=("$client") servers+=("$server")
+            maximised+=("$display ${screen%x*}")
+        done
     fi
+    sleep 3 # past the splash
+    for pid in "${clients[@]}"; do
+        kill -0 "$pid" 2>/dev/null || { echo "a program did not start (${names[*]})"; exit 1; }
+    done
+    for m in "${maximised[@]}"; do
+        # shellcheck disable=SC2086 # display and width
+        maximise $m
+    done
     # Measured once the graph has filled (100 samples), as it then runs all day: while it
     # fills, each trace ends in a line up the plot's whole height that moves at every tick.
     sleep $((5 + period * 100 / 1000))
 
     : >"$work/rounds"
+    : >"$work/load"
     for _ in $(seq "$rounds"); do
-        a0=$(cpu_ns $corvalo) s0=$(cpu_ns $corvalo_server) x0=$(cpu_ns $xosview)
-        y0=$(cpu_ns $xosview_server) f0=$(cpu_ns $floor_pid) g0=$(cpu_ns $floor_server)
+        before=()
+        for i in "${!clients[@]}"; do
+            before+=($(($(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}"))))
+        done
         sleep "$round_seconds"
-        a1=$(cpu_ns $corvalo) s1=$(cpu_ns $corvalo_server) x1=$(cpu_ns $xosview)
-        y1=$(cpu_ns $xosview_server) f1=$(cpu_ns $floor_pid) g1=$(cpu_ns $floor_server)
-        echo "$((a1 - a0 + s1 - s0)) $((x1 - x0 + y1 - y0)) $((f1 - f0 + g1 - g0))" >>"$work/rounds"
+        row=''
+        for i in "${!clients[@]}"; do
+            row+="$(($(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}") - before[i])) "
+        done
+        echo "$row" >>"$work/rounds"
+        cut -d' ' -f1 /proc/loadavg >>"$work/load"
     done
     percent() { awk -v c="$1" '{print 100 * $c / 1e9 / '"$round_seconds"'}' "$work/rounds" | median; }
     ratio() { awk -v a="$1" -v b="$2" '$b > 0 {print $a / $b}' "$work/rounds" | spread; }
-    memory="$(private_kib $corvalo) kB, $(private_kib $xosview) kB, $(private_kib $floor_pid) kB"
-    printf '%-9s %9.3f%% %9.3f%% %20s %9.3f%% %20s   %s\n' "$case" "$(percent 1)" "$(percent 2)" \
-        "$(ratio 1 2)" "$(percent 3)" "$(ratio 1 3)" "$memory"
+    peer=3
+    [ -z "$baseline" ] || peer=4
+    for i in "${!clients[@]}"; do
+        column=$((i + 1)) ratios=''
+        case ${names[i]} in
+        *moving | *flat | *baseline)
+            ratios="$(ratio "$column" "$peer") xosview, $(ratio "$column" $((peer + 1))) floor" ;;
+        *max*) ratios="$(ratio "$column" 1) the default size" ;;
+        esac
+        printf '%-22s %9.3f%%  %-42s %s kB\n' "${names[i]}" "$(percent "$column")" "$ratios" \
+            "$(private_kib "${clients[i]}")"
+    done
+    [ -z "$baseline" ] || echo "$period ms moving / baseline: $(ratio 1 3)"
+    sort -g "$work/load" | awk '{v[NR] = $1} END {printf "load average %s-%s\n\n", v[1], v[NR]}'
     stop_all
 done

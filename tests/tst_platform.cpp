@@ -217,6 +217,8 @@ private slots:
     void statCapsProcessorCount();
     void statCpuLinesComplete_data();
     void statCpuLinesComplete();
+    void statCpuLinesCompleteInChunks_data();
+    void statCpuLinesCompleteInChunks();
     void meminfo_data();
     void meminfo();
     void statmSize_data();
@@ -345,6 +347,13 @@ void tst_platform::statConvertsTicks_data() {
     QTest::newRow("counters past 2^64 / 10^7")
         << "cpu  10000000000000 0 0 20000000000000 0 0 0 0\n" + two << 100 << 2
         << qint64(2'000'000'000'000'000'000) << qint64(1'500'000'000'000'000'000);
+    QTest::newRow("processor figures of 20 digits and more that fit")
+        << QByteArray("cpu  1 0 0 1 0 0 0 0\ncpu0 18446744073709551615 0 0 0 0 0 0 "
+                      "0000000000000000000001\n")
+        << 100 << 1 << qint64(100'000) << qint64(200'000);
+    QTest::newRow("blanks doubled and trailing in a processor line")
+        << QByteArray("cpu  1 0 0 1 0 0 0 0\ncpu0  1 0 0 0  0 0 0 0 \n") << 100 << 1
+        << qint64(100'000) << qint64(200'000);
     QTest::newRow("file ends after the cpu lines")
         << QByteArray("cpu  1 1 1 1 1 1 1 1\ncpu0 1 1 1 1 1 1 1 1\n") << 100 << 1 << qint64(200'000)
         << qint64(800'000);
@@ -377,6 +386,18 @@ void tst_platform::statRejectsBadText_data() {
     QTest::newRow("result past 64 bits") << "cpu  18446744073709551615 0 0 0 0 0 0 0\n" + one << 1;
     QTest::newRow("processor line garbled")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0 z\n") << 100;
+    QTest::newRow("processor line with seven fields")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 0 0 0 0\n") << 100;
+    QTest::newRow("processor line without fields")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0\n") << 100;
+    QTest::newRow("processor field past 64 bits")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 18446744073709551616 0 0 0 0 0 0 0\n") << 100;
+    QTest::newRow("tab in a processor line")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1\t0 0 0 0 0 0 0\n") << 100;
+    QTest::newRow("sign in a processor line")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0 1 0 0 -1 0 0 0 0\n") << 100;
+    QTest::newRow("letter after a processor number")
+        << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu0a 1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("aggregate line twice")
         << QByteArray("cpu  1 0 0 0 0 0 0 0\ncpu  1 0 0 0 0 0 0 0\n") << 100;
     QTest::newRow("processor name garbled")
@@ -420,6 +441,32 @@ void tst_platform::statCpuLinesComplete_data() {
 void tst_platform::statCpuLinesComplete() {
     QFETCH(QByteArray, text);
     QTEST(proc::procStatCpuLinesComplete(view(text)), "complete");
+}
+
+void tst_platform::statCpuLinesCompleteInChunks_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("chunk");
+    for (const int chunk : {1, 7, 4096}) {
+        const QByteArray size = " in chunks of " + QByteArray::number(chunk);
+        QTest::newRow("saved file" + size) << fixture("proc/multi/stat") << chunk;
+        QTest::newRow("300 processors" + size) << generatedStat(300, "0 0 0 1 0 0 0 0") << chunk;
+    }
+}
+
+void tst_platform::statCpuLinesCompleteInChunks() {
+    // A text that grows chunk by chunk, looked at from where the last look stopped, gets the
+    // answer a look at the whole of it would give, at every length.
+    QFETCH(QByteArray, text);
+    QFETCH(int, chunk);
+    std::size_t from = 0;
+    for (qsizetype length = chunk;; length += chunk) {
+        const std::string_view grown = view(text).substr(0, std::size_t(length));
+        const bool whole = proc::procStatCpuLinesComplete(grown);
+        QCOMPARE(proc::procStatCpuLinesComplete(grown, from), whole);
+        if (whole)
+            break;
+        QVERIFY(length < text.size());
+    }
 }
 
 void tst_platform::meminfo_data() {

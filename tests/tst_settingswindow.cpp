@@ -160,6 +160,10 @@ private slots:
     void colourDialogAnswer_data();
     void colourDialogAnswer();
     void hiddenSeriesKeepsItsReadouts();
+    void cpuReadoutShowsTheLastOfHiddenReadings_data();
+    void cpuReadoutShowsTheLastOfHiddenReadings();
+    void memoryReadoutsFollowAvailableAlone_data();
+    void memoryReadoutsFollowAvailableAlone();
     void clearedGridSurvivesReopening();
 
     void closeWritesPlacementsByMainWindowState_data();
@@ -608,6 +612,59 @@ void tst_settingswindow::hiddenSeriesKeepsItsReadouts() {
     s.DisplayData[PmemSeries]->setChecked(true);
     f.ticks(1);
     QCOMPARE(s.lblPmem[1]->text(), FormatMemoryFigure(2LL << 30, QLocale::system()));
+}
+
+void tst_settingswindow::cpuReadoutShowsTheLastOfHiddenReadings_data() {
+    // A reading is a number (-1 for the failure caption), kept as such while hidden.
+    QTest::addColumn<QList<int>>("readings");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("readings") << QList<int>{12, 37} << QStringLiteral("37%");
+    QTest::newRow("a failure after a reading") << QList<int>{37, -1} << QStringLiteral(":(");
+    QTest::newRow("a reading after the failure caption")
+        << QList<int>{-1, 5} << QStringLiteral("5%");
+}
+
+void tst_settingswindow::cpuReadoutShowsTheLastOfHiddenReadings() {
+    QFETCH(QList<int>, readings);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = *main.existingSettingsWindow();
+    QVERIFY(!s.isVisible());
+    for (const int reading : readings) {
+        if (reading < 0)
+            s.setCpuPercentText(kCpuFailureCaption);
+        else
+            s.setCpuReading(reading);
+    }
+    f.showSettings();
+    QTEST(s.lblCPU[5]->text(), "shown");
+}
+
+void tst_settingswindow::memoryReadoutsFollowAvailableAlone_data() {
+    QTest::addColumn<bool>("hiddenMeanwhile");
+    QTest::newRow("while shown") << false;
+    QTest::newRow("hidden meanwhile, then shown") << true;
+}
+
+void tst_settingswindow::memoryReadoutsFollowAvailableAlone() {
+    // Only the available figure moves: In Use and Available follow it, Total stays.
+    QFETCH(bool, hiddenMeanwhile);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    f.platform.memory.physical = {4LL << 30, 1LL << 30};
+    f.ticks(1);
+    const QString total = s.lblPmem[1]->text();
+    if (hiddenMeanwhile)
+        s.hide();
+    f.platform.memory.physical = {4LL << 30, 3LL << 30};
+    f.ticks(2);
+    if (hiddenMeanwhile)
+        f.showSettings();
+    const QLocale locale = QLocale::system();
+    QCOMPARE(s.lblPmem[1]->text(), total);
+    QCOMPARE(s.lblPmem[3]->text(), FormatMemoryFigure(1LL << 30, locale));
+    QCOMPARE(s.lblPmem[5]->text(), FormatMemoryFigure(3LL << 30, locale));
 }
 
 void tst_settingswindow::clearedGridSurvivesReopening() {

@@ -170,6 +170,7 @@ void frmMain::buildPlotLabels() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutPlot();
+    placementLookDue_ = true;
     placementSave_.start();
 }
 
@@ -177,6 +178,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 // the store writes the file within a second, however often it is written to.
 void frmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    placementLookDue_ = true;
     placementSave_.start();
 }
 
@@ -232,13 +234,16 @@ void frmMain::showHoverReadout() {
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     keepPlacementThroughFrame();
+    placementLookDue_ = true;
     tellCpuFailure();
 }
 
 void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         LayOutPlot();
+        placementLookDue_ = true;
+    }
 }
 
 void frmMain::LayOutPlot() {
@@ -294,6 +299,7 @@ void frmMain::UpdateElapsedCaptions() {
 // ---- graph operations ------------------------------------------------------------------
 
 void frmMain::SetTraceVisible(int series, bool visible) {
+    shownSeries_[series] = visible;
     SetTraceSegmentsVisible(PlotArea->model(), series, visible, SampleCount);
     Picture1->setShown(series, visible);
     PlotArea->scheduleRepaint();

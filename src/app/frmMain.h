@@ -128,12 +128,12 @@ private:
     void applyLayout(const PlotLayout& layout);
     void FollowTraceLabels();
     void UpdateElapsedCaptions();
+    void describeUsage();
     void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
     void cpuReadingDue();
     void takeCpuReading();
     void setCpuCaption(const QString& text);
     void tellCpuFailure();
-    bool IsSeriesShown(int series);
     bool IsGridShown();
     void updatePreviewLineColour(int series, ColorValue colour);
     void updatePreviewLineWidth(int series, int width);
@@ -181,6 +181,21 @@ private:
 
     std::optional<PlotLayout> lastLayout_; // none before the first layout
     MemoryStatus memory_;
+    // Which Series the settings window shows, as it last told.
+    std::array<bool, kSeriesCount> shownSeries_{true, true, true};
+    // The figures the graph's accessible description was last worked out from.
+    struct DescribedUsage {
+        std::int32_t cpu = 0;
+        MemoryStatus memory;
+        bool operator==(const DescribedUsage& other) const {
+            return cpu == other.cpu && sameCounts(memory.physical, other.memory.physical) &&
+                   sameCounts(memory.virtualSpace, other.memory.virtualSpace);
+        }
+        static bool sameCounts(const MemoryCounts& a, const MemoryCounts& b) {
+            return a.total == b.total && a.available == b.available;
+        }
+    };
+    std::optional<DescribedUsage> describedUsage_;
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
@@ -189,6 +204,8 @@ private:
     QTimer memoryRelease_;
     // Saves the placement once a move or resize is over, whatever the sampling period.
     QTimer placementSave_;
+    // Set by what can change the placement, cleared by a look at it.
+    bool placementLookDue_ = true;
     std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;

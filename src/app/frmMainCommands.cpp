@@ -130,6 +130,7 @@ void frmMain::RestorePlacement() {
 // the window would grow by its frame; it goes back to where it belongs, and the layout, which
 // is measured on the outer size, follows.
 void frmMain::onFrameChanged() {
+    placementLookDue_ = true;
     if (!keepPlacementThroughFrame())
         LayOutPlot();
 }
@@ -171,6 +172,7 @@ void frmMain::onFocusWindowChanged(QWindow* now) {
 // The store keeps what is written in memory and writes the file on its own, at most once a
 // second, so following a window that is being dragged costs no file write per tick.
 void frmMain::SavePlacementIfChanged() {
+    placementLookDue_ = false;
     if (!isNormalAndVisible())
         return;
     // A frame that arrived since the last look puts the window back where it belongs first;

@@ -10,6 +10,7 @@
 #include "settings/frmSettings.h"
 #include "ui/Twips.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include <cmath>
@@ -53,24 +54,39 @@ void frmMain::Timer1_Timer() {
     if (SampleCount < kSampleCountCap)
         ++SampleCount;
 
-    std::array<bool, kSeriesCount> shown{};
-    for (int s = 0; s < kSeriesCount; ++s)
-        shown[s] = IsSeriesShown(s);
-    advanceShownSeries(shown);
-    RevealSegments(PlotArea->model(), SampleCount, shown);
+    // Which Series are shown is kept as the settings window changes it, not asked each tick;
+    // the window is still brought back into being, hidden, when it was closed.
+    settingsWindow();
+    advanceShownSeries(shownSeries_);
+    RevealSegments(PlotArea->model(), SampleCount, shownSeries_);
 
     // The trace labels and the read-out under the pointer follow each frame the plot
     // presents, so that ticks that it holds back at short periods move nothing else either.
     PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
-    // The window tells the figures too: a screen reader reads its description when it gains
-    // the focus, where Tab, which the graph is kept out of, never reaches the graph.
-    if (const auto description =
-            changedUsageDescription(PlotArea->accessibleDescription(), LastCpuUsage, memory_)) {
+    describeUsage();
+    // Only a move, resize, showing or change of state since the last look can have changed
+    // the placement; a tick without one has nothing to look at.
+    if (placementLookDue_)
+        SavePlacementIfChanged();
+}
+
+// The graph tells its figures only while an assistive technology listens, and works the text
+// out again only when a figure it tells has moved. The window tells them too: a screen reader
+// reads its description when it gains the focus, where Tab, which the graph is kept out of,
+// never reaches the graph.
+void frmMain::describeUsage() {
+    if (!QAccessible::isActive())
+        return;
+    const DescribedUsage figures{LastCpuUsage, memory_};
+    if (describedUsage_ && *describedUsage_ == figures)
+        return;
+    describedUsage_ = figures;
+    if (const auto description = changedUsageDescription(PlotArea->accessibleDescription(),
+                                                         LastCpuUsage, memory_, true)) {
         PlotArea->setAccessibleDescription(*description);
         setAccessibleDescription(*description);
     }
-    SavePlacementIfChanged();
 }
 
 void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
@@ -131,7 +147,7 @@ void frmMain::tmrRefresh_Timer() {
         tellCpuFailure();
         return;
     }
-    setCpuCaption(cpuReadingText(reading));
+    settingsWindow().setCpuReading(reading);
     LastCpuUsage = reading;
 }
 
@@ -149,10 +165,6 @@ void frmMain::tellCpuFailure() {
 
 void frmMain::setCpuCaption(const QString& text) {
     settingsWindow().setCpuPercentText(text);
-}
-
-bool frmMain::IsSeriesShown(int series) {
-    return settingsWindow().IsSeriesShown(series);
 }
 
 bool frmMain::IsGridShown() {
@@ -176,6 +188,8 @@ frmSettings& frmMain::settingsWindow() {
         connect(settingsWindow_, &frmSettings::closing, this,
                 [this] { settingsWindow_ = nullptr; });
         settingsWindow_->LoadOptions();
+        for (int s = 0; s < kSeriesCount; ++s)
+            shownSeries_[s] = settingsWindow_->IsSeriesShown(s);
         settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;

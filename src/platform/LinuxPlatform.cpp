@@ -85,7 +85,8 @@ std::string unameMachine() {
     return ::uname(&names) == 0 ? names.machine : "";
 }
 
-bool modelNameFound(std::string_view cpuinfo) {
+// Read once, at the first call: looking at the whole text again after each chunk is fine.
+bool modelNameFound(std::string_view cpuinfo, std::size_t& /*from*/) {
     return proc::cpuinfoModelName(cpuinfo).has_value();
 }
 

@@ -40,6 +40,7 @@ std::optional<std::string_view> ProcFile::readUntil(Enough enough, std::size_t c
     // Reading on from where the previous pread stopped keeps the kernel's snapshot of the
     // file; starting again at 0 takes a fresh one.
     std::size_t length = 0;
+    std::size_t from = 0;
     while (length < buffer_.size()) {
         const ssize_t got = readAt(length, std::min(chunk, buffer_.size() - length));
         if (got < 0)
@@ -48,7 +49,7 @@ std::optional<std::string_view> ProcFile::readUntil(Enough enough, std::size_t c
             return std::string_view(buffer_.data(), length);
         length += static_cast<std::size_t>(got);
         const std::string_view text(buffer_.data(), length);
-        if (enough && enough(text))
+        if (enough && enough(text, from))
             return text;
     }
     setHealth(Health::TooLong);

@@ -23,8 +23,10 @@ namespace corvalo {
 // comparison.
 class ProcFile {
 public:
-    // Says whether the text read so far is all the caller needs.
-    using Enough = bool (*)(std::string_view text);
+    // Says whether the text read so far is all the caller needs. `from` starts at 0 for each
+    // read and is kept between the calls of one read: the caller moves it past what it has
+    // looked at for good, so that each chunk costs only its own bytes.
+    using Enough = bool (*)(std::string_view text, std::size_t& from);
 
     ProcFile(std::string path, std::size_t capacity);
     ~ProcFile();

@@ -44,11 +44,6 @@ bool parseUnsigned(std::string_view token, std::uint64_t& value) {
     return !token.empty() && error == std::errc{} && end == last;
 }
 
-bool isDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 enum class LineStart { Cpu, Other, Undecided };
 
 // What the line at the start of `rest` is, as far as its first bytes tell.
@@ -96,8 +91,42 @@ bool parseCpuLine(std::string_view line, std::string_view& name, StatFields& fie
     return parseCpuFields(line.substr(nameEnd), fields);
 }
 
-bool isProcessorName(std::string_view name) {
-    return name.starts_with(kCpuPrefix) && isDigits(name.substr(kCpuPrefix.size()));
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A token of this many digits or more may not fit 64 bits (2^64 has 20), so only those are read.
+constexpr std::size_t kDigitsThatMayOverflow = 20;
+
+// A processor's line: "cpuN" and at least kStatFields numbers of 64 bits, blank-separated.
+// Only the aggregate line's figures count, so the others are checked in one pass over their
+// bytes without being read: a machine of a thousand processors reads its stat twice a second.
+bool isProcessorLine(std::string_view line) {
+    if (!line.starts_with(kCpuPrefix))
+        return false;
+    std::size_t at = kCpuPrefix.size();
+    while (at < line.size() && isDigit(line[at]))
+        ++at;
+    if (at == kCpuPrefix.size() || at == line.size() || line[at] != ' ')
+        return false;
+    std::size_t fields = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < line.size() && isDigit(line[at]))
+            ++at;
+        if (at < line.size() && line[at] != ' ')
+            return false;
+        std::uint64_t value = 0;
+        if (at - start >= kDigitsThatMayOverflow &&
+            !parseUnsigned(line.substr(start, at - start), value))
+            return false;
+        ++fields;
+    }
+    return fields >= kStatFields;
 }
 
 // Saturated unsigned figures land at the top of the range, above every signed 64-bit one, so
@@ -199,10 +228,8 @@ bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters&
         return false;
 
     unsigned processors = 0;
-    StatFields perProcessor{};
     while (!text.empty() && classifyLine(text) != LineStart::Other) {
-        if (!nextLine(text, line) || !parseCpuLine(line, name, perProcessor) ||
-            !isProcessorName(name))
+        if (!nextLine(text, line) || !isProcessorLine(line))
             return false;
         ++processors;
     }
@@ -218,16 +245,23 @@ bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters&
 }
 
 bool procStatCpuLinesComplete(std::string_view text) {
+    std::size_t from = 0;
+    return procStatCpuLinesComplete(text, from);
+}
+
+bool procStatCpuLinesComplete(std::string_view text, std::size_t& from) {
+    std::string_view rest = text.substr(std::min(from, text.size()));
     std::string_view line;
-    while (!text.empty()) {
-        switch (classifyLine(text)) {
+    while (!rest.empty()) {
+        switch (classifyLine(rest)) {
         case LineStart::Other:
             return true;
         case LineStart::Undecided:
             return false;
         case LineStart::Cpu:
-            if (!nextLine(text, line))
+            if (!nextLine(rest, line))
                 return false;
+            from = text.size() - rest.size();
             break;
         }
     }

@@ -27,6 +27,9 @@ bool parseProcStat(std::string_view text, long clockTicksPerSecond, CpuCounters&
 // True once `text` (the start of /proc/stat) shows a line after the cpu lines, so that
 // reading further cannot add a processor.
 bool procStatCpuLinesComplete(std::string_view text);
+// The same for a text that grows: the look starts at `from`, the start of a line, and `from`
+// moves past the cpu lines seen whole, so that a text read in chunks is looked at once.
+bool procStatCpuLinesComplete(std::string_view text, std::size_t& from);
 
 // MemTotal and MemAvailable of /proc/meminfo, in bytes. False when either is missing or
 // garbled, when the total is 0, or when more is available than there is.

@@ -64,6 +64,8 @@ public:
     bool IsGridShown() const;
 
     void setCpuPercentText(const QString& text);
+    // The reading as a percentage; a hidden window keeps the number, not its text.
+    void setCpuReading(std::int32_t reading);
     void UpdateProcessorReadouts(const SystemInfo& info);
     void UpdateMemoryReadouts(int series, const MemoryCounts& counts);
 
@@ -171,7 +173,9 @@ private:
     std::optional<SystemInfo> shownSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> shownMemory_{};
     // What came for the readouts while the window was hidden.
+    // At most one of the two: the later of a text and a reading.
     std::optional<QString> pendingCpuText_;
+    std::optional<std::int32_t> pendingCpuReading_;
     std::optional<SystemInfo> pendingSystemInfo_;
     std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
 };

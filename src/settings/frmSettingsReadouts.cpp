@@ -107,6 +107,8 @@ bool frmSettings::readoutsShown() const {
 void frmSettings::showPendingReadouts() {
     if (const auto text = std::exchange(pendingCpuText_, std::nullopt))
         setCpuPercentText(*text);
+    if (const auto reading = std::exchange(pendingCpuReading_, std::nullopt))
+        setCpuReading(*reading);
     if (const auto info = std::exchange(pendingSystemInfo_, std::nullopt))
         UpdateProcessorReadouts(*info);
     for (int series = 0; series < kSeriesCount; ++series)
@@ -117,9 +119,19 @@ void frmSettings::showPendingReadouts() {
 void frmSettings::setCpuPercentText(const QString& text) {
     if (!readoutsShown()) {
         pendingCpuText_ = text;
+        pendingCpuReading_.reset();
         return;
     }
     showReadout(CpuSeries, lblCPU[5], text);
+}
+
+void frmSettings::setCpuReading(std::int32_t reading) {
+    if (!readoutsShown()) {
+        pendingCpuReading_ = reading;
+        pendingCpuText_.reset();
+        return;
+    }
+    showReadout(CpuSeries, lblCPU[5], cpuReadingText(reading));
 }
 
 void frmSettings::UpdateProcessorReadouts(const SystemInfo& info) {
