@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "graph/X11Present.h"
+
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +13,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -99,6 +102,18 @@ bool isAbsentOrOwn(const QString& path, mode_t type) {
     if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
         return errno == ENOENT;
     return (entry.st_mode & S_IFMT) == type && entry.st_uid == ::getuid();
+}
+
+const QString kComingForward = QStringLiteral("corvalo-coming-forward");
+constexpr int kAnswerPollMs = 10;
+
+void comeForward(QWidget& window) {
+    if (!window.isVisible())
+        return;
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace
@@ -249,12 +264,21 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
 }
 
 void bringToFront(QWidget& window) {
-    if (!window.isVisible())
+    // Qt raises and activates a window with requests that wait for the X server's replies.
+    // While the server does not run, the window comes forward once it answers again, and the
+    // program goes on meanwhile; requests that come in the meantime add nothing.
+    if (!window.isVisible() || window.findChild<QTimer*>(kComingForward))
         return;
-    if (window.isMinimized())
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.raise();
-    window.activateWindow();
+    auto* waiting = new QTimer(&window);
+    waiting->setObjectName(kComingForward);
+    auto probe = std::make_shared<XServerProbe>();
+    QObject::connect(waiting, &QTimer::timeout, &window, [&window, waiting, probe] {
+        if (!probe->send() || !probe->answered())
+            return;
+        delete waiting;
+        comeForward(window);
+    });
+    waiting->start(kAnswerPollMs);
 }
 
 } // namespace corvalo

@@ -70,8 +70,8 @@ private:
 };
 
 // Brings a shown window to the front and gives it the focus, out of the task bar if it was
-// minimised there, keeping it maximised if it was. A window still hidden is left alone: it
-// shows by itself when start-up is done.
+// minimised there, keeping it maximised if it was, from the event loop once the X server
+// answers. A window still hidden is left alone: it shows by itself when start-up is done.
 void bringToFront(QWidget& window);
 
 } // namespace corvalo
