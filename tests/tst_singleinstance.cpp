@@ -7,9 +7,12 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,6 +123,40 @@ std::optional<SingleInstance::Outcome> startInChild(const QString& path) {
     return static_cast<SingleInstance::Outcome>(WEXITSTATUS(status));
 }
 
+int openDescriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size());
+}
+
+// A child that connects to the socket `count` times, holds every connection open and says
+// nothing; it writes one byte to `done` when it has connected as often as it could.
+pid_t flood(const QString& path, int count, int done) {
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const sockaddr_un address = socketAddress(path);
+    // A connection that the server does not take within a while ends the flood.
+    const timeval within{2, 0};
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &within, sizeof within) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            break;
+    }
+    if (::write(done, "x", 1) != 1)
+        ::_exit(1);
+    ::pause();
+    ::_exit(0);
+}
+
+bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
 // A folder (not a link) of this user's that only this user can enter.
 bool isOwnPrivateFolder(const QString& folder) {
     struct stat entry {};
@@ -145,6 +182,7 @@ private slots:
     void secondCopyBringsFirstForward();
     void deadCopysSocketIsReplaced();
     void silentCopyDoesNotBlock();
+    void floodOfSilentPeersDoesNotEndServing();
     void onlyTheRequestActivates_data();
     void onlyTheRequestActivates();
     void socketIsTheUsersAlone();
@@ -393,6 +431,45 @@ void tst_singleinstance::silentCopyDoesNotBlock() {
     QVERIFY(hung.listen(path));
     SingleInstance next(path);
     QCOMPARE(next.start(50ms), SingleInstance::Outcome::Serving);
+    SingleInstance after(path);
+    QCOMPARE(after.start(), SingleInstance::Outcome::Forwarded);
+}
+
+// Another program of the user's connects more often than this process has file descriptors,
+// holds every connection and says nothing. A copy that asks then is still answered, and the
+// socket is still served once the flood is gone.
+void tst_singleinstance::floodOfSilentPeersDoesNotEndServing() {
+    const QString path = dir_.filePath(QStringLiteral("flood"));
+    SingleInstance running(path);
+    QSignalSpy asked(&running, &SingleInstance::activationRequested);
+    QCOMPARE(running.start(), SingleInstance::Outcome::Serving);
+
+    // As few descriptors left as a flood of a thousand leaves a process of 1024.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    rlimit few = before;
+    few.rlim_cur = static_cast<rlim_t>(openDescriptors() + 64);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &few) == 0);
+    int done[2];
+    QVERIFY(::pipe(done) == 0);
+    const pid_t child = flood(path, 1100, done[1]);
+    const auto end = qScopeGuard([&] {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ::close(done[0]);
+        ::close(done[1]);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readable(done[0]), 30000);
+
+    SingleInstance during(path);
+    QCOMPARE(during.start(), SingleInstance::Outcome::Forwarded);
+    QTRY_COMPARE(asked.count(), 1);
+    QVERIFY(QFileInfo::exists(path));
+
     SingleInstance after(path);
     QCOMPARE(after.start(), SingleInstance::Outcome::Forwarded);
 }

@@ -26,8 +26,15 @@ namespace {
 const QByteArray kRequest = QByteArrayLiteral("activate\n");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 64;
-// A copy that connects and says nothing is let go after this long.
-constexpr int kRequestWithinMs = 5000;
+// A copy that connects and says nothing is let go after this long; a copy that asks does so
+// at once.
+constexpr int kRequestWithinMs = 2000;
+// Peers heard at a time, and connections the server takes from the system before it hears
+// them: each holds a file descriptor, and a user who connects without end must not take the
+// program's last one, at which Qt closes the server for good.
+constexpr int kMostPeers = 16;
+// How often the server is found listening; Qt closes it on any failed accept.
+constexpr int kListeningCheckMs = 2000;
 // A local socket's path fits in sockaddr_un's sun_path, its terminating zero included.
 constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path);
 
@@ -228,8 +235,28 @@ bool SingleInstance::serve() {
         return false;
     }
     server_ = server;
+    server_->setMaxPendingConnections(kMostPeers);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (!listeningCheck_) {
+        listeningCheck_ = new QTimer(this);
+        connect(listeningCheck_, &QTimer::timeout, this, &SingleInstance::keepListening);
+        listeningCheck_->start(kListeningCheckMs);
+    }
     return true;
+}
+
+void SingleInstance::keepListening() {
+    if (server_ && server_->isListening())
+        return;
+    // Qt gave up the socket and its file at a failed accept (no file descriptor left). Served
+    // again where nothing has taken the name since.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path_).constData(), &entry) == 0 || errno != ENOENT)
+        return;
+    if (server_)
+        server_->deleteLater();
+    server_ = nullptr;
+    serve();
 }
 
 void SingleInstance::onNewConnection() {
@@ -239,6 +266,14 @@ void SingleInstance::onNewConnection() {
             socket->abort();
             continue;
         }
+        // The newest peers are heard: one that has said nothing the longest makes room.
+        if (peers_.size() >= kMostPeers) {
+            QLocalSocket* oldest = peers_.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        peers_.push_back(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { peers_.removeOne(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         QTimer::singleShot(kRequestWithinMs, socket, [socket] { socket->abort(); });
         readRequest(socket);

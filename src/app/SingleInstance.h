@@ -2,6 +2,7 @@
 
 #include "app/DisplayStartup.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 class QWidget;
 
 namespace corvalo {
@@ -64,9 +66,12 @@ private:
     bool serve();
     void onNewConnection();
     void readRequest(QLocalSocket* socket);
+    void keepListening();
 
     QString path_;
     QLocalServer* server_ = nullptr;
+    QList<QLocalSocket*> peers_; // heard now, oldest first
+    QTimer* listeningCheck_ = nullptr;
 };
 
 // Brings a shown window to the front and gives it the focus, out of the task bar if it was
