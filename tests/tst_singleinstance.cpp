@@ -179,6 +179,9 @@ private slots:
     void otherUsersFilesDoNotHoldTheStart_data();
     void otherUsersFilesDoNotHoldTheStart();
 
+    void othersFilesInAnOpenOwnFolderGo_data();
+    void othersFilesInAnOpenOwnFolderGo();
+
     void secondCopyBringsFirstForward();
     void deadCopysSocketIsReplaced();
     void silentCopyDoesNotBlock();
@@ -397,6 +400,64 @@ void tst_singleinstance::otherUsersFilesDoNotHoldTheStart() {
     }
     struct stat entry {};
     QVERIFY(::lstat(QFile::encodeName(plantedAt).constData(), &entry) == 0);
+}
+
+// The user's own folder was left open and another user put things where the copies look
+// for their socket and lock. Closing the folder, the copy removes them, says so, and serves.
+// Only root can give a file to another user here; run as anyone else, the planted file is
+// the user's own, and stays.
+void tst_singleinstance::othersFilesInAnOpenOwnFolderGo_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("at"); // %1: the user id
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<bool>("byOther");
+    const QString lock = QStringLiteral("corvalo-%1-x11-0.lock");
+    const QString socket = QStringLiteral("corvalo-%1-x11-0");
+    for (const int mode : {0777, 0703}) {
+        const QByteArray m = QByteArray::number(mode, 8);
+        QTest::addRow("%s, pipe as the socket", m.constData())
+            << mode << socket << Planted::Pipe << true;
+        QTest::addRow("%s, link as the lock", m.constData())
+            << mode << lock << Planted::LinkToEndlessDevice << true;
+        QTest::addRow("%s, file as the socket", m.constData())
+            << mode << socket << Planted::PlainFile << true;
+    }
+    QTest::newRow("the user's own file stays")
+        << 0777 << QStringLiteral("notes") << Planted::PlainFile << false;
+}
+
+void tst_singleinstance::othersFilesInAnOpenOwnFolderGo() {
+    QFETCH(int, mode);
+    QFETCH(QString, at);
+    QFETCH(Planted, planted);
+    QFETCH(bool, byOther);
+    const bool foreign = byOther && ::geteuid() == 0;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString own = temp.filePath(QStringLiteral("corvalo-%1").arg(::getuid()));
+    QVERIFY(QDir().mkdir(own) && ::chmod(QFile::encodeName(own), static_cast<mode_t>(mode)) == 0);
+    const QString plantedAt = own + QLatin1Char('/') + at.arg(::getuid());
+    QVERIFY(plant(planted, plantedAt));
+    if (foreign)
+        QVERIFY(::lchown(QFile::encodeName(plantedAt), 65534, 65534) == 0);
+
+    if (foreign)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("open to other users: 1 of")));
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("open to other users")));
+    const QString path = instanceSocketPath(
+        QString(), temp.path(), instanceSocketName(::getuid(), QStringLiteral("x11-0")));
+    QCOMPARE(QFileInfo(path).path(), own);
+    QVERIFY(isOwnPrivateFolder(own));
+    struct stat entry {};
+    const bool left = ::lstat(QFile::encodeName(plantedAt).constData(), &entry) == 0;
+    QCOMPARE(left, !foreign);
+    if (foreign || !byOther) {
+        const std::optional<SingleInstance::Outcome> outcome = startInChild(path);
+        QVERIFY2(outcome, "the start did not return");
+        QCOMPARE(*outcome, SingleInstance::Outcome::Serving);
+    }
 }
 
 void tst_singleinstance::secondCopyBringsFirstForward() {

@@ -13,6 +13,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -89,9 +92,37 @@ bool isPrivateFolder(const QString& folder) {
            (entry.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Removes from a folder what is not the user's own: entries themselves, never what a link
+// leads to. How many it removed, and how many it could not.
+struct Removed {
+    int removed = 0, left = 0;
+};
+Removed removeOthersEntries(const QByteArray& folder) {
+    Removed result;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return result;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat entry {};
+        if (::fstatat(fd, e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            entry.st_uid == ::getuid())
+            continue;
+        const int flags = S_ISDIR(entry.st_mode) ? AT_REMOVEDIR : 0;
+        ++(::unlinkat(fd, e->d_name, flags) == 0 ? result.removed : result.left);
+    }
+    ::closedir(dir);
+    return result;
+}
+
 // The user's own folder in the temporary folder, made where it is missing. Anybody may make
 // files there, so a folder of that name that another user made, or a link, is refused; one of
-// this user's that others may enter is closed to them.
+// this user's that others may enter is closed to them, and what others could put in it goes.
 bool makeOwnFolder(const QString& folder) {
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0)
@@ -100,7 +131,20 @@ bool makeOwnFolder(const QString& folder) {
     if (errno != EEXIST || ::lstat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode) ||
         entry.st_uid != ::getuid())
         return false;
-    return (entry.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+    if ((entry.st_mode & 077) == 0)
+        return true;
+    if (::chmod(native.constData(), 0700) != 0)
+        return false;
+    if ((entry.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    const Removed removed = removeOthersEntries(native);
+    if (removed.left > 0)
+        qWarning("%s was open to other users: %d of their files removed from it, %d could not be",
+                 qPrintable(folder), removed.removed, removed.left);
+    else if (removed.removed > 0)
+        qWarning("%s was open to other users: %d of their files removed from it",
+                 qPrintable(folder), removed.removed);
+    return true;
 }
 
 // Nothing at the path, or a file of this user's of the given type (S_IFREG, S_IFSOCK).
