@@ -43,7 +43,8 @@ public:
     bool failed() const { return failed_; }
 
     // Whether the connection takes the rectangles' requests now, without waiting for the
-    // server to read what went before: when nothing waits in it, or they fit in the room left.
+    // server to read what went before: when nothing waits in it, or they fit in the room that
+    // libxcb writes into without waiting. A server that is reading may be given a moment.
     bool sendsAtOnce(const std::vector<QRect>& rects) const;
     // Whether put() writes its requests out at once, or leaves them to a flush() to come, so
     // that what more goes to the same connection in the meantime goes out in the same write.
