@@ -42,6 +42,8 @@ private slots:
     void quittingSavesWithoutEnding();
     void quittingAfterTheCloseAddsNothing();
     void guardPutsBackTheHandlers();
+    void signalAfterTheCloseDoesNotEndTheProcess_data();
+    void signalAfterTheCloseDoesNotEndTheProcess();
 };
 
 void tst_session::signalSavesWhatClosingSaves_data() {
@@ -128,6 +130,38 @@ void tst_session::guardPutsBackTheHandlers() {
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
+}
+
+void tst_session::signalAfterTheCloseDoesNotEndTheProcess_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("SIGTERM, then SIGHUP") << SIGTERM << SIGHUP;
+    QTest::newRow("SIGINT, then SIGTERM") << SIGINT << SIGTERM;
+}
+
+// The guard goes as the process ends, after the close; a second signal that comes then, a
+// moment after the first, must not end the process by itself in the middle of what is left.
+// Were it to, this test would end with it.
+void tst_session::signalAfterTheCloseDoesNotEndTheProcess() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    struct sigaction before[2]{};
+    sigaction(first, nullptr, &before[0]);
+    sigaction(second, nullptr, &before[1]);
+    MainWindowFixture f;
+    prepare(f);
+    {
+        SessionGuard guard(*f.main);
+        std::raise(first);
+        QTRY_COMPARE(f.processEnds, 1);
+    }
+    const QByteArray saved = test::fileBytes(f.settingsPath);
+    std::raise(second);
+    settle();
+    QCOMPARE(f.processEnds, 1);
+    QCOMPARE(test::fileBytes(f.settingsPath), saved);
+    sigaction(first, &before[0], nullptr);
+    sigaction(second, &before[1], nullptr);
 }
 
 QTEST_MAIN(tst_session)

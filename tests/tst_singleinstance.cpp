@@ -7,9 +7,12 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,6 +123,40 @@ std::optional<SingleInstance::Outcome> startInChild(const QString& path) {
     return static_cast<SingleInstance::Outcome>(WEXITSTATUS(status));
 }
 
+int openDescriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size());
+}
+
+// A child that connects to the socket `count` times, holds every connection open and says
+// nothing; it writes one byte to `done` when it has connected as often as it could.
+pid_t flood(const QString& path, int count, int done) {
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const sockaddr_un address = socketAddress(path);
+    // A connection that the server does not take within a while ends the flood.
+    const timeval within{2, 0};
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &within, sizeof within) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            break;
+    }
+    if (::write(done, "x", 1) != 1)
+        ::_exit(1);
+    ::pause();
+    ::_exit(0);
+}
+
+bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
 // A folder (not a link) of this user's that only this user can enter.
 bool isOwnPrivateFolder(const QString& folder) {
     struct stat entry {};
@@ -142,9 +179,13 @@ private slots:
     void otherUsersFilesDoNotHoldTheStart_data();
     void otherUsersFilesDoNotHoldTheStart();
 
+    void othersFilesInAnOpenOwnFolderGo_data();
+    void othersFilesInAnOpenOwnFolderGo();
+
     void secondCopyBringsFirstForward();
     void deadCopysSocketIsReplaced();
     void silentCopyDoesNotBlock();
+    void floodOfSilentPeersDoesNotEndServing();
     void onlyTheRequestActivates_data();
     void onlyTheRequestActivates();
     void socketIsTheUsersAlone();
@@ -361,6 +402,64 @@ void tst_singleinstance::otherUsersFilesDoNotHoldTheStart() {
     QVERIFY(::lstat(QFile::encodeName(plantedAt).constData(), &entry) == 0);
 }
 
+// The user's own folder was left open and another user put things where the copies look
+// for their socket and lock. Closing the folder, the copy removes them, says so, and serves.
+// Only root can give a file to another user here; run as anyone else, the planted file is
+// the user's own, and stays.
+void tst_singleinstance::othersFilesInAnOpenOwnFolderGo_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("at"); // %1: the user id
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<bool>("byOther");
+    const QString lock = QStringLiteral("corvalo-%1-x11-0.lock");
+    const QString socket = QStringLiteral("corvalo-%1-x11-0");
+    for (const int mode : {0777, 0703}) {
+        const QByteArray m = QByteArray::number(mode, 8);
+        QTest::addRow("%s, pipe as the socket", m.constData())
+            << mode << socket << Planted::Pipe << true;
+        QTest::addRow("%s, link as the lock", m.constData())
+            << mode << lock << Planted::LinkToEndlessDevice << true;
+        QTest::addRow("%s, file as the socket", m.constData())
+            << mode << socket << Planted::PlainFile << true;
+    }
+    QTest::newRow("the user's own file stays")
+        << 0777 << QStringLiteral("notes") << Planted::PlainFile << false;
+}
+
+void tst_singleinstance::othersFilesInAnOpenOwnFolderGo() {
+    QFETCH(int, mode);
+    QFETCH(QString, at);
+    QFETCH(Planted, planted);
+    QFETCH(bool, byOther);
+    const bool foreign = byOther && ::geteuid() == 0;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString own = temp.filePath(QStringLiteral("corvalo-%1").arg(::getuid()));
+    QVERIFY(QDir().mkdir(own) && ::chmod(QFile::encodeName(own), static_cast<mode_t>(mode)) == 0);
+    const QString plantedAt = own + QLatin1Char('/') + at.arg(::getuid());
+    QVERIFY(plant(planted, plantedAt));
+    if (foreign)
+        QVERIFY(::lchown(QFile::encodeName(plantedAt), 65534, 65534) == 0);
+
+    if (foreign)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("open to other users: 1 of")));
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("open to other users")));
+    const QString path = instanceSocketPath(
+        QString(), temp.path(), instanceSocketName(::getuid(), QStringLiteral("x11-0")));
+    QCOMPARE(QFileInfo(path).path(), own);
+    QVERIFY(isOwnPrivateFolder(own));
+    struct stat entry {};
+    const bool left = ::lstat(QFile::encodeName(plantedAt).constData(), &entry) == 0;
+    QCOMPARE(left, !foreign);
+    if (foreign || !byOther) {
+        const std::optional<SingleInstance::Outcome> outcome = startInChild(path);
+        QVERIFY2(outcome, "the start did not return");
+        QCOMPARE(*outcome, SingleInstance::Outcome::Serving);
+    }
+}
+
 void tst_singleinstance::secondCopyBringsFirstForward() {
     const QString path = dir_.filePath(QStringLiteral("two-copies"));
     SingleInstance first(path);
@@ -393,6 +492,45 @@ void tst_singleinstance::silentCopyDoesNotBlock() {
     QVERIFY(hung.listen(path));
     SingleInstance next(path);
     QCOMPARE(next.start(50ms), SingleInstance::Outcome::Serving);
+    SingleInstance after(path);
+    QCOMPARE(after.start(), SingleInstance::Outcome::Forwarded);
+}
+
+// Another program of the user's connects more often than this process has file descriptors,
+// holds every connection and says nothing. A copy that asks then is still answered, and the
+// socket is still served once the flood is gone.
+void tst_singleinstance::floodOfSilentPeersDoesNotEndServing() {
+    const QString path = dir_.filePath(QStringLiteral("flood"));
+    SingleInstance running(path);
+    QSignalSpy asked(&running, &SingleInstance::activationRequested);
+    QCOMPARE(running.start(), SingleInstance::Outcome::Serving);
+
+    // As few descriptors left as a flood of a thousand leaves a process of 1024.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    rlimit few = before;
+    few.rlim_cur = static_cast<rlim_t>(openDescriptors() + 64);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &few) == 0);
+    int done[2];
+    QVERIFY(::pipe(done) == 0);
+    const pid_t child = flood(path, 1100, done[1]);
+    const auto end = qScopeGuard([&] {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ::close(done[0]);
+        ::close(done[1]);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readable(done[0]), 30000);
+
+    SingleInstance during(path);
+    QCOMPARE(during.start(), SingleInstance::Outcome::Forwarded);
+    QTRY_COMPARE(asked.count(), 1);
+    QVERIFY(QFileInfo::exists(path));
+
     SingleInstance after(path);
     QCOMPARE(after.start(), SingleInstance::Outcome::Forwarded);
 }

@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
 #include "app/frmMain.h"
+#include "graph/X11Present.h"
 #include "platform/LinuxPlatform.h"
 #include "resources/Resources.h"
 #include "settings/SettingsStore.h"
@@ -20,6 +21,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -127,7 +129,17 @@ int runApplication(int argc, char* argv[]) {
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &main,
                          [&main] { bringToFront(main); });
     main.Form_Load();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Qt takes the windows down with requests that wait for the X server's replies, which a
+    // stopped server holds for as long as it is stopped. What the program keeps is written
+    // by then; the server drops the windows with the connection.
+    if (!xServerAnswers(std::chrono::milliseconds(300))) {
+        store.sync();
+        instance.reset();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace corvalo

@@ -51,6 +51,14 @@ void restoreHandlers() {
         sigaction(kGuardedSignals[i], &previousActions[i], nullptr);
 }
 
+void ignoreGuardedSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signalNumber : kGuardedSignals)
+        sigaction(signalNumber, &ignore, nullptr);
+}
+
 void drain(int fd) {
     std::array<char, 64> buffer{};
     while (::read(fd, buffer.data(), buffer.size()) > 0) {
@@ -80,7 +88,12 @@ SessionGuard::~SessionGuard() {
     main_.removeEventFilter(this);
     if (notifier_ == nullptr)
         return;
-    restoreHandlers();
+    // Once the main window has closed, the process is ending: a signal that followed the
+    // first one would end it by that signal in the middle of what is left, with its status.
+    if (closed_)
+        ignoreGuardedSignals();
+    else
+        restoreHandlers();
     const int writeEnd = signalWriteEnd.exchange(-1);
     delete notifier_;
     ::close(writeEnd);

@@ -12,7 +12,8 @@ class frmMain;
 // and SIGHUP close the main window through its ordinary close path, on the GUI thread; the
 // desktop's log-out (commitDataRequest) and the application quitting otherwise (aboutToQuit)
 // write what closing writes without ending anything. One guard at a time: the signal handlers
-// are process-wide, and the destructor puts back the ones it found.
+// are process-wide, and the destructor puts back the ones it found, or, once the main window
+// has closed, leaves those signals ignored for the rest of the process.
 class SessionGuard : public QObject {
     Q_OBJECT
 public:

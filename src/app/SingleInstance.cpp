@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "graph/X11Present.h"
+
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +13,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,8 +29,15 @@ namespace {
 const QByteArray kRequest = QByteArrayLiteral("activate\n");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 64;
-// A copy that connects and says nothing is let go after this long.
-constexpr int kRequestWithinMs = 5000;
+// A copy that connects and says nothing is let go after this long; a copy that asks does so
+// at once.
+constexpr int kRequestWithinMs = 2000;
+// Peers heard at a time, and connections the server takes from the system before it hears
+// them: each holds a file descriptor, and a user who connects without end must not take the
+// program's last one, at which Qt closes the server for good.
+constexpr int kMostPeers = 16;
+// How often the server is found listening; Qt closes it on any failed accept.
+constexpr int kListeningCheckMs = 2000;
 // A local socket's path fits in sockaddr_un's sun_path, its terminating zero included.
 constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path);
 
@@ -79,9 +92,37 @@ bool isPrivateFolder(const QString& folder) {
            (entry.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Removes from a folder what is not the user's own: entries themselves, never what a link
+// leads to. How many it removed, and how many it could not.
+struct Removed {
+    int removed = 0, left = 0;
+};
+Removed removeOthersEntries(const QByteArray& folder) {
+    Removed result;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return result;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat entry {};
+        if (::fstatat(fd, e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            entry.st_uid == ::getuid())
+            continue;
+        const int flags = S_ISDIR(entry.st_mode) ? AT_REMOVEDIR : 0;
+        ++(::unlinkat(fd, e->d_name, flags) == 0 ? result.removed : result.left);
+    }
+    ::closedir(dir);
+    return result;
+}
+
 // The user's own folder in the temporary folder, made where it is missing. Anybody may make
 // files there, so a folder of that name that another user made, or a link, is refused; one of
-// this user's that others may enter is closed to them.
+// this user's that others may enter is closed to them, and what others could put in it goes.
 bool makeOwnFolder(const QString& folder) {
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0)
@@ -90,7 +131,20 @@ bool makeOwnFolder(const QString& folder) {
     if (errno != EEXIST || ::lstat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode) ||
         entry.st_uid != ::getuid())
         return false;
-    return (entry.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+    if ((entry.st_mode & 077) == 0)
+        return true;
+    if (::chmod(native.constData(), 0700) != 0)
+        return false;
+    if ((entry.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    const Removed removed = removeOthersEntries(native);
+    if (removed.left > 0)
+        qWarning("%s was open to other users: %d of their files removed from it, %d could not be",
+                 qPrintable(folder), removed.removed, removed.left);
+    else if (removed.removed > 0)
+        qWarning("%s was open to other users: %d of their files removed from it",
+                 qPrintable(folder), removed.removed);
+    return true;
 }
 
 // Nothing at the path, or a file of this user's of the given type (S_IFREG, S_IFSOCK).
@@ -99,6 +153,18 @@ bool isAbsentOrOwn(const QString& path, mode_t type) {
     if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
         return errno == ENOENT;
     return (entry.st_mode & S_IFMT) == type && entry.st_uid == ::getuid();
+}
+
+const QString kComingForward = QStringLiteral("corvalo-coming-forward");
+constexpr int kAnswerPollMs = 10;
+
+void comeForward(QWidget& window) {
+    if (!window.isVisible())
+        return;
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace
@@ -213,8 +279,28 @@ bool SingleInstance::serve() {
         return false;
     }
     server_ = server;
+    server_->setMaxPendingConnections(kMostPeers);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (!listeningCheck_) {
+        listeningCheck_ = new QTimer(this);
+        connect(listeningCheck_, &QTimer::timeout, this, &SingleInstance::keepListening);
+        listeningCheck_->start(kListeningCheckMs);
+    }
     return true;
+}
+
+void SingleInstance::keepListening() {
+    if (server_ && server_->isListening())
+        return;
+    // Qt gave up the socket and its file at a failed accept (no file descriptor left). Served
+    // again where nothing has taken the name since.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path_).constData(), &entry) == 0 || errno != ENOENT)
+        return;
+    if (server_)
+        server_->deleteLater();
+    server_ = nullptr;
+    serve();
 }
 
 void SingleInstance::onNewConnection() {
@@ -224,6 +310,14 @@ void SingleInstance::onNewConnection() {
             socket->abort();
             continue;
         }
+        // The newest peers are heard: one that has said nothing the longest makes room.
+        if (peers_.size() >= kMostPeers) {
+            QLocalSocket* oldest = peers_.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        peers_.push_back(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { peers_.removeOne(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         QTimer::singleShot(kRequestWithinMs, socket, [socket] { socket->abort(); });
         readRequest(socket);
@@ -249,12 +343,21 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
 }
 
 void bringToFront(QWidget& window) {
-    if (!window.isVisible())
+    // Qt raises and activates a window with requests that wait for the X server's replies.
+    // While the server does not run, the window comes forward once it answers again, and the
+    // program goes on meanwhile; requests that come in the meantime add nothing.
+    if (!window.isVisible() || window.findChild<QTimer*>(kComingForward))
         return;
-    if (window.isMinimized())
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.raise();
-    window.activateWindow();
+    auto* waiting = new QTimer(&window);
+    waiting->setObjectName(kComingForward);
+    auto probe = std::make_shared<XServerProbe>();
+    QObject::connect(waiting, &QTimer::timeout, &window, [&window, waiting, probe] {
+        if (!probe->send() || !probe->answered())
+            return;
+        delete waiting;
+        comeForward(window);
+    });
+    waiting->start(kAnswerPollMs);
 }
 
 } // namespace corvalo

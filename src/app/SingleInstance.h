@@ -2,6 +2,7 @@
 
 #include "app/DisplayStartup.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 class QWidget;
 
 namespace corvalo {
@@ -64,14 +66,17 @@ private:
     bool serve();
     void onNewConnection();
     void readRequest(QLocalSocket* socket);
+    void keepListening();
 
     QString path_;
     QLocalServer* server_ = nullptr;
+    QList<QLocalSocket*> peers_; // heard now, oldest first
+    QTimer* listeningCheck_ = nullptr;
 };
 
 // Brings a shown window to the front and gives it the focus, out of the task bar if it was
-// minimised there, keeping it maximised if it was. A window still hidden is left alone: it
-// shows by itself when start-up is done.
+// minimised there, keeping it maximised if it was, from the event loop once the X server
+// answers. A window still hidden is left alone: it shows by itself when start-up is done.
 void bringToFront(QWidget& window);
 
 } // namespace corvalo

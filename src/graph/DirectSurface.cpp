@@ -82,8 +82,14 @@ bool DirectSurface::event(QEvent* event) {
         x11_.reset();
         tried_ = false;
         paintedSize_ = QSize();
-        if (testAttribute(Qt::WA_NativeWindow))
+        if (testAttribute(Qt::WA_NativeWindow)) {
             keepOutOfWindowSearches(internalWinId());
+            // The presenter asks the server about the window and waits for its answers: now,
+            // while the server has just made the window, not at a first frame that may come
+            // when it is stopped.
+            QMetaObject::invokeMethod(
+                this, [this] { presenter(); }, Qt::QueuedConnection);
+        }
     }
     return QWidget::event(event);
 }

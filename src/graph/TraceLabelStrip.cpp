@@ -175,6 +175,8 @@ TraceLabelStrip::TraceLabelStrip(QWidget* parent)
     static const bool accessibleInstalled = (QAccessible::installFactory(stripAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    unsentTimer_.setSingleShot(true);
+    connect(&unsentTimer_, &QTimer::timeout, this, &TraceLabelStrip::sendUnsent);
 }
 
 TraceLabelStrip::~TraceLabelStrip() = default;
@@ -314,8 +316,20 @@ QImage TraceLabelStrip::composed(const QRect& deviceArea) {
 void TraceLabelStrip::redraw(const std::vector<QRect>& area) {
     if (area.empty() || redrawDirectly(area))
         return;
+    if (!unsent_.isEmpty()) {
+        unsent_ = QRegion();
+        surface_->update();
+        return;
+    }
     for (const QRect& r : area)
         surface_->update(r);
+}
+
+void TraceLabelStrip::sendUnsent() {
+    if (!unsent_.isEmpty() && !redrawDirectly({})) {
+        unsent_ = QRegion();
+        surface_->update();
+    }
 }
 
 bool TraceLabelStrip::presentsDirectly() const {
@@ -329,21 +343,33 @@ bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
     // Nothing of this size is on the screen yet: Qt's paint puts it there whole.
     if (!surface_->paintedWhole())
         return false;
-    std::vector<X11Presenter::RgbPiece> pieces;
     std::vector<QRect> deviceRects;
-    for (const QRect& r : area) {
-        const QRect device = surface_->toDevice(r);
-        if (device.isEmpty())
-            continue;
-        deviceRects.push_back(device);
-        pieces.push_back({composed(device), device.topLeft()});
+    for (const QRect& r : area)
+        if (const QRect device = surface_->toDevice(r); !device.isEmpty())
+            deviceRects.push_back(device);
+    if (!unsent_.isEmpty()) {
+        for (const QRect& r : deviceRects)
+            unsent_ += r;
+        deviceRects.assign(unsent_.begin(), unsent_.end());
     }
-    // The tick never waits on the X server: what the connection cannot take now goes
-    // through Qt's paint from the event loop.
-    if (pieces.empty())
+    if (deviceRects.empty())
         return true;
-    if (!x11->sendsAtOnce(deviceRects))
-        return false;
+    // The tick never waits on the X server: what the connection cannot take now waits for
+    // a later redraw. Qt's paint is no way round it, as Qt waits for the server to be done
+    // with what it painted before.
+    if (!x11->sendsAtOnce(deviceRects)) {
+        unsent_ = QRegion();
+        for (const QRect& r : deviceRects)
+            unsent_ += r;
+        unsentTimer_.start(kUnsentRetryMs);
+        return true;
+    }
+    unsent_ = QRegion();
+    unsentTimer_.stop();
+    std::vector<X11Presenter::RgbPiece> pieces;
+    pieces.reserve(deviceRects.size());
+    for (const QRect& device : deviceRects)
+        pieces.push_back({composed(device), device.topLeft()});
     return x11->put(pieces);
 }
 
@@ -352,6 +378,8 @@ void TraceLabelStrip::paintSurface(QPaintEvent* event) {
     const QRect device = surface_->toDevice(event->rect());
     if (device.isEmpty())
         return;
+    if (event->rect().contains(rect()))
+        unsent_ = QRegion();
     QImage part = composed(device);
     part.setDevicePixelRatio(r);
     QPainter painter(surface_);

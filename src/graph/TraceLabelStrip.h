@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -92,6 +94,7 @@ private:
     void relayText(int series);
     void redraw(const std::vector<QRect>& area);
     bool redrawDirectly(const std::vector<QRect>& area);
+    void sendUnsent();
     double ratio() const;
     QImage composed(const QRect& deviceArea);
     const QImage& picture(int series);
@@ -101,6 +104,12 @@ private:
     std::function<QString(int)> tipText_;
     DirectSurface* surface_ = nullptr;
     double pictureRatio_ = 0; // the pixel ratio the pictures were drawn at
+
+    // What a full connection did not take, in device pixels: it goes with the next redraw,
+    // or after a short wait when none comes.
+    QRegion unsent_;
+    QTimer unsentTimer_;
+    static constexpr int kUnsentRetryMs = 15;
 };
 
 } // namespace corvalo

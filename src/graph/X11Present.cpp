@@ -1,15 +1,19 @@
 #include "graph/X11Present.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -18,6 +22,9 @@ namespace corvalo {
 namespace {
 
 constexpr std::size_t kRequestHeaderBytes = 24;
+// How long a write waits for a server that reads nothing, and for one that reads.
+constexpr int kServerIdleMs = 10;
+constexpr int kLongestWaitMs = 200;
 
 // Qt's X connection; null on any other platform.
 xcb_connection_t* qtConnection() {
@@ -64,6 +71,22 @@ void ignoreBrokenPipe() {
         return true;
     }();
     (void)once;
+}
+
+// Whether the connection's socket takes a write now. libxcb writes what it holds, at a flush or
+// when a request overflows its buffer, and waits for the server to read whatever does not fit:
+// with the server stopped, that wait has no end. A socket that polls writable has most of its
+// buffer free, far more than libxcb's buffer of requests.
+bool takesWriteNow(xcb_connection_t* c) {
+    pollfd socket{xcb_get_file_descriptor(c), POLLOUT, 0};
+    return ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT);
+}
+
+// Writes out what libxcb holds when the socket takes it at once; else it goes with the next
+// flush, of this program or of Qt.
+void flushWithoutWaiting(xcb_connection_t* c) {
+    if (takesWriteNow(c))
+        xcb_flush(c);
 }
 
 } // namespace
@@ -122,7 +145,7 @@ X11Presenter::~X11Presenter() {
         app->removeNativeEventFilter(this);
     if (!xcb_connection_has_error(connection_)) {
         xcb_free_gc(connection_, gc_);
-        xcb_flush(connection_);
+        flushWithoutWaiting(connection_);
     }
 }
 
@@ -139,7 +162,43 @@ bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
     // The socket counts its own bookkeeping against its size too; libxcb may hold a
     // buffer's worth of Qt's requests that go first.
     constexpr std::size_t kLibraryBuffer = 16 * 1024;
-    return static_cast<std::size_t>(waiting) + bytes + bytes / 8 + kLibraryBuffer <= socketBytes_;
+    const std::size_t needs = bytes + bytes / 8 + kLibraryBuffer;
+    if (static_cast<std::size_t>(waiting) + needs > socketBytes_)
+        return false;
+    // Before each write libxcb waits for the socket to poll writable, which it does while no
+    // more than a quarter of its size is taken: a frame whose writes all start within that
+    // quarter never waits, however long the server does not read. A larger one goes once a
+    // server that reads has read all that waits; one that has stopped reading costs a moment,
+    // once, not the frame's wait for it.
+    if (static_cast<std::size_t>(waiting) + needs <= socketBytes_ / 4)
+        return true;
+    return serverReadsUntil([](int w) { return w <= 0; });
+}
+
+bool X11Presenter::serverReadsUntil(const std::function<bool(int)>& enough) const {
+    int waiting = 0;
+    if (ioctl(socket_, SIOCOUTQ, &waiting) != 0)
+        return false;
+    // A server found not reading is not waited for again until it reads.
+    if (idleAt_ >= 0 && waiting >= idleAt_)
+        return enough(waiting);
+    idleAt_ = -1;
+    QDeadlineTimer idle(kServerIdleMs);
+    const QDeadlineTimer longest(kLongestWaitMs);
+    while (!enough(waiting)) {
+        if (idle.hasExpired() || longest.hasExpired()) {
+            idleAt_ = idle.hasExpired() ? waiting : -1;
+            return false;
+        }
+        QThread::usleep(100);
+        int now = 0;
+        if (ioctl(socket_, SIOCOUTQ, &now) != 0)
+            return false;
+        if (now < waiting)
+            idle.setRemainingTime(kServerIdleMs);
+        waiting = now;
+    }
+    return true;
 }
 
 bool X11Presenter::readyToSend() {
@@ -182,7 +241,10 @@ bool X11Presenter::finishSending(const Sent& sent, Send send) {
 bool X11Presenter::flush() {
     if (failed_)
         return false;
-    xcb_flush(connection_);
+    // What is not written now goes with the next flush, of this program or of Qt.
+    if (takesWriteNow(connection_) ||
+        serverReadsUntil([this](int w) { return std::size_t(w) * 4 <= socketBytes_; }))
+        xcb_flush(connection_);
     return readyToSend();
 }
 
@@ -274,7 +336,45 @@ void keepOutOfWindowSearches(WId window) {
         return;
     ignoreBrokenPipe();
     xcb_delete_property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS);
+    flushWithoutWaiting(c);
+}
+
+bool XServerProbe::send() {
+    xcb_connection_t* c = qtConnection();
+    if (sent_ || !c || xcb_connection_has_error(c))
+        return true;
+    if (!takesWriteNow(c))
+        return false;
+    sequence_ = xcb_get_input_focus(c).sequence;
+    sent_ = true;
     xcb_flush(c);
+    return true;
+}
+
+bool XServerProbe::answered() {
+    xcb_connection_t* c = qtConnection();
+    if (!c || xcb_connection_has_error(c))
+        return true;
+    if (!sent_)
+        return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(c, sequence_, &reply, &error))
+        return false;
+    std::free(reply);
+    std::free(error);
+    return true;
+}
+
+bool xServerAnswers(std::chrono::milliseconds within) {
+    const QDeadlineTimer deadline(within);
+    XServerProbe probe;
+    while (!(probe.send() && probe.answered())) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 } // namespace corvalo

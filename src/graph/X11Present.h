@@ -9,6 +9,7 @@
 #include <QtGui/qwindowdefs.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +43,8 @@ public:
     bool failed() const { return failed_; }
 
     // Whether the connection takes the rectangles' requests now, without waiting for the
-    // server to read what went before: when nothing waits in it, or they fit in the room left.
+    // server to read what went before: when nothing waits in it, or they fit in the room that
+    // libxcb writes into without waiting. A server that is reading may be given a moment.
     bool sendsAtOnce(const std::vector<QRect>& rects) const;
     // Whether put() writes its requests out at once, or leaves them to a flush() to come, so
     // that what more goes to the same connection in the meantime goes out in the same write.
@@ -67,6 +69,10 @@ private:
     int rowsAtOnce(int width) const;
     void fail(const char* why);
     bool ownsSequence(std::uint32_t sequence) const;
+    // Waits while the server reads from the connection, until `enough` holds for what waits
+    // in it. False once the server has read nothing for a moment, and from then on without
+    // waiting, until it reads again.
+    bool serverReadsUntil(const std::function<bool(int waiting)>& enough) const;
 
     xcb_connection_t* connection_;
     std::uint32_t window_;
@@ -75,6 +81,7 @@ private:
     std::size_t maximumPixels_; // pixels that fit in one request
     int socket_ = -1;
     std::size_t socketBytes_ = 0; // what the connection's socket holds, 0 when not known
+    mutable int idleAt_ = -1;     // what waited when the server was found not reading; -1: reads
     std::vector<std::uint32_t> pixels_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
@@ -92,5 +99,25 @@ private:
 // window one, and tools that look for the program's windows by their class would take the
 // plot's surface for a window of its own.
 void keepOutOfWindowSearches(WId window);
+
+// Tells whether the X server runs without waiting for it: a request that it answers when it
+// does. Qt waits for the server's replies in much of what it does with windows, and a server
+// that is stopped holds such a wait for as long as it stays so.
+class XServerProbe {
+public:
+    // Sends the request, once; false while it cannot go without waiting, as when the server
+    // reads nothing.
+    bool send();
+    // Whether the server has answered what send() sent. True off X and once the connection
+    // is lost, where nothing waits on the server.
+    bool answered();
+
+private:
+    unsigned int sequence_ = 0;
+    bool sent_ = false;
+};
+
+// Whether the X server answers within the time given; true off X.
+bool xServerAnswers(std::chrono::milliseconds within);
 
 } // namespace corvalo

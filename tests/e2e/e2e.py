@@ -947,6 +947,101 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# --- a stopped X server -----------------------------------------------------------------------
+
+
+def instance_socket(s):
+    sockets = [p for p in Path(s.env["XDG_RUNTIME_DIR"]).glob("corvalo-*") if p.is_socket()]
+    check(len(sockets) == 1, f"the program serves {len(sockets)} sockets, not one")
+    return sockets[0]
+
+
+def asks_to_come_forward(path, within):
+    """The running copy's answer to the request a second start sends, or None."""
+    import socket
+
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as peer:
+        peer.settimeout(within)
+        try:
+            peer.connect(str(path))
+            peer.sendall(b"activate\n")
+            return peer.recv(16)
+        except OSError:
+            return None
+
+
+def stopped_server_answers(s):
+    """With the X server stopped, the program still answers its socket and ends on SIGTERM,
+    saving as it does. The stop lasts long enough for the connection to the server to fill."""
+    s.seed({"Graph": {"RefreshRate": 10}})
+    s.start()
+    s.wait_started()
+    socket_path = instance_socket(s)
+    s.xvfb.send_signal(signal.SIGSTOP)
+    try:
+        time.sleep(2)
+        started = time.monotonic()
+        answer = asks_to_come_forward(socket_path, 10)
+        answered = time.monotonic() - started
+        check(answer == b"ok\n", f"the socket answered {answer!r} with the X server stopped")
+        s.process.send_signal(signal.SIGTERM)
+        started = time.monotonic()
+        try:
+            code = s.process.wait(8)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program was still running 8 s after SIGTERM, X server stopped")
+        ended = time.monotonic() - started
+    finally:
+        s.xvfb.send_signal(signal.SIGCONT)
+    check(code == 0, f"the program ended with status {code} after SIGTERM, not 0")
+    check(s.placement("Form")[0] is not None, "SIGTERM with the X server stopped saved nothing")
+    return f"socket answered in {answered:.2f} s, SIGTERM took {ended:.2f} s"
+
+
+def drawn_after_a_stop(s):
+    """Frames that a stopped server could not take reach the screen once it runs again: a
+    burst of readings that came during the stop shows, passes, and leaves the plot as Qt's
+    own repaint of the window draws it."""
+    proc = s.dir / "proc"
+    shutil.copytree(SAVED_MACHINE, proc)
+    s.seed({"Graph": {"RefreshRate": 10}})
+    s.start({"CORVALO_PROC_ROOT": str(proc)})
+    main = s.wait_started()
+    width, height = (v * TWIPS_PER_PIXEL for v in main.outer[2:])
+    left, top = main.at((480 + 60, 70 + 60))
+    area = (left, top, px(width - 1275 - 120), px(height - 1000 - 120))
+    before = s.steady_grab(area)
+    s.xvfb.send_signal(signal.SIGSTOP)
+    try:
+        time.sleep(0.5)
+        stat = proc / "stat"
+        busier = []
+        for line in stat.read_text().splitlines():
+            fields = line.split()
+            if fields and fields[0].startswith("cpu"):
+                fields[1] = str(int(fields[1]) + 5000)  # user time: one reading of a busy machine
+            busier.append(" ".join(fields))
+        stat.write_text("\n".join(busier) + "\n")
+        time.sleep(2)
+    finally:
+        s.xvfb.send_signal(signal.SIGCONT)
+    wait_until("the burst to reach the plot", lambda: s.changed(area, before), 10)
+    last = [s.grab(*area)]
+
+    def passed():
+        now = s.grab(*area)
+        steady, last[0] = now == last[0], now
+        return now if steady else None
+
+    after = wait_until("the burst to pass through the plot", passed, 20, 0.5)
+    s.x("xdotool", "windowminimize", str(main.id), check_status=True)
+    wait_until("the main window to be minimised", lambda: s.window(main.id) is None, 5)
+    s.x("xdotool", "windowactivate", str(main.id))
+    wait_until("the main window to come back", lambda: s.window(main.id), 5)
+    repainted = s.steady_grab(area)
+    check(after == repainted, "the plot after the stop differs from Qt's repaint of it")
+
+
 # --- the read-out under the pointer -----------------------------------------------------------
 
 REFRESH_SLIDER = (3960, 2420, 2175, 300)  # the settings window's refresh-rate slider, in twips
@@ -1567,6 +1662,9 @@ CASES = [
          second_copy_keeps_first_copys_option),
     Case("killing the X server with the settings window open saves the options",
          display_loss_saves),
+    Case("a stopped X server: the socket answers and SIGTERM ends the program",
+         stopped_server_answers),
+    Case("frames held back while the X server was stopped reach the screen", drawn_after_a_stop),
     Case("native Wayland stores sizes only, over five starts on weston", weston_sizes_only),
     Case("the read-out's age follows the clock after a change of refresh rate",
          hover_age_follows_the_clock),
