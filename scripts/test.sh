@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-jobs="$(nproc)"
+jobs="${CORVALO_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 
 cmake --preset ci >/dev/null
