@@ -3,7 +3,8 @@
 # display, but for those of what reaches an X display (tst_x11screen), which CTest runs on an
 # Xvfb of their own through tests/support/on-xvfb.sh; the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (the debug test preset makes any report fail
-# them); and the end-to-end tests on a private X server.
+# them); and the end-to-end tests on a private X server. CORVALO_JOBS sets how many compile and
+# test jobs run at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
