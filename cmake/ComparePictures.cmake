@@ -1,5 +1,6 @@
-# Runs the picture generator into a fresh folder and fails unless it makes exactly the
-# committed pictures, byte for byte.
+# Runs the picture generator into a fresh folder and fails unless it makes the committed
+# pictures: byte for byte on the Qt version that drew them (drawn-with-qt.txt beside them), on
+# any other with the generator's tolerance for antialiasing.
 #   cmake -DGENERATOR=... -DCOMMITTED=... -DOUTPUT=... -P ComparePictures.cmake
 file(REMOVE_RECURSE ${OUTPUT})
 execute_process(COMMAND ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result OUTPUT_QUIET
@@ -15,6 +16,22 @@ list(SORT committed)
 if(NOT made STREQUAL committed)
   message(FATAL_ERROR "the generator makes [${made}], the tree holds [${committed}]")
 endif()
+
+file(STRINGS ${COMMITTED}/drawn-with-qt.txt drawn_with LIMIT_COUNT 1)
+file(STRINGS ${OUTPUT}/drawn-with-qt.txt here LIMIT_COUNT 1)
+if(NOT drawn_with STREQUAL here)
+  message(STATUS "tolerant comparison: Qt ${here} here, the committed pictures were drawn on "
+                 "Qt ${drawn_with}")
+  execute_process(COMMAND ${GENERATOR} --compare ${COMMITTED} ${OUTPUT} RESULT_VARIABLE alike
+                  ERROR_VARIABLE differences)
+  if(NOT alike EQUAL 0)
+    message(FATAL_ERROR "drawn again, these differ from the committed ones beyond antialiasing:\n"
+                        "${differences}(the new ones are in ${OUTPUT})")
+  endif()
+  file(REMOVE_RECURSE ${OUTPUT})
+  return()
+endif()
+message(STATUS "exact comparison: Qt ${here}, as the committed pictures were drawn on")
 
 set(differing "")
 foreach(picture IN LISTS made)

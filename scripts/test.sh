@@ -3,11 +3,12 @@
 # display, but for those of what reaches an X display (tst_x11screen), which CTest runs on an
 # Xvfb of their own through tests/support/on-xvfb.sh; the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (the debug test preset makes any report fail
-# them); and the end-to-end tests on a private X server.
+# them); and the end-to-end tests on a private X server. CORVALO_JOBS sets how many compile and
+# test jobs run at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-jobs="$(nproc)"
+jobs="${CORVALO_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 
 cmake --preset ci >/dev/null

@@ -3,6 +3,7 @@
 #include "app/DisplayStartup.h"
 #include "probes/TraceTips.h"
 #include "settings/ColorSwatch.h"
+#include "ui/Controls.h"
 #include "ui/LightLook.h"
 #include "ui/Twips.h"
 
@@ -116,6 +117,7 @@ private slots:
     void sliderTellsPeriod();
     void widthSpinnerTellsItsWidth();
     void windowsHaveTheirRoles();
+    void roleReplacesAnEarlierInterface();
     void percentAxisPictureIsNamed();
     void graphIsOneChart();
     void graphDescribedOnlyWhileAccessibilityActive();
@@ -539,6 +541,17 @@ void tst_accessibility::windowsHaveTheirRoles() {
              QStringLiteral("Corvalo Help"));
     // The windows keep their children as before.
     QVERIFY(accessible(&s)->childCount() >= 5);
+}
+
+// Whatever asked for a window's interface before its role was given (Qt itself does, when the
+// title is set), the role is the one a screen reader gets.
+void tst_accessibility::roleReplacesAnEarlierInterface() {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Early"));
+    QCOMPARE(accessible(&window)->role(), QAccessible::Client);
+    setAccessibleRole(&window, QAccessible::Dialog);
+    QCOMPARE(accessible(&window)->role(), QAccessible::Dialog);
+    QCOMPARE(accessibleText(&window, QAccessible::Name), QStringLiteral("Early"));
 }
 
 void tst_accessibility::percentAxisPictureIsNamed() {

@@ -1,11 +1,13 @@
 #include "help/frmHelp.h"
 #include "resources/Resources.h"
 #include "support/MainWindowFixture.h"
+#include "support/PictureCompare.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -84,6 +86,8 @@ private slots:
     void pictureForRatio();
     void windowsFollowTheRatioOfTheirScreen_data();
     void windowsFollowTheRatioOfTheirScreen();
+    void picturesFromAnotherQt_data();
+    void picturesFromAnotherQt();
 };
 
 void tst_resources::pictureHasItsSize_data() {
@@ -282,7 +286,14 @@ void tst_resources::windowsFollowTheRatioOfTheirScreen() {
     QString picture;
     std::function<QImage()> shownPicture;
     if (window == QLatin1String("main")) {
-        frmMain& main = f.start();
+        // The offscreen platform's frame is two device pixels wide, one pixel on the denser
+        // screen: the main window would take that for a new frame and go back to its place.
+        frmMain& main = f.create();
+        main.setWindowFlag(Qt::FramelessWindowHint);
+        main.Form_Load();
+        test::parts(main).Timer1.stop();
+        if (frmSplash* splash = main.existingSplashWindow())
+            splash->close();
         shown = &main;
         holder = test::parts(main).Image1;
         picture = QStringLiteral("percent-axis");
@@ -329,20 +340,66 @@ void tst_resources::windowsFollowTheRatioOfTheirScreen() {
     }
 }
 
+// A line at a fractional place, as the same drawing may come out on another Qt version.
+QImage antialiasedLine(qreal x) {
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.drawLine(QPointF(x, 5), QPointF(x + 20, 35));
+    return image;
+}
+
+// The committed help picture with a part painted over in the colour beside it.
+QImage helpPictureWithout(const QRect& part) {
+    QImage image = argb(QStringLiteral(":/pictures/help-main.png"));
+    const QColor beside = image.pixelColor(part.topLeft() - QPoint(2, 0));
+    QPainter(&image).fillRect(part, beside);
+    return image;
+}
+
+void tst_resources::picturesFromAnotherQt_data() {
+    QTest::addColumn<QImage>("committed");
+    QTest::addColumn<QImage>("drawn");
+    QTest::addColumn<bool>("alike");
+    const QImage help = argb(QStringLiteral(":/pictures/help-main.png"));
+    QTest::newRow("the same") << help << help << true;
+    QTest::newRow("an edge antialiased otherwise")
+        << antialiasedLine(10) << antialiasedLine(10.4) << true;
+    QTest::newRow("a button missing") << help << helpPictureWithout({279, 180, 57, 15}) << false;
+    QTest::newRow("a callout missing") << help << helpPictureWithout({27, 205, 120, 27}) << false;
+    QTest::newRow("a line drawn elsewhere") << antialiasedLine(10) << antialiasedLine(14) << false;
+    QTest::newRow("another size") << help << help.copy(0, 0, 362, 270) << false;
+    QTest::newRow("none drawn") << help << QImage() << false;
+}
+
+// Elsewhere than on the Qt version that drew them, the pictures drawn again are compared with
+// the committed ones with room for antialiasing, and still not for a changed picture.
+void tst_resources::picturesFromAnotherQt() {
+    QFETCH(QImage, committed);
+    QFETCH(QImage, drawn);
+    QFETCH(bool, alike);
+    const QString difference = test::pictureDifference(committed, drawn);
+    QVERIFY2(difference.isEmpty() == alike, qPrintable(difference));
+}
+
 } // namespace corvalo
 
 // Two screens side by side, the second twice as dense, so that a window can go from one ratio
-// to the other.
+// to the other. The ratio comes from Qt's own per-screen scale factors: not every Qt version
+// passes the offscreen platform's "dpr" on to the widgets.
 int main(int argc, char* argv[]) {
     QTemporaryFile screens;
     const QByteArray configuration = R"({ "screens": [
         { "name": "single", "x": 0, "y": 0, "width": 1920, "height": 1080,
-          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 },
-        { "name": "double", "x": 1920, "y": 0, "width": 1920, "height": 1080,
-          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2 } ] })";
+          "logicalDpi": 96, "logicalBaseDpi": 96 },
+        { "name": "double", "x": 1920, "y": 0, "width": 3840, "height": 2160,
+          "logicalDpi": 96, "logicalBaseDpi": 96 } ] })";
     if (!screens.open() || screens.write(configuration) != configuration.size() || !screens.flush())
         qFatal("cannot write the screen configuration");
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    qputenv("QT_SCREEN_SCALE_FACTORS", "single=1;double=2");
     QApplication app(argc, argv);
     corvalo::tst_resources test;
     return QTest::qExec(&test, argc, argv);

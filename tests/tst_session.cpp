@@ -116,18 +116,18 @@ void tst_session::quittingAfterTheCloseAddsNothing() {
 }
 
 void tst_session::guardPutsBackTheHandlers() {
-    struct sigaction before {};
+    struct sigaction before = {};
     sigaction(SIGTERM, nullptr, &before);
     {
         MainWindowFixture f;
         prepare(f);
         SessionGuard guard(*f.main);
-        struct sigaction during {};
+        struct sigaction during = {};
         sigaction(SIGTERM, nullptr, &during);
         QVERIFY(during.sa_handler != before.sa_handler);
         QVERIFY(during.sa_handler != SIG_DFL);
     }
-    struct sigaction after {};
+    struct sigaction after = {};
     sigaction(SIGTERM, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
 }

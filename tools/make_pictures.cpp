@@ -4,6 +4,11 @@
 // The output is committed under src/resources/pictures, so building the program never needs
 // this tool or the fonts it uses.
 //
+// Pictures drawn on one Qt version reproduce byte for byte on that version only; the version
+// goes beside them (drawn-with-qt.txt), and elsewhere they are compared with a tolerance for
+// antialiasing:
+//   make_pictures --compare <committed-dir> <drawn-dir>
+//
 // Screens of twice the usual density get their own pictures, under the name Qt gives such
 // pictures (<name>@2x.png). Each scale is drawn by a run of its own on a screen of that device
 // pixel ratio: Qt's styles draw at the highest ratio of any screen there is, so a denser
@@ -12,6 +17,7 @@
 
 #include "pictures/Pictures.h"
 #include "resources/Resources.h"
+#include "support/PictureCompare.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,17 +85,6 @@ bool writePicture(const QDir& dir, const Picture& picture) {
     return true;
 }
 
-// The offscreen platform's own screen, 800 x 600 at 96 dpi, with `scale` device pixels to
-// each of its pixels.
-QByteArray screenAt(int scale) {
-    return QStringLiteral(R"({ "screens": [ { "name": "offscreen", "x": 0, "y": 0,
-        "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3 } ] })")
-        .arg(800 * scale)
-        .arg(600 * scale)
-        .arg(scale)
-        .toUtf8();
-}
-
 // The icon for any size, beside the pixel ones.
 bool writeScalableIcon(const QDir& dir) {
     const QString path = dir.filePath(QStringLiteral("icon.svg"));
@@ -108,18 +103,11 @@ int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
     // pictures photograph the program's windows, so they must not take on the look or the
     // window frames of whatever desktop the tool happens to run on: always offscreen, always
     // the same style.
-    QTemporaryFile screens;
-    if (scale == 1) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        const QByteArray configuration = screenAt(scale);
-        if (!screens.open() || screens.write(configuration) != configuration.size() ||
-            !screens.flush()) {
-            std::fprintf(stderr, "make_pictures: cannot write the screen configuration\n");
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
-    }
+    // A denser screen by Qt's own scale factor: not every Qt version passes the offscreen
+    // platform's "dpr" on to the widgets.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (scale != 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     // The readouts in the help pictures group digits by the locale; the committed pictures
     // must come out the same whoever makes them.
     qputenv("LC_ALL", "C.UTF-8");
@@ -143,6 +131,13 @@ int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
 
 int drawEveryScale(int argc, char* argv[], const QString& outputDir) {
     QCoreApplication app(argc, argv);
+    QDir dir(outputDir);
+    QFile version(dir.filePath(QStringLiteral("drawn-with-qt.txt")));
+    if (!dir.mkpath(QStringLiteral(".")) || !version.open(QIODevice::WriteOnly) ||
+        version.write(QByteArray(qVersion()) + '\n') < 0 || !version.flush()) {
+        std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(version.fileName()));
+        return 1;
+    }
     bool allDrawn = true;
     for (const int scale : kScales) {
         std::fflush(stdout);
@@ -154,9 +149,26 @@ int drawEveryScale(int argc, char* argv[], const QString& outputDir) {
     return allDrawn ? 0 : 1;
 }
 
+int compareAll(const QString& committedDir, const QString& drawnDir) {
+    const QStringList names =
+        QDir(committedDir).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    bool alike = !names.isEmpty();
+    for (const QString& name : names) {
+        const QString difference = corvalo::test::pictureDifference(
+            QImage(QDir(committedDir).filePath(name)), QImage(QDir(drawnDir).filePath(name)));
+        if (!difference.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(difference));
+            alike = false;
+        }
+    }
+    return alike ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+        return compareAll(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 2)
         return drawEveryScale(argc, argv, QString::fromLocal8Bit(argv[1]));
     if (argc == 4 && std::strcmp(argv[1], "--scale") == 0) {
@@ -164,6 +176,7 @@ int main(int argc, char* argv[]) {
         if (std::find(kScales.begin(), kScales.end(), scale) != kScales.end())
             return drawAtScale(argc, argv, scale, QString::fromLocal8Bit(argv[3]));
     }
-    std::fprintf(stderr, "usage: make_pictures <output-dir>\n");
+    std::fprintf(stderr, "usage: make_pictures <output-dir>\n"
+                         "       make_pictures --compare <committed-dir> <drawn-dir>\n");
     return 2;
 }

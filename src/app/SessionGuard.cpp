@@ -38,7 +38,7 @@ extern "C" void onGuardedSignal(int signalNumber) {
 }
 
 void installHandlers() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onGuardedSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -122,7 +122,7 @@ LinuxPlatform::LinuxPlatform(std::string procRoot)
 // empty, or naming anything but an existing folder, it is ignored. The files are only read.
 std::string LinuxPlatform::procRootFromEnvironment() {
     const char* const root = std::getenv("CORVALO_PROC_ROOT");
-    struct stat info {};
+    struct stat info = {};
     if (root && *root && ::stat(root, &info) == 0 && S_ISDIR(info.st_mode))
         return root;
     return "/proc";

@@ -114,7 +114,7 @@ bool ProcFile::ensureOpen() {
 // waited for: without O_NONBLOCK opening a named pipe waits for a writer, which may never
 // come, while for a regular file the flag changes nothing. The kernel's files are regular.
 bool ProcFile::open() {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(path_.c_str(), &info) != 0)
         return refuse(Health::NotOpened, errno);
     if (!S_ISREG(info.st_mode))
@@ -127,7 +127,7 @@ bool ProcFile::open() {
     device_ = info.st_dev;
     inode_ = info.st_ino;
     // Nobody renames a file over one of procfs, whose files are read most often.
-    struct statfs system {};
+    struct statfs system = {};
     followsReplacement_ = ::fstatfs(fd_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC;
     return true;
 }
@@ -141,7 +141,7 @@ bool ProcFile::refuse(Health health, int error) {
 // While the old file is held open its inode cannot be handed to another, so a new file
 // under the name always differs in device or inode. A name that leads nowhere counts too.
 bool ProcFile::replaced() const {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_;
 }
 

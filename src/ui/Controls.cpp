@@ -90,6 +90,11 @@ void setAccessibleRole(QWidget* window, QAccessible::Role role) {
     static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
     Q_UNUSED(factoryInstalled);
     window->setProperty(kRoleProperty, static_cast<int>(role));
+    // Newer Qt makes and caches the window's interface as soon as its title is set, with the
+    // plain widget's role; drop it so that the next one asked for comes from the factory.
+    if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(window);
+        cached && cached->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 bool isEnterKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -30,7 +30,7 @@ void setBackground(QWidget* widget, ColorValue colour);
 
 // Gives a top-level window the role a screen reader announces it by (QAccessible::Window for a
 // main window, QAccessible::Dialog for one beside it), where a plain widget would read as a
-// mere filler. Call it before anything asks for the window's interface.
+// mere filler. An interface Qt made for the window before is replaced.
 void setAccessibleRole(QWidget* window, QAccessible::Role role);
 
 // Keeps a window, and every control in it that does not say otherwise, laid out left to right

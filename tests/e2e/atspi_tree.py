@@ -4,10 +4,11 @@
     atspi_tree.py NAME
 
 Waits up to 20 s for an application called NAME on the accessibility bus that the session bus in
-the environment names, then writes one object per node, depth first: its depth, role, name,
-description, whether it is showing, for a node with the Value interface its current, minimum
-and maximum value, and for one with the Text interface its text. Exits 2 when the application does not appear, 3 when the AT-SPI
-introspection data (gir1.2-atspi-2.0 with python3-gi) is missing.
+the environment names, then writes one object per node, depth first: its depth, role (see
+ROLES), name, description, whether it is showing, for a node with the Value interface its
+current, minimum and maximum value, and for one with the Text interface its text. Exits 2 when
+the application does not appear, 3 when the AT-SPI introspection data (gir1.2-atspi-2.0 with
+python3-gi) is missing.
 """
 
 import json
@@ -22,6 +23,22 @@ try:
 except (ImportError, ValueError) as missing:
     print(f"no AT-SPI client library: {missing}", file=sys.stderr)
     sys.exit(3)
+
+
+# A node's role is told by its Atspi.Role value, under the name of the Atspi.Role member the
+# suite knows it by: AT-SPI's own names for the roles change between versions (at-spi2-core
+# 2.56 calls a push button "button"), the values do not. Any other role keeps AT-SPI's name.
+ROLES = {
+    int(getattr(Atspi.Role, member)): member.lower().replace("_", " ")
+    for member in ("APPLICATION", "FRAME", "DIALOG", "FILLER", "PANEL", "SCROLL_PANE",
+                   "VIEWPORT", "PUSH_BUTTON", "CHECK_BOX", "SPIN_BUTTON", "SLIDER",
+                   "SCROLL_BAR", "TEXT", "IMAGE", "CHART", "LABEL")
+}
+
+
+def role_of(accessible):
+    role = accessible.get_role()
+    return ROLES.get(int(role), Atspi.role_get_name(role))
 
 
 def application(name, timeout=20.0):
@@ -40,7 +57,7 @@ def node(accessible, depth):
     states = accessible.get_state_set()
     entry = {
         "depth": depth,
-        "role": accessible.get_role_name(),
+        "role": role_of(accessible),
         "name": accessible.get_name() or "",
         "description": accessible.get_description() or "",
         "showing": states.contains(Atspi.StateType.SHOWING),
