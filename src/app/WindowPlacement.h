@@ -33,6 +33,15 @@ constexpr double helpWindowTop(double mainTop, double mainHeight, double helpHei
     return mainTop + mainHeight + kWindowGap;
 }
 
+// The outer size the main window is laid out for: its own, but no larger than all screens
+// together. A window manager's answer beyond them (a size worked out from a broken size hint,
+// say) would lay the plot out tens of thousands of pixels wide, seconds of drawing per frame.
+inline QSizeF layoutSizeWithin(const QSizeF& outer, const QSizeF& desktop) {
+    if (desktop.isEmpty())
+        return outer;
+    return {std::min(outer.width(), desktop.width()), std::min(outer.height(), desktop.height())};
+}
+
 // Whether a stored outer frame can be given back to the main window; all in twips. It needs
 // room for its controls (the smallest size that still gets a layout), must be no larger than
 // all screens together and must show at least in part on the usable area of one of them. A

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/WindowPlacement.h"
+
 #include "graph/HoverReadout.h"
 #include "platform/MemoryRelease.h"
 #include "probes/TraceTips.h"
@@ -17,6 +19,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
 #include <QWindow>
@@ -30,6 +33,14 @@ constexpr int kMemoryReleaseDelayMs = 2000;
 
 void place(QWidget* widget, const TwipRect& rect) {
     placeRect(widget, rect.left, rect.top, rect.width, rect.height);
+}
+
+// All screens together, in twips.
+QSizeF desktopTwips() {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return twips::fromPixels(desktop).toRectF().size();
 }
 
 } // namespace
@@ -240,8 +251,8 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::LayOutPlot() {
-    const TwipRect outer = placement();
-    const auto layout = computePlotLayout(outer.width, outer.height, isMinimized());
+    const QSizeF outer = layoutSizeWithin(placement().toRectF().size(), desktopTwips());
+    const auto layout = computePlotLayout(outer.width(), outer.height(), isMinimized());
     if (layout)
         applyLayout(*layout);
 }

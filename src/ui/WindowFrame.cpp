@@ -284,9 +284,16 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
     // with a move; a resize or a change of state can change it too.
     if (watched == &window_) {
         switch (event->type()) {
+        case QEvent::Show:
+            // Unset, Qt scaled to a high DPI hands the window manager a base size of -2 x -2;
+            // fluxbox sizes its answers from it and tells the window it is 65534 pixels wide.
+            // Sent before the window is mapped.
+            if (QWindow* native = window_.windowHandle())
+                native->setBaseSize(QSize(0, 0));
+            check();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
         case QEvent::WindowStateChange:
             check();
             break;
