@@ -124,6 +124,8 @@ private slots:
     void restartRestoresWhatClosingWrote();
 
     void helpButtonShowsSizedWindow();
+    void buttonBringsBackMinimisedWindow_data();
+    void buttonBringsBackMinimisedWindow();
 };
 
 // ---- where the windows go ------------------------------------------------------------------
@@ -807,6 +809,30 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     QCOMPARE(help->VScroll1->minimum(), 0);
     QCOMPARE(help->VScroll1->maximum(), 6840);
     QCOMPARE(help->VScroll1->value(), 0);
+}
+
+void tst_windowcommands::buttonBringsBackMinimisedWindow_data() {
+    QTest::addColumn<bool>("help");
+    QTest::newRow("settings") << false;
+    QTest::newRow("help") << true;
+}
+
+// The tool windows skip the taskbar: minimised, their buttons are the user's only way back.
+void tst_windowcommands::buttonBringsBackMinimisedWindow() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    button->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    activate(main);
+    button->click();
+    QTRY_VERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), window);
 }
 
 QTEST_MAIN(tst_windowcommands)

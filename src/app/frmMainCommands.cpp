@@ -76,7 +76,13 @@ void placeOnScreen(QWidget& window, double left, double top) {
     window.move(frame.topLeft());
 }
 
+// Shows a window, out of a minimised state as well: the tool windows skip the taskbar, so their
+// buttons are the user's only way back to them, and not every window manager de-iconifies a
+// window that is asked for the focus.
 void giveFocus(QWidget& window) {
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
     window.raise();
     window.activateWindow();
 }
@@ -195,7 +201,6 @@ void frmMain::Command3_Click() {
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
         placeOnScreen(window, left, main.top);
     }
-    window.show();
     giveFocus(window);
 }
 
@@ -216,7 +221,6 @@ void frmMain::Command2_Click() {
         const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
         placeOnScreen(window, main.left, top);
     }
-    window.show();
     giveFocus(window);
 }
 
