@@ -133,18 +133,26 @@ private slots:
 void tst_windowcommands::settingsWindowGoesBesideMain_data() {
     QTest::addColumn<double>("mainLeft");
     QTest::addColumn<double>("expected");
-    QTest::newRow("left edge 6390: right side") << 6390.0 << 6390.0 + 6345 + 50;
-    QTest::newRow("left edge 6395: no room on the left, 0") << 6395.0 << 0.0;
-    QTest::newRow("left edge 6400: no room on the left, 0") << 6400.0 << 0.0;
-    QTest::newRow("left edge 6401: left side") << 6401.0 << 1.0;
-    QTest::newRow("left edge 7000: left side") << 7000.0 << 600.0;
-    QTest::newRow("left edge 100: right side") << 100.0 << 6495.0;
+    QTest::addColumn<double>("settingsWidth");
+    QTest::newRow("left edge 6390: right side") << 6390.0 << 6390.0 + 6345 + 50 << 6350.0;
+    QTest::newRow("left edge 6395: no room on the left, 0") << 6395.0 << 0.0 << 6350.0;
+    QTest::newRow("left edge 6400: no room on the left, 0") << 6400.0 << 0.0 << 6350.0;
+    QTest::newRow("left edge 6401: left side") << 6401.0 << 1.0 << 6350.0;
+    QTest::newRow("left edge 7000: left side") << 7000.0 << 600.0 << 6350.0;
+    QTest::newRow("left edge 100: right side") << 100.0 << 6495.0 << 6350.0;
+    // The side follows the width the window has: its own and 40 more.
+    QTest::newRow("8490 wide, left edge 6401: right side")
+        << 6401.0 << 6401.0 + 6345 + 50 << 8490.0;
+    QTest::newRow("8490 wide, left edge 8530: right side")
+        << 8530.0 << 8530.0 + 6345 + 50 << 8490.0;
+    QTest::newRow("8490 wide, left edge 8600: left side") << 8600.0 << 60.0 << 8490.0;
 }
 
 void tst_windowcommands::settingsWindowGoesBesideMain() {
     QFETCH(double, mainLeft);
     QFETCH(double, expected);
-    QCOMPARE(settingsWindowLeft(mainLeft, 6345, 6350), expected);
+    QFETCH(double, settingsWidth);
+    QCOMPARE(settingsWindowLeft(mainLeft, 6345, settingsWidth), expected);
 }
 
 void tst_windowcommands::helpWindowGoesAboveOrBelowMain_data() {

@@ -76,6 +76,30 @@ void placeOnScreen(QWidget& window, double left, double top) {
     window.move(frame.topLeft());
 }
 
+// Sets whether a window stays on top, without hiding it: new flags through the widget would.
+void setStaysOnTop(QWidget& window, bool onTop) {
+    Qt::WindowFlags flags = window.windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* native = window.windowHandle()) {
+        window.overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        window.setWindowFlags(flags);
+    }
+}
+
+// A tool window that the screen leaves no room for beside the main window overlaps it. Under a
+// main window kept on top it would lie hidden, its controls out of reach; it goes into the same
+// layer, where the window raised last lies above, as an owned window of a topmost one would.
+void stackAboveMainWhereTheyOverlap(QWidget& window, const QWidget& main) {
+    const QRect tool = twips::toPixels(outerTwips(window));
+    const QRect mainFrame = twips::toPixels(outerTwips(main));
+    setStaysOnTop(window, main.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                              tool.intersects(mainFrame));
+}
+
 // Shows a window, out of a minimised state as well: the tool windows skip the taskbar, so their
 // buttons are the user's only way back to them, and not every window manager de-iconifies a
 // window that is asked for the focus.
@@ -197,10 +221,11 @@ void frmMain::Command3_Click() {
     // the client's position again.
     window.prepareToShow();
     if (!isMaximized() && windowSystem_.knowsPositions) {
-        const TwipRect main = placement();
+        const TwipRect main = outerTwips(*this);
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
         placeOnScreen(window, left, main.top);
     }
+    stackAboveMainWhereTheyOverlap(window, *this);
     giveFocus(window);
 }
 
@@ -217,10 +242,11 @@ void frmMain::Command2_Click() {
     frmHelp& window = *helpWindow_;
     setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
     if (!isMaximized() && windowSystem_.knowsPositions) {
-        const TwipRect main = placement();
-        const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
+        const TwipRect main = outerTwips(*this);
+        const double top = helpWindowTop(main.top, main.height, outerTwips(window).height);
         placeOnScreen(window, main.left, top);
     }
+    stackAboveMainWhereTheyOverlap(window, *this);
     giveFocus(window);
 }
 
