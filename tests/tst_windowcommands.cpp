@@ -126,6 +126,8 @@ private slots:
     void helpButtonShowsSizedWindow();
     void buttonBringsBackMinimisedWindow_data();
     void buttonBringsBackMinimisedWindow();
+    void closingGivesTheFocusBack_data();
+    void closingGivesTheFocusBack();
 };
 
 // ---- where the windows go ------------------------------------------------------------------
@@ -841,6 +843,27 @@ void tst_windowcommands::buttonBringsBackMinimisedWindow() {
     QTRY_VERIFY(!window->isMinimized());
     QVERIFY(window->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
+void tst_windowcommands::closingGivesTheFocusBack_data() {
+    buttonBringsBackMinimisedWindow_data();
+}
+
+void tst_windowcommands::closingGivesTheFocusBack() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    button->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    // As a window manager that gives the focus to none of the program's windows does.
+    QWidget elsewhere;
+    elsewhere.show();
+    window->close();
+    elsewhere.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
 }
 
 QTEST_MAIN(tst_windowcommands)

@@ -192,6 +192,9 @@ void frmMain::moveEvent(QMoveEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PlotArea)
         return plotEvent(event) || QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Close && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isActiveWindow())
+        handFocusBack();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <limits>
@@ -226,6 +227,7 @@ void frmMain::Command3_Click() {
         placeOnScreen(window, left, main.top);
     }
     stackAboveMainWhereTheyOverlap(window, *this);
+    window.installEventFilter(this);
     giveFocus(window);
 }
 
@@ -247,7 +249,17 @@ void frmMain::Command2_Click() {
         placeOnScreen(window, main.left, top);
     }
     stackAboveMainWhereTheyOverlap(window, *this);
+    window.installEventFilter(this);
     giveFocus(window);
+}
+
+// The settings or help window that had the focus is closing: the user came from here. Some
+// window managers give the focus to no window at all, or to another program's, after it.
+void frmMain::handFocusBack() {
+    QTimer::singleShot(0, this, [this] {
+        if (!unloading_ && isVisible() && !isMinimized())
+            giveFocus(*this);
+    });
 }
 
 void frmMain::Command1_Click() {
