@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/KeptPlacement.h"
 #include "app/WindowPlacement.h"
 #include "graph/PlotLayout.h"
 #include "ui/Twips.h"
@@ -117,6 +118,7 @@ private slots:
     void activationFromOwnWindowRestoresPlacement();
     void activationFromAnotherProgramKeepsPlacement();
     void activationWhileMaximisedKeepsWindow();
+    void sizeTheWindowManagerGivesIsKept();
 
     void closingWritesWhatIsUnsaved_data();
     void closingWritesWhatIsUnsaved();
@@ -673,6 +675,25 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     activate(main);
     QCOMPARE(QApplication::activeWindow(), &main);
     QCOMPARE(main.frameGeometry(), dragged);
+}
+
+// A tiling window manager gives the window a tile of its own when it maps it, and answers
+// nothing to a request for another size: the window keeps the tile, and is laid out for it.
+void tst_windowcommands::sizeTheWindowManagerGivesIsKept() {
+    QWidget window;
+    const WindowSystemTraits x11;
+    KeptPlacement placement(window, {}, x11);
+    const TwipRect design{1500, 1200, 6345, 3075};
+    placement.place(design);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect tile(window.geometry().topLeft(), QSize(1276, 984));
+    window.windowHandle()->setGeometry(tile); // past the widget, as the window system's answer
+    QTRY_COMPARE(window.size(), tile.size());
+    placement.configured(window.size());
+    placement.place(design);
+    QCOMPARE(window.size(), tile.size());
+    QVERIFY(!placement.keepThroughFrame());
 }
 
 // Offscreen there is no other program to switch to; the window system's report of the focus

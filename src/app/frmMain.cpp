@@ -178,6 +178,8 @@ void frmMain::placeStartupButtons() {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (event->spontaneous() && !isMaximized() && !isMinimized())
+        placement_.configured(event->size());
     LayOutPlot();
     placementSave_.start();
 }
