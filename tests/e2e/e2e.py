@@ -59,7 +59,8 @@ HELP_DOWN_ARROW = (5760 + 127, 120 + 4335 - 120)  # the lowest arrow of the page
 # starts one on the case's display ({dir} is the case's folder).
 MANAGERS = {
     "openbox": ["openbox"],
-    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+    # xfwm4 reads its settings from xfconfd, which it reaches on a session bus of its own.
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
     "marco": ["marco", "--no-composite", "--sm-disable", "--replace"],
     "i3": ["i3", "-c", "{dir}/i3.conf"],
     "metacity": ["metacity", "--replace"],
@@ -208,7 +209,9 @@ class Session:
             self.start_manager(self.case.manager)
 
     def start_manager(self, name):
-        if not shutil.which(MANAGERS[name][0]):
+        command = MANAGERS[name]
+        programs = [command[0]] + ([command[2]] if command[0] == "dbus-run-session" else [])
+        if not all(shutil.which(program) for program in programs):
             raise Skip(f"{name} is not installed")
         command = [part.replace("{dir}", str(self.dir)) for part in MANAGERS[name]]
         if name == "i3":
@@ -311,10 +314,29 @@ class Session:
         extents = re.findall(r"-?\d+", p.get("_NET_FRAME_EXTENTS", ""))
         if extents and len(extents) != 4:
             return None  # read while the window was being destroyed: it is gone
-        frame = tuple(int(v) for v in extents) if extents else (0, 0, 0, 0)
+        frame = tuple(int(v) for v in extents) if extents else self.parent_frame(wid)
+        if frame is None:
+            return None
         kind = tuple(re.findall(r"_NET_WM_WINDOW_TYPE_(\w+)", p.get("_NET_WM_WINDOW_TYPE", "")))
         client = tuple(int(m.group(1)) for m in numbers)
         return Window(wid, title, client, frame, kind, "IsViewable" in info)
+
+    def parent_frame(self, wid):
+        """left, right, top, bottom of the frame window a window manager that sets no
+        _NET_FRAME_EXTENTS (i3) has put the window into; none when it is the root's child."""
+        tree = self.x("xwininfo", "-tree", "-id", str(wid))
+        parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+        if not parent or "(the root window)" in tree.split("Parent window id:")[1].splitlines()[0]:
+            return (0, 0, 0, 0)
+        geometry = self.x("xwininfo", "-id", parent.group(1))
+        own = self.x("xwininfo", "-id", str(wid))
+        labels = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        found = [re.search(rf"{label}:\s+(-?\d+)", info) for info in (geometry, own)
+                 for label in labels]
+        if not all(found):
+            return None  # gone while it was read
+        px_, py_, pw, ph, cx, cy, cw, ch = (int(m.group(1)) for m in found)
+        return (cx - px_, px_ + pw - cx - cw, cy - py_, py_ + ph - cy - ch)
 
     def windows(self, mapped=True):
         """The program's top-level windows, by default only those on the screen. While a window
@@ -1603,8 +1625,7 @@ def window_manager_cases():
 # Where the main window's outer corner lies, px: no room beside it for one tool window or both.
 SMALL_SCREEN_PLACES = {"in the middle": (300, 280), "at the left": (40, 300)}
 
-# xfwm4 and i3 are in MANAGERS, not yet here: the cases do not pass under them yet.
-MANAGERS_FOR_WINDOW_CASES = ("openbox", "marco", "metacity", "fluxbox")
+MANAGERS_FOR_WINDOW_CASES = ("openbox", "xfwm4", "marco", "metacity", "i3", "fluxbox")
 
 CASES = [
     Case("restarts at 10 ms, openbox", restarts, {"rate": 10}),
