@@ -420,6 +420,8 @@ void tst_windowcommands::unknownPositionsAreNeverStored() {
     main.close();
     const auto closed = test::settingsOnDisk(f.settingsPath);
     QVERIFY(!closed.contains("Form/Left") && !closed.contains("Form/Top"));
+    QVERIFY(!closed.contains("Settings/Left") && !closed.contains("Settings/Top"));
+    QVERIFY(closed.contains("Settings/Width"));
     QCOMPARE(closed.value("Form/OnTop"), QStringLiteral("1"));
 }
 

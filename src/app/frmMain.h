@@ -87,6 +87,7 @@ public:
     void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
     bool canStayOnTop() const override { return windowSystem_.keepsWindowsOnTop; }
+    bool knowsPositions() const override { return windowSystem_.knowsPositions; }
     // What the window system lets the window do; the running platform's unless a test says.
     void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
