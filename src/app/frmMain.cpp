@@ -59,6 +59,11 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
     connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
+    // Gone for good, the window ends the program as closing it does.
+    whenDestroyedElsewhere(*this, [this] {
+        if (!unloading_)
+            Form_Unload();
+    });
 
     // Sampling runs from creation on, also while the window is still hidden.
     Timer1.setTimerType(Qt::PreciseTimer);

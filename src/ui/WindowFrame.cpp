@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace corvalo {
@@ -212,6 +213,82 @@ void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTrai
 
 void holdClientSize(QWidget& window, const QSize& client) {
     holdClientSize(window, client, currentWindowSystem());
+}
+
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+#endif
+
+void clearCaption(QWidget& window) {
+    window.setWindowTitle(QString());
+#ifdef CORVALO_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    xcb_flush(connection);
+#endif
+}
+
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+class DestroyedElsewhereFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    DestroyedElsewhereFilter(QWidget& window, std::function<void()> gone)
+        : QObject(&window), window_(window), gone_(std::move(gone)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        // Qt destroys a native window of its own only once the widget has let go of it.
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window == window_.internalWinId() && gone_) {
+            QTimer::singleShot(0, this, gone_);
+            gone_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> gone_;
+};
+
+} // namespace
+#endif
+
+void whenDestroyedElsewhere(QWidget& window, std::function<void()> gone) {
+#ifdef CORVALO_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new DestroyedElsewhereFilter(window, std::move(gone));
+#else
+    (void)window;
+    (void)gone;
+#endif
 }
 
 #ifdef CORVALO_HAVE_XCB

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <functional>
 #include <limits>
 
 class QWidget;
@@ -56,6 +57,15 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed,
 // rest plain, and it goes back to a normal window of its own size as soon as it may.
 void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system);
 void holdClientSize(QWidget& window, const QSize& client);
+
+// Leaves a window shown without title bar with no caption text at all: Qt names a window without
+// a title after the program, and a window manager that numbers windows of one caption would
+// then caption the main window "Corvalo <2>". Creates the native window.
+void clearCaption(QWidget& window);
+
+// Calls `gone` once another client of the X server has destroyed the window's native window
+// (xdotool windowclose does): what is left of the window can reach the screen no more.
+void whenDestroyedElsewhere(QWidget& window, std::function<void()> gone);
 
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.
