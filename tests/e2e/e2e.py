@@ -727,6 +727,45 @@ def escape_gives_focus_back(s, title):
                       f"window {main.id:#x}") from None
 
 
+def keeps_the_gap(s, title):
+    """The tool window lies 50 twips (3 px) from the main window's frame, by the frames the
+    window manager has given both, on the side the rule gives it."""
+    s.start()
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    main = s.settle(main)
+    mx, my, mw, mh = main.outer
+    x, y, w, h = window.outer
+    gap = x - (mx + mw) if title == "Settings" else y - (my + mh)
+    check(gap in (3, 4), f'"{title}" {window.outer} lies {gap} px from the main window '
+          f"{main.outer}, not 3 (50 twips); frames {window.frame} and {main.frame}")
+    return f"frames {main.frame} and {window.frame}"
+
+
+def splash_has_no_caption(s):
+    s.start()
+
+    def splash():
+        ids = s.x("xdotool", "search", "--class", "^Corvalo$").split()
+        for wid in ids:
+            p = s.props(wid, "_NET_WM_WINDOW_TYPE", "_NET_WM_NAME", "WM_NAME")
+            if "SPLASH" in p.get("_NET_WM_WINDOW_TYPE", ""):
+                return p
+        return None
+
+    p = wait_until("the splash window", splash, 10, 0.02)
+    names = [p.get(name, "") for name in ("_NET_WM_NAME", "WM_NAME")]
+    check(all(n in ("", '""') for n in names), f"the splash window is captioned {names}")
+
+
+def destroyed_main_window_ends(s):
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowclose", str(main.id))
+    s.expect_exit(0, "after another client destroyed the main window")
+    check(s.placement("Form")[2] is not None, "ending so wrote no [Form] placement")
+
+
 def children_of(s, wid):
     """The child windows of a window: (x, y, width, height) relative to it."""
     tree = s.x("xwininfo", "-tree", "-id", str(wid))
@@ -1602,6 +1641,10 @@ def window_manager_cases():
         for title in ("Settings", "Corvalo Help"):
             cases.append(Case(f"{manager}: Escape on {title} gives the focus to the main window",
                               escape_gives_focus_back, {"title": title}, manager=manager))
+        if manager != "i3":  # a tiling one puts the windows where it likes
+            for title in ("Settings", "Corvalo Help"):
+                cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
+                                  f"frame", keeps_the_gap, {"title": title}, manager=manager))
         # A tiling window manager has no minimised state.
         for title in ("Settings", "Corvalo Help") if manager != "i3" else ():
             for how in ("its button", "F1") if title == "Corvalo Help" else ("its button",):
@@ -1675,6 +1718,9 @@ CASES = [
          maximised_layout_follows_frame),
     Case("the AT-SPI tree names every window and control, the width spinners tell their widths",
          tree_names_everything),
+    Case("the splash window has no caption", splash_has_no_caption),
+    Case("a main window destroyed by another client ends the program as closing does",
+         destroyed_main_window_ends),
     Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
          dense_restarts_in_place, screen=(1920, 1080), dpi=192, xft_dpi=192, manager="fluxbox"),
 ] + window_manager_cases()
