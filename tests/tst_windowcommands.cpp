@@ -274,27 +274,29 @@ void tst_windowcommands::clientSizeWithinFrame() {
     QCOMPARE(clientSizeWithin(QSize(423, 205), frame, QSize(8, 34)), client);
 }
 
-// Where the program draws the frame (Qt's title bar on Wayland), the outer size it is given is
-// the decorated surface: the whole frame comes off it, however much the design left room for.
-// A window manager's frame is counted only up to that room, and the window grows by the rest.
+// A window manager's frame is counted only up to the room the design leaves for it, and the
+// window grows by the rest. On Wayland the client area keeps the design's size, and the
+// decoration adds to it: Qt's own title bar is not fitted inside the outer size, and where the
+// compositor draws the frame (no margins on the surface) no band is left empty for Qt's.
 void tst_windowcommands::ownFramesCountWhole_data() {
     QTest::addColumn<QString>("platform");
+    QTest::addColumn<QMargins>("frame");
     QTest::addColumn<QSize>("client");
-    // The settings window: 423 x 223 pixels outer, room for 8 x 22 of frame.
-    QTest::newRow("xcb") << "xcb" << QSize(417, 201);
-    QTest::newRow("wayland") << "wayland" << QSize(417, 190);
-    QTest::newRow("wayland-egl") << "wayland-egl" << QSize(417, 190);
+    // The settings window: 423 x 223 pixels outer, room for 8 x 22 of frame. Qt's own title bar
+    // on Wayland: 3 px on three sides, 30 px with the caption.
+    const QMargins qtTitleBar(3, 30, 3, 3);
+    QTest::newRow("xcb") << "xcb" << qtTitleBar << QSize(417, 201);
+    QTest::newRow("wayland, Qt's title bar") << "wayland" << qtTitleBar << QSize(415, 201);
+    QTest::newRow("wayland-egl, Qt's title bar") << "wayland-egl" << qtTitleBar << QSize(415, 201);
+    QTest::newRow("wayland, the compositor's frame") << "wayland" << QMargins() << QSize(415, 201);
 }
 
 void tst_windowcommands::ownFramesCountWhole() {
     QFETCH(QString, platform);
+    QFETCH(QMargins, frame);
     QFETCH(QSize, client);
-    const FrameRoom design{twips::fromPixels(8), twips::fromPixels(22)};
-    const FrameRoom room = countedRoom(windowSystemTraits(platform), design);
-    const QSize limit(room.width > 1e9 ? 1 << 30 : twips::toPixels(room.width),
-                      room.height > 1e9 ? 1 << 30 : twips::toPixels(room.height));
-    // Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption.
-    QCOMPARE(clientSizeWithin(QSize(423, 223), QMargins(3, 30, 3, 3), limit), client);
+    QCOMPARE(clientSizeWithin(QSize(423, 223), frame, QSize(8, 22), windowSystemTraits(platform)),
+             client);
 }
 
 // A compositor may configure any window maximised, whatever its size limits (Qt's title bar on

@@ -91,14 +91,32 @@ QSize counted(const QMargins& frame, const QSize& room) {
             std::min(frame.top() + frame.bottom(), room.height())};
 }
 
+constexpr int kNoRoom = std::numeric_limits<int>::max();
+
+// Where the program draws no frame of its own inside the design's outer size, a decoration
+// around the client area (Qt's own on Wayland, or the compositor's) adds to the design's client
+// area: each side counts as the design's room for it, whatever the decoration is.
+QSize countedOn(const WindowSystemTraits& system, const QMargins& frame, const QSize& room) {
+    if (!system.drawsOwnFrames)
+        return counted(frame, room);
+    const QSize whole(frame.left() + frame.right(), frame.top() + frame.bottom());
+    return {room.width() < kNoRoom ? room.width() : whole.width(),
+            room.height() < kNoRoom ? room.height() : whole.height()};
+}
+
 } // namespace
 
-FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design) {
-    return system.drawsOwnFrames ? FrameRoom{} : design;
+FrameRoom countedRoom(const WindowSystemTraits&, const FrameRoom& design) {
+    return design;
 }
 
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room) {
     return outer - counted(frame, room);
+}
+
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room,
+                       const WindowSystemTraits& system) {
+    return outer - countedOn(system, frame, room);
 }
 
 TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
@@ -108,8 +126,9 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     // where the client's is now.
     const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
     const QMargins frame = frameOrRemembered(window, own);
-    const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
-    return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
+    const QSize limit = roomInPixels(room);
+    return twips::fromPixels(
+        QRect(corner, client.size() + countedOn(currentWindowSystem(), frame, limit)));
 }
 
 void moveFrameTo(QWidget& window, const QPoint& corner) {
@@ -120,7 +139,7 @@ void moveFrameTo(QWidget& window, const QPoint& corner) {
 
 void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
-                                          roomInPixels(countedRoom(currentWindowSystem(), room)));
+                                          roomInPixels(room), currentWindowSystem());
     if (fixed)
         holdClientSize(window, client);
     else

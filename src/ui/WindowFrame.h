@@ -30,13 +30,19 @@ struct FrameRoom {
     double height = std::numeric_limits<double>::infinity();
 };
 
-// The frame room that counts on a window system: all of the frame where the program draws the
-// frame itself, inside the outer size it was given; else the design's room.
+// The frame room that counts on a window system: the design's on every one. Kept for callers
+// that ask per window system.
 FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design);
 
 // The client size that an outer size leaves inside a frame, with no more taken off for the
 // frame than the room the design leaves for it; all in pixels.
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room);
+
+// The same on a window system: where the program draws the frame itself (Qt's title bar on
+// Wayland) or the compositor draws it around the surface, the client area keeps the design's
+// size, the outer size less the room, and the decoration adds to it.
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room,
+                       const WindowSystemTraits& system);
 
 // The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it
 // and counted only up to `room`.

@@ -1369,6 +1369,28 @@ def weston_maximise_fixed_windows(s):
         weston.stop()
 
 
+def weston_client_areas_whole(s):
+    # Qt's title bar adds to the design's client area, not fitted inside the outer size: the
+    # settings window's lowest row (the slider's scale, "Always on Top") is not cut off.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        main = weston.wait_window(MAIN_TITLE)
+        seen = []
+        for title, client_twips in (("Settings", 3015), ("Corvalo Help", 4665)):
+            weston.click_button(main, BUTTON_FOR_WINDOW[title])
+            _, _, width, height = weston.wait_window(title)
+            client = height - WAYLAND_FRAME[1] - WAYLAND_FRAME[3]
+            check(client >= px(client_twips), f'"{title}" has a client area {client} px high '
+                  f"under Qt's title bar, not {px(client_twips)}")
+            seen.append(f"{title} {width} × {height}")
+            weston.click_title_box(weston.wait_window(title), WAYLAND_CLOSE)
+            wait_until(f'"{title}" to close', lambda t=title: t not in weston.windows(), 5)
+        return "; ".join(seen)
+    finally:
+        weston.stop()
+
+
 def another_program_above_tool_windows(s):
     # Only the main window may stay on top of another program's active window: the settings
     # and help windows stack as any window does, outside the on-top main window's layer.
@@ -1718,6 +1740,8 @@ CASES = [
          maximised_layout_follows_frame),
     Case("the AT-SPI tree names every window and control, the width spinners tell their widths",
          tree_names_everything),
+    Case("native Wayland: Qt's title bar adds to the settings and help windows' client areas",
+         weston_client_areas_whole, wm=False),
     Case("the splash window has no caption", splash_has_no_caption),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
