@@ -766,6 +766,38 @@ def destroyed_main_window_ends(s):
     check(s.placement("Form")[2] is not None, "ending so wrote no [Form] placement")
 
 
+def colour_dialog_gives_focus_back(s, how):
+    s.start()
+    settings = s.open_window(s.wait_started(), "Settings")
+    s.focus(settings)
+    s.key("Tab")  # to the CPU swatch
+    s.key("space")
+    dialog = wait_until(f'"{COLOUR_DIALOG_TITLE}"', lambda: s.find(COLOUR_DIALOG_TITLE))
+    s.focus(dialog)
+    s.key(how)
+    wait_until("the colour dialog to close", lambda: s.window(dialog.id) is None, 5)
+    try:
+        wait_until("the settings window to take the focus", lambda: s.active() == settings.id, 5)
+    except Failure:
+        raise Failure(f"after {how} on the colour dialog the window manager's active window is "
+                      f"{s.active()}, not the settings window {settings.id:#x}") from None
+    # The user goes on where they were: the next Escape closes the settings window.
+    s.key("Escape")
+    wait_until("Escape to close the settings window", lambda: s.window(settings.id) is None, 5)
+
+
+def tiled_layout(s):
+    # i3 tiles the main window as it maps it: the plot and its names fill the tile.
+    s.start()
+    main = s.wait_started()
+    time.sleep(0.5)
+    width, height = main.client[2:]
+    check(width > px(8000), f"i3 gave the main window {width} x {height} px, no tile")
+    children = children_of(s, main.id)
+    check(children and max(w for w, _, _, _ in children) > width // 2,
+          f"the main window is {width} x {height} px, its plot and names {children}")
+
+
 def children_of(s, wid):
     """The child windows of a window: (x, y, width, height) relative to it."""
     tree = s.x("xwininfo", "-tree", "-id", str(wid))
@@ -1663,6 +1695,10 @@ def window_manager_cases():
         for title in ("Settings", "Corvalo Help"):
             cases.append(Case(f"{manager}: Escape on {title} gives the focus to the main window",
                               escape_gives_focus_back, {"title": title}, manager=manager))
+        for how in ("Escape", "Return"):
+            cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
+                              f"the settings window", colour_dialog_gives_focus_back,
+                              {"how": how}, manager=manager))
         if manager != "i3":  # a tiling one puts the windows where it likes
             for title in ("Settings", "Corvalo Help"):
                 cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
@@ -1742,6 +1778,7 @@ CASES = [
          tree_names_everything),
     Case("native Wayland: Qt's title bar adds to the settings and help windows' client areas",
          weston_client_areas_whole, wm=False),
+    Case("i3 lays the main window out for the tile it gives", tiled_layout, manager="i3"),
     Case("the splash window has no caption", splash_has_no_caption),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
