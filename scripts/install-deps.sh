@@ -33,6 +33,8 @@ test_packages=(
     marco
     mate-settings-daemon-common
     metacity
+    # A second headless Wayland compositor besides weston.
+    mutter
     xfwm4
     python3
     qt6-gtk-platformtheme

@@ -1165,6 +1165,57 @@ def weston_sizes_only(s):
         stop(weston)
 
 
+# Headless Wayland compositors besides weston, each started on a socket of the case's own.
+COMPOSITORS = {
+    "mutter": ["dbus-run-session", "--", "mutter", "--headless", "--wayland", "--no-x11",
+               "--wayland-display={socket}", "--virtual-monitor", "1280x1024"],
+}
+
+
+def compositor_sizes_only(s, compositor):
+    """Over five starts on the compositor the store gets the main window's size, never a
+    position, and the size holds: the client area keeps its design size whatever the
+    decoration."""
+    command = COMPOSITORS[compositor]
+    if not shutil.which(command[2] if command[0] == "dbus-run-session" else command[0]):
+        raise Skip(f"{compositor} is not installed")
+    socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+    env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+    server = subprocess.Popen(
+        [part.replace("{socket}", socket) for part in command], env=env,
+        stdout=s.log(compositor), stderr=subprocess.STDOUT, start_new_session=True,
+    )
+    try:
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until(f"{compositor}'s socket", lambda: (runtime / socket).exists(), 15)
+        except Failure:
+            raise Skip(f"{compositor} does not start headless here; see {compositor}.log") from None
+        program_env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
+        stored = []
+        for _ in range(5):
+            s.start(program_env)
+            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
+            check(s.running(),
+                  f"the program ended with status {s.process.returncode} on {compositor}")
+            s.process.send_signal(signal.SIGTERM)
+            s.expect_exit(0, f"after SIGTERM on {compositor}")
+            form = s.stored()
+            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
+        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
+        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
+        check(len(sizes) == 1 and None not in next(iter(sizes)),
+              f"the stored size changed or is missing; [Form] each time: {stored}")
+        check(not placed, f"a position was stored on {compositor}; [Form] each time: {stored}")
+        return f"[Form] each time: {stored}"
+    finally:
+        try:
+            os.killpg(server.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        stop(server)
+
+
 # --- the read-out under the pointer -----------------------------------------------------------
 
 REFRESH_SLIDER = (3960, 2420, 2175, 300)  # the settings window's refresh-rate slider, in twips
@@ -1779,6 +1830,8 @@ CASES = [
     Case("native Wayland: Qt's title bar adds to the settings and help windows' client areas",
          weston_client_areas_whole, wm=False),
     Case("i3 lays the main window out for the tile it gives", tiled_layout, manager="i3"),
+    Case("native Wayland stores sizes only, over five starts on mutter", compositor_sizes_only,
+         {"compositor": "mutter"}, wm=False),
     Case("the splash window has no caption", splash_has_no_caption),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
