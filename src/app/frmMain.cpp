@@ -367,6 +367,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
     // native window takes the change while it shows.
     overrideWindowFlags(flags);
     native->setFlags(flags);
+    restackToolWindows();
 }
 
 void frmMain::SetSamplingPeriod(int milliseconds) {

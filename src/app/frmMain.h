@@ -113,6 +113,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void handFocusBack();
+    void restackToolWindows();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

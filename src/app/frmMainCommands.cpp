@@ -253,6 +253,14 @@ void frmMain::Command2_Click() {
     giveFocus(window);
 }
 
+// The tool windows follow the main window's Always on Top where they overlap it.
+void frmMain::restackToolWindows() {
+    for (QWidget* window :
+         {static_cast<QWidget*>(settingsWindow_), static_cast<QWidget*>(helpWindow_)})
+        if (window && window->isVisible())
+            stackAboveMainWhereTheyOverlap(*window, *this);
+}
+
 // The settings or help window that had the focus is closing: the user came from here. Some
 // window managers give the focus to no window at all, or to another program's, after it.
 void frmMain::handFocusBack() {

@@ -50,7 +50,8 @@ BUTTON_SIZE = (1095, 255)
 BUTTON_FOR_WINDOW = {"Settings": "Settings", "Corvalo Help": "Help"}
 
 # Points inside windows, in twips of the client area.
-CPU_SHOW_BOX = (240 + 105, 360 + 127)  # the tick of the first "Show" box of the settings window
+CPU_SHOW_BOX = (240 + 105, 360 + 127)
+ON_TOP_BOX = (2160 + 105, 2640 + 127)  # the settings window's "Always on Top" tick  # the tick of the first "Show" box of the settings window
 HELP_PAGE = (120, 120, 5655, 4335)  # the help page's viewport: left, top, width, height
 HELP_DOWN_ARROW = (5760 + 127, 120 + 4335 - 120)  # the lowest arrow of the page's scroll bar
 
@@ -796,6 +797,29 @@ def tiled_layout(s):
     children = children_of(s, main.id)
     check(children and max(w for w, _, _, _ in children) > width // 2,
           f"the main window is {width} x {height} px, its plot and names {children}")
+
+
+def above(s, wid):
+    return "_NET_WM_STATE_ABOVE" in s.props(wid, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+
+
+def overlapping_settings_leave_the_top_with_main(s):
+    # The settings window overlaps the main window on 1024 x 768 and is kept above with it;
+    # Always on Top cleared, neither stays above other programs.
+    s.seed({"Form": {"Left": 4500, "Top": 4200}})
+    s.start()
+    main = s.wait_started()
+    settings = s.open_window(main, "Settings")
+    check(overlap(settings.outer, s.settle(main).outer), "the settings window does not overlap")
+    wait_until("the window manager to keep both above",
+               lambda: above(s, main.id) and above(s, settings.id), 5)
+    s.click(settings.at(ON_TOP_BOX))
+    try:
+        wait_until("both to leave the top layer",
+                   lambda: not above(s, main.id) and not above(s, settings.id), 5)
+    except Failure:
+        raise Failure(f"above: main window {above(s, main.id)}, settings {above(s, settings.id)}"
+                      ) from None
 
 
 def children_of(s, wid):
@@ -1834,6 +1858,8 @@ CASES = [
     Case("i3 lays the main window out for the tile it gives", tiled_layout, manager="i3"),
     Case("native Wayland stores sizes only, over five starts on mutter", compositor_sizes_only,
          {"compositor": "mutter"}, wm=False),
+    Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
+         overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
     Case("the splash window has no caption", splash_has_no_caption),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
