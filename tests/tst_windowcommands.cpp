@@ -309,6 +309,8 @@ void tst_windowcommands::heldSizeMeetsForcedConfigure_data() {
     QTest::newRow("wayland, maximised") << "wayland" << Qt::WindowMaximized;
     QTest::newRow("wayland, full screen") << "wayland" << Qt::WindowFullScreen;
     QTest::newRow("xcb") << "xcb" << Qt::WindowMaximized;
+    // fluxbox makes a fixed-size window full screen on Alt+F11, though it does not offer it.
+    QTest::newRow("xcb, full screen") << "xcb" << Qt::WindowFullScreen;
 }
 
 void tst_windowcommands::heldSizeMeetsForcedConfigure() {
@@ -324,6 +326,11 @@ void tst_windowcommands::heldSizeMeetsForcedConfigure() {
     if (system.keepsFixedSizes) {
         QCOMPARE(window.minimumSize(), held);
         QCOMPARE(window.maximumSize(), held);
+        // A state the window manager forces on the window anyway is undone.
+        window.windowHandle()->setWindowStates(state);
+        QTRY_COMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QCOMPARE(window.size(), held);
         return;
     }
     // Asked of the native window directly, as the title bar does, behind the widget's back.

@@ -221,10 +221,12 @@ private:
 void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system) {
     if (system.keepsFixedSizes) {
         window.setFixedSize(client);
-        return;
+    } else {
+        window.setMinimumSize(0, 0);
+        window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    window.setMinimumSize(0, 0);
-    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Even where fixed sizes hold, a window manager may make the window full screen or
+    // maximised (fluxbox does on Alt+F11): the state is undone, as the program never asks it.
     QObject* held = window.findChild<QObject*>(QStringLiteral("corvalo-size-holder"),
                                                Qt::FindDirectChildrenOnly);
     (held ? static_cast<SizeHolder*>(held) : new SizeHolder(window))->hold(client);

@@ -60,7 +60,8 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed,
 // Keeps a window's client area at one size. Where the window system keeps fixed sizes, Qt's
 // fixed size does it. Elsewhere the window sets no limits: whatever size the window system
 // configures (maximised, say) the window takes in full, its controls where they were and the
-// rest plain, and it goes back to a normal window of its own size as soon as it may.
+// rest plain, and it goes back to a normal window of its own size as soon as it may. A full
+// screen or maximised state the window system sets on its own is undone on every one.
 void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system);
 void holdClientSize(QWidget& window, const QSize& client);
 

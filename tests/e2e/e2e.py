@@ -822,6 +822,26 @@ def overlapping_settings_leave_the_top_with_main(s):
                       ) from None
 
 
+def full_screen_undone(s, title):
+    # fluxbox makes a fixed-size window full screen on Alt+F11, though it offers no such action.
+    s.start()
+    window = s.open_window(s.wait_started(), title)
+    s.focus(window)
+    s.key("alt+F11")
+    time.sleep(1)
+
+    def normal_again():
+        now = s.window(window.id)
+        state = s.props(window.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+        return now if now and "FULLSCREEN" not in state and now.client[2:] == window.client[2:] else None
+
+    try:
+        wait_until(f'"{title}" back to its own size', normal_again, 5)
+    except Failure:
+        raise Failure(f'"{title}" stays {s.window(window.id)}, state '
+                      f'{s.props(window.id, "_NET_WM_STATE")}') from None
+
+
 def children_of(s, wid):
     """The child windows of a window: (x, y, width, height) relative to it."""
     tree = s.x("xwininfo", "-tree", "-id", str(wid))
@@ -1860,6 +1880,8 @@ CASES = [
          {"compositor": "mutter"}, wm=False),
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
+    Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
+         {"title": "Settings"}, manager="fluxbox"),
     Case("the splash window has no caption", splash_has_no_caption),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
