@@ -26,6 +26,16 @@ test_packages=(
     # Debian's package checker, run on the .deb the package test builds.
     lintian
     openbox
+    # The window managers the end-to-end window cases run under besides openbox, one of each
+    # family; marco needs the MATE settings schemas to start.
+    fluxbox
+    i3-wm
+    marco
+    mate-settings-daemon-common
+    metacity
+    # A second headless Wayland compositor besides weston.
+    mutter
+    xfwm4
     python3
     qt6-gtk-platformtheme
     weston

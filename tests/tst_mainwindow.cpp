@@ -51,6 +51,7 @@ private slots:
     void hiddenSeriesFreezesButLabelFollows();
     void elapsedCaptionsFollowThePeriod();
     void resizeLaysOutPlotAndScale();
+    void layoutKeepsToTheScreens();
     void placementReachesTheFileBeforeTheTick_data();
     void placementReachesTheFileBeforeTheTick();
 };
@@ -289,6 +290,23 @@ void tst_mainwindow::resizeLaysOutPlotAndScale() {
     QCOMPARE(main.scale().plotHeight, outer.height - 1000.0);
     QCOMPARE(parts(main).PlotArea->width(), twips::toPixels(outer.width - 1275));
     QCOMPARE(parts(main).Command1->x(), twips::toPixels(outer.width - 1305));
+}
+
+// A window manager's answer far larger than the screens (fluxbox's 65534 pixels, worked out from
+// a negative base size) lays the window out for no more than the screens hold.
+void tst_mainwindow::layoutKeepsToTheScreens() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    const QSize before = main.size();
+    main.resize(32767, 32767);
+    QResizeEvent answer(main.size(), before);
+    QCoreApplication::sendEvent(&main, &answer);
+    const QRect screens = QGuiApplication::primaryScreen()->virtualGeometry();
+    QVERIFY(screens.width() < 32767);
+    const QRect plot = parts(main).PlotArea->geometry();
+    QVERIFY2(plot.right() < screens.width() && plot.bottom() < screens.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(plot.width()).arg(plot.height())));
+    QVERIFY(parts(main).Command1->geometry().bottom() < screens.height());
 }
 
 void tst_mainwindow::placementReachesTheFileBeforeTheTick_data() {

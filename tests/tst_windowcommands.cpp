@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/KeptPlacement.h"
 #include "app/WindowPlacement.h"
 #include "graph/PlotLayout.h"
 #include "ui/Twips.h"
@@ -117,6 +118,7 @@ private slots:
     void activationFromOwnWindowRestoresPlacement();
     void activationFromAnotherProgramKeepsPlacement();
     void activationWhileMaximisedKeepsWindow();
+    void sizeTheWindowManagerGivesIsKept();
 
     void closingWritesWhatIsUnsaved_data();
     void closingWritesWhatIsUnsaved();
@@ -124,6 +126,10 @@ private slots:
     void restartRestoresWhatClosingWrote();
 
     void helpButtonShowsSizedWindow();
+    void buttonBringsBackMinimisedWindow_data();
+    void buttonBringsBackMinimisedWindow();
+    void closingGivesTheFocusBack_data();
+    void closingGivesTheFocusBack();
 };
 
 // ---- where the windows go ------------------------------------------------------------------
@@ -131,18 +137,26 @@ private slots:
 void tst_windowcommands::settingsWindowGoesBesideMain_data() {
     QTest::addColumn<double>("mainLeft");
     QTest::addColumn<double>("expected");
-    QTest::newRow("left edge 6390: right side") << 6390.0 << 6390.0 + 6345 + 50;
-    QTest::newRow("left edge 6395: no room on the left, 0") << 6395.0 << 0.0;
-    QTest::newRow("left edge 6400: no room on the left, 0") << 6400.0 << 0.0;
-    QTest::newRow("left edge 6401: left side") << 6401.0 << 1.0;
-    QTest::newRow("left edge 7000: left side") << 7000.0 << 600.0;
-    QTest::newRow("left edge 100: right side") << 100.0 << 6495.0;
+    QTest::addColumn<double>("settingsWidth");
+    QTest::newRow("left edge 6390: right side") << 6390.0 << 6390.0 + 6345 + 50 << 6350.0;
+    QTest::newRow("left edge 6395: no room on the left, 0") << 6395.0 << 0.0 << 6350.0;
+    QTest::newRow("left edge 6400: no room on the left, 0") << 6400.0 << 0.0 << 6350.0;
+    QTest::newRow("left edge 6401: left side") << 6401.0 << 1.0 << 6350.0;
+    QTest::newRow("left edge 7000: left side") << 7000.0 << 600.0 << 6350.0;
+    QTest::newRow("left edge 100: right side") << 100.0 << 6495.0 << 6350.0;
+    // The side follows the width the window has: its own and 40 more.
+    QTest::newRow("8490 wide, left edge 6401: right side")
+        << 6401.0 << 6401.0 + 6345 + 50 << 8490.0;
+    QTest::newRow("8490 wide, left edge 8530: right side")
+        << 8530.0 << 8530.0 + 6345 + 50 << 8490.0;
+    QTest::newRow("8490 wide, left edge 8600: left side") << 8600.0 << 60.0 << 8490.0;
 }
 
 void tst_windowcommands::settingsWindowGoesBesideMain() {
     QFETCH(double, mainLeft);
     QFETCH(double, expected);
-    QCOMPARE(settingsWindowLeft(mainLeft, 6345, 6350), expected);
+    QFETCH(double, settingsWidth);
+    QCOMPARE(settingsWindowLeft(mainLeft, 6345, settingsWidth), expected);
 }
 
 void tst_windowcommands::helpWindowGoesAboveOrBelowMain_data() {
@@ -260,27 +274,29 @@ void tst_windowcommands::clientSizeWithinFrame() {
     QCOMPARE(clientSizeWithin(QSize(423, 205), frame, QSize(8, 34)), client);
 }
 
-// Where the program draws the frame (Qt's title bar on Wayland), the outer size it is given is
-// the decorated surface: the whole frame comes off it, however much the design left room for.
-// A window manager's frame is counted only up to that room, and the window grows by the rest.
+// A window manager's frame is counted only up to the room the design leaves for it, and the
+// window grows by the rest. On Wayland the client area keeps the design's size, and the
+// decoration adds to it: Qt's own title bar is not fitted inside the outer size, and where the
+// compositor draws the frame (no margins on the surface) no band is left empty for Qt's.
 void tst_windowcommands::ownFramesCountWhole_data() {
     QTest::addColumn<QString>("platform");
+    QTest::addColumn<QMargins>("frame");
     QTest::addColumn<QSize>("client");
-    // The settings window: 423 x 223 pixels outer, room for 8 x 22 of frame.
-    QTest::newRow("xcb") << "xcb" << QSize(417, 201);
-    QTest::newRow("wayland") << "wayland" << QSize(417, 190);
-    QTest::newRow("wayland-egl") << "wayland-egl" << QSize(417, 190);
+    // The settings window: 423 x 223 pixels outer, room for 8 x 22 of frame. Qt's own title bar
+    // on Wayland: 3 px on three sides, 30 px with the caption.
+    const QMargins qtTitleBar(3, 30, 3, 3);
+    QTest::newRow("xcb") << "xcb" << qtTitleBar << QSize(417, 201);
+    QTest::newRow("wayland, Qt's title bar") << "wayland" << qtTitleBar << QSize(415, 201);
+    QTest::newRow("wayland-egl, Qt's title bar") << "wayland-egl" << qtTitleBar << QSize(415, 201);
+    QTest::newRow("wayland, the compositor's frame") << "wayland" << QMargins() << QSize(415, 201);
 }
 
 void tst_windowcommands::ownFramesCountWhole() {
     QFETCH(QString, platform);
+    QFETCH(QMargins, frame);
     QFETCH(QSize, client);
-    const FrameRoom design{twips::fromPixels(8), twips::fromPixels(22)};
-    const FrameRoom room = countedRoom(windowSystemTraits(platform), design);
-    const QSize limit(room.width > 1e9 ? 1 << 30 : twips::toPixels(room.width),
-                      room.height > 1e9 ? 1 << 30 : twips::toPixels(room.height));
-    // Qt's own title bar on Wayland: 3 px on three sides, 30 px with the caption.
-    QCOMPARE(clientSizeWithin(QSize(423, 223), QMargins(3, 30, 3, 3), limit), client);
+    QCOMPARE(clientSizeWithin(QSize(423, 223), frame, QSize(8, 22), windowSystemTraits(platform)),
+             client);
 }
 
 // A compositor may configure any window maximised, whatever its size limits (Qt's title bar on
@@ -293,6 +309,8 @@ void tst_windowcommands::heldSizeMeetsForcedConfigure_data() {
     QTest::newRow("wayland, maximised") << "wayland" << Qt::WindowMaximized;
     QTest::newRow("wayland, full screen") << "wayland" << Qt::WindowFullScreen;
     QTest::newRow("xcb") << "xcb" << Qt::WindowMaximized;
+    // fluxbox makes a fixed-size window full screen on Alt+F11, though it does not offer it.
+    QTest::newRow("xcb, full screen") << "xcb" << Qt::WindowFullScreen;
 }
 
 void tst_windowcommands::heldSizeMeetsForcedConfigure() {
@@ -308,6 +326,11 @@ void tst_windowcommands::heldSizeMeetsForcedConfigure() {
     if (system.keepsFixedSizes) {
         QCOMPARE(window.minimumSize(), held);
         QCOMPARE(window.maximumSize(), held);
+        // A state the window manager forces on the window anyway is undone.
+        window.windowHandle()->setWindowStates(state);
+        QTRY_COMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QCOMPARE(window.size(), held);
         return;
     }
     // Asked of the native window directly, as the title bar does, behind the widget's back.
@@ -406,6 +429,8 @@ void tst_windowcommands::unknownPositionsAreNeverStored() {
     main.close();
     const auto closed = test::settingsOnDisk(f.settingsPath);
     QVERIFY(!closed.contains("Form/Left") && !closed.contains("Form/Top"));
+    QVERIFY(!closed.contains("Settings/Left") && !closed.contains("Settings/Top"));
+    QVERIFY(closed.contains("Settings/Width"));
     QCOMPARE(closed.value("Form/OnTop"), QStringLiteral("1"));
 }
 
@@ -663,6 +688,25 @@ void tst_windowcommands::activationFromOwnWindowRestoresPlacement() {
     QCOMPARE(main.frameGeometry(), dragged);
 }
 
+// A tiling window manager gives the window a tile of its own when it maps it, and answers
+// nothing to a request for another size: the window keeps the tile, and is laid out for it.
+void tst_windowcommands::sizeTheWindowManagerGivesIsKept() {
+    QWidget window;
+    const WindowSystemTraits x11;
+    KeptPlacement placement(window, {}, x11);
+    const TwipRect design{1500, 1200, 6345, 3075};
+    placement.place(design);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect tile(window.geometry().topLeft(), QSize(1276, 984));
+    window.windowHandle()->setGeometry(tile); // past the widget, as the window system's answer
+    QTRY_COMPARE(window.size(), tile.size());
+    placement.configured(window.size());
+    placement.place(design);
+    QCOMPARE(window.size(), tile.size());
+    QVERIFY(!placement.keepThroughFrame());
+}
+
 // Offscreen there is no other program to switch to; the window system's report of the focus
 // leaving the program (a null focus window) stands for it.
 void tst_windowcommands::activationFromAnotherProgramKeepsPlacement() {
@@ -807,6 +851,51 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
     QCOMPARE(help->VScroll1->minimum(), 0);
     QCOMPARE(help->VScroll1->maximum(), 6840);
     QCOMPARE(help->VScroll1->value(), 0);
+}
+
+void tst_windowcommands::buttonBringsBackMinimisedWindow_data() {
+    QTest::addColumn<bool>("help");
+    QTest::newRow("settings") << false;
+    QTest::newRow("help") << true;
+}
+
+// The tool windows skip the taskbar: minimised, their buttons are the user's only way back.
+void tst_windowcommands::buttonBringsBackMinimisedWindow() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    button->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    activate(main);
+    button->click();
+    QTRY_VERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
+void tst_windowcommands::closingGivesTheFocusBack_data() {
+    buttonBringsBackMinimisedWindow_data();
+}
+
+void tst_windowcommands::closingGivesTheFocusBack() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    button->click();
+    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
+                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    // As a window manager that gives the focus to none of the program's windows does.
+    QWidget elsewhere;
+    elsewhere.show();
+    window->close();
+    elsewhere.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
 }
 
 QTEST_MAIN(tst_windowcommands)

@@ -18,9 +18,11 @@ TwipRect KeptPlacement::measured() const {
     return outer;
 }
 
+// A window the window system has given a size of its own (a tiling window manager's tile, say)
+// is not sized again against it: it is laid out for the size it was given.
 bool KeptPlacement::framedOtherwise() const {
     const bool normal = window_.isVisible() && !window_.isMinimized() && !window_.isMaximized();
-    return normal && frameMargins(window_) != sizedFor_;
+    return normal && frameMargins(window_) != sizedFor_ && window_.size() == sizedTo_;
 }
 
 TwipRect KeptPlacement::normal() const {
@@ -39,7 +41,10 @@ void KeptPlacement::place(const TwipRect& placement) {
     sizedFor_ = frameMargins(window_);
     if (system_.knowsPositions && std::isfinite(placement.left) && std::isfinite(placement.top))
         moveFrameTo(window_, twips::toPixels(placement.left, placement.top));
+    if (sizeImposed_ && window_.isVisible())
+        return;
     setOuterSize(window_, placement.width, placement.height, false, room_);
+    sizedTo_ = window_.size();
 }
 
 bool KeptPlacement::keepThroughFrame() {

@@ -5,6 +5,7 @@
 #include "ui/WindowSystem.h"
 
 #include <QMargins>
+#include <QSize>
 
 class QWidget;
 
@@ -37,6 +38,11 @@ public:
     // was sized for. True when it did; a hidden, minimised or maximised window waits.
     bool keepThroughFrame();
 
+    // The window system has configured the window to this client size. One it was not asked
+    // for (a tiling window manager's tile) is the size the window keeps: asked for another, such
+    // a window manager answers nothing, and the window would be laid out for a size it has not.
+    void configured(const QSize& size) { sizeImposed_ = size != sizedTo_; }
+
 private:
     bool framedOtherwise() const;
 
@@ -45,6 +51,8 @@ private:
     const WindowSystemTraits& system_;
     TwipRect desired_;
     QMargins sizedFor_; // the frame the window was last sized for
+    QSize sizedTo_;     // the client size it was given then
+    bool sizeImposed_ = false;
 };
 
 } // namespace corvalo

@@ -13,16 +13,17 @@
 
 namespace corvalo {
 
-// Where the Settings and Help buttons put their windows beside the main window, in twips.
-// A main window far enough right gets the settings window on its left, else on its right;
-// one far enough down gets the help window above it, else below. 50 twips keep them apart.
+// Where the Settings and Help buttons put their windows beside the main window, in twips, by
+// the outer sizes the windows have. A main window far enough right gets the settings window on
+// its left (far enough: the settings window's width and 40 more), else on its right; one far
+// enough down gets the help window above it, else below. 50 twips keep them apart.
 
 constexpr double kWindowGap = 50;
-constexpr double kSettingsGoesLeftBeyond = 6390;
+constexpr double kSettingsSideMargin = 40;
 constexpr double kHelpGoesAboveBeyond = 5555;
 
 constexpr double settingsWindowLeft(double mainLeft, double mainWidth, double settingsWidth) {
-    if (mainLeft > kSettingsGoesLeftBeyond)
+    if (mainLeft > settingsWidth + kSettingsSideMargin)
         return mainLeft > settingsWidth + kWindowGap ? mainLeft - settingsWidth - kWindowGap : 0;
     return mainLeft + mainWidth + kWindowGap;
 }
@@ -31,6 +32,15 @@ constexpr double helpWindowTop(double mainTop, double mainHeight, double helpHei
     if (mainTop > kHelpGoesAboveBeyond)
         return mainTop > helpHeight + kWindowGap ? mainTop - helpHeight - kWindowGap : 0;
     return mainTop + mainHeight + kWindowGap;
+}
+
+// The outer size the main window is laid out for: its own, but no larger than all screens
+// together. A window manager's answer beyond them (a size worked out from a broken size hint,
+// say) would lay the plot out tens of thousands of pixels wide, seconds of drawing per frame.
+inline QSizeF layoutSizeWithin(const QSizeF& outer, const QSizeF& desktop) {
+    if (desktop.isEmpty())
+        return outer;
+    return {std::min(outer.width(), desktop.width()), std::min(outer.height(), desktop.height())};
 }
 
 // Whether a stored outer frame can be given back to the main window; all in twips. It needs

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/WindowPlacement.h"
+
 #include "graph/HoverReadout.h"
 #include "platform/MemoryRelease.h"
 #include "probes/TraceTips.h"
@@ -18,6 +20,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
 #include <QWindow>
@@ -33,6 +36,14 @@ constexpr int kAxisTitlePixels = 9;
 
 void place(QWidget* widget, const TwipRect& rect) {
     placeRect(widget, rect.left, rect.top, rect.width, rect.height);
+}
+
+// All screens together, in twips.
+QSizeF desktopTwips() {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return twips::fromPixels(desktop).toRectF().size();
 }
 
 } // namespace
@@ -51,6 +62,11 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
     connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
+    // Gone for good, the window ends the program as closing it does.
+    whenDestroyedElsewhere(*this, [this] {
+        if (!unloading_)
+            Form_Unload();
+    });
 
     // Sampling runs from creation on, also while the window is still hidden.
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -169,6 +185,8 @@ void frmMain::buildPlotLabels() {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (event->spontaneous() && !isMaximized() && !isMinimized())
+        placement_.configured(event->size());
     LayOutPlot();
     placementLookDue_ = true;
     placementSave_.start();
@@ -185,6 +203,9 @@ void frmMain::moveEvent(QMoveEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PlotArea)
         return plotEvent(event) || QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Close && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isActiveWindow())
+        handFocusBack();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -247,8 +268,8 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::LayOutPlot() {
-    const TwipRect outer = placement();
-    const auto layout = computePlotLayout(outer.width, outer.height, isMinimized());
+    const QSizeF outer = layoutSizeWithin(placement().toRectF().size(), desktopTwips());
+    const auto layout = computePlotLayout(outer.width(), outer.height(), isMinimized());
     if (layout)
         applyLayout(*layout);
 }
@@ -354,6 +375,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
     // native window takes the change while it shows.
     overrideWindowFlags(flags);
     native->setFlags(flags);
+    restackToolWindows();
 }
 
 void frmMain::SetSamplingPeriod(int milliseconds) {

@@ -87,6 +87,7 @@ public:
     void setPlacement(const TwipRect& placement);
     bool isNormalAndVisible() const;
     bool canStayOnTop() const override { return windowSystem_.keepsWindowsOnTop; }
+    bool knowsPositions() const override { return windowSystem_.knowsPositions; }
     // What the window system lets the window do; the running platform's unless a test says.
     void setWindowSystem(const WindowSystemTraits& traits) { windowSystem_ = traits; }
 
@@ -111,6 +112,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void handFocusBack();
+    void restackToolWindows();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <limits>
@@ -76,7 +77,37 @@ void placeOnScreen(QWidget& window, double left, double top) {
     window.move(frame.topLeft());
 }
 
+// Sets whether a window stays on top, without hiding it: new flags through the widget would.
+void setStaysOnTop(QWidget& window, bool onTop) {
+    Qt::WindowFlags flags = window.windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* native = window.windowHandle()) {
+        window.overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        window.setWindowFlags(flags);
+    }
+}
+
+// A tool window that the screen leaves no room for beside the main window overlaps it. Under a
+// main window kept on top it would lie hidden, its controls out of reach; it goes into the same
+// layer, where the window raised last lies above, as an owned window of a topmost one would.
+void stackAboveMainWhereTheyOverlap(QWidget& window, const QWidget& main) {
+    const QRect tool = twips::toPixels(outerTwips(window));
+    const QRect mainFrame = twips::toPixels(outerTwips(main));
+    setStaysOnTop(window, main.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                              tool.intersects(mainFrame));
+}
+
+// Shows a window, out of a minimised state as well: the tool windows skip the taskbar, so their
+// buttons are the user's only way back to them, and not every window manager de-iconifies a
+// window that is asked for the focus.
 void giveFocus(QWidget& window) {
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
     window.raise();
     window.activateWindow();
 }
@@ -193,11 +224,12 @@ void frmMain::Command3_Click() {
     // the client's position again.
     window.prepareToShow();
     if (!isMaximized() && windowSystem_.knowsPositions) {
-        const TwipRect main = placement();
+        const TwipRect main = outerTwips(*this);
         const double left = settingsWindowLeft(main.left, main.width, outerTwips(window).width);
         placeOnScreen(window, left, main.top);
     }
-    window.show();
+    stackAboveMainWhereTheyOverlap(window, *this);
+    window.installEventFilter(this);
     giveFocus(window);
 }
 
@@ -214,12 +246,30 @@ void frmMain::Command2_Click() {
     frmHelp& window = *helpWindow_;
     setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
     if (!isMaximized() && windowSystem_.knowsPositions) {
-        const TwipRect main = placement();
-        const double top = helpWindowTop(main.top, main.height, kHelpOuterHeight);
+        const TwipRect main = outerTwips(*this);
+        const double top = helpWindowTop(main.top, main.height, outerTwips(window).height);
         placeOnScreen(window, main.left, top);
     }
-    window.show();
+    stackAboveMainWhereTheyOverlap(window, *this);
+    window.installEventFilter(this);
     giveFocus(window);
+}
+
+// The tool windows follow the main window's Always on Top where they overlap it.
+void frmMain::restackToolWindows() {
+    for (QWidget* window :
+         {static_cast<QWidget*>(settingsWindow_), static_cast<QWidget*>(helpWindow_)})
+        if (window && window->isVisible())
+            stackAboveMainWhereTheyOverlap(*window, *this);
+}
+
+// The settings or help window that had the focus is closing: the user came from here. Some
+// window managers give the focus to no window at all, or to another program's, after it.
+void frmMain::handFocusBack() {
+    QTimer::singleShot(0, this, [this] {
+        if (!unloading_ && isVisible() && !isMinimized())
+            giveFocus(*this);
+    });
 }
 
 void frmMain::Command1_Click() {

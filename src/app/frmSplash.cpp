@@ -4,6 +4,7 @@
 #include "resources/Resources.h"
 #include "ui/Controls.h"
 #include "ui/Twips.h"
+#include "ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -43,6 +44,8 @@ frmSplash::frmSplash(frmMain& main)
         frame.moveCenter(screen->geometry().center());
         move(frame.topLeft());
     }
+
+    clearCaption(*this);
 
     // The splash is a window of its own, not a child of the main window; it must not tick
     // on once the window it hands over to is gone.

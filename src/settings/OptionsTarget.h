@@ -28,6 +28,8 @@ public:
 
     // Whether the window system lets the main window stay in front of all others.
     virtual bool canStayOnTop() const = 0;
+    // Whether the window system tells where windows are; a Wayland compositor tells nobody.
+    virtual bool knowsPositions() const { return true; }
 
 protected:
     ~OptionsTarget() = default;

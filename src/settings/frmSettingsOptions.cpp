@@ -23,6 +23,8 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
+#include <limits>
+
 namespace corvalo {
 
 namespace {
@@ -276,8 +278,13 @@ std::optional<ShownSettings> frmSettings::closingPart(SettingsPlacement placemen
         return std::nullopt;
     ShownSettings part{[this] { SaveOptions(); }, std::nullopt};
     const bool normal = !isMinimized() && !isMaximized();
-    if (normal || placement == SettingsPlacement::Always)
+    if (normal || placement == SettingsPlacement::Always) {
         part.placement = outerTwips(*this);
+        // Where the window system tells no positions, the window's is none the compositor gave;
+        // the store writes nothing for a value that is not a number.
+        if (!main_.knowsPositions())
+            part.placement->left = part.placement->top = std::numeric_limits<double>::quiet_NaN();
+    }
     return part;
 }
 

@@ -9,6 +9,12 @@ namespace {
 
 std::optional<ColorValue> pickColourWithDialog(ColorValue initial, QWidget* parent) {
     const QColor chosen = QColorDialog::getColor(toQColor(initial), parent);
+    // Back to the window the dialog was opened from: left alone, some window managers give the
+    // focus to another of the program's windows, or none.
+    if (parent && parent->window()->isVisible()) {
+        parent->window()->raise();
+        parent->window()->activateWindow();
+    }
     if (!chosen.isValid())
         return std::nullopt;
     return fromQColor(chosen);

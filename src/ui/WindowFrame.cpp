@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace corvalo {
@@ -90,14 +91,32 @@ QSize counted(const QMargins& frame, const QSize& room) {
             std::min(frame.top() + frame.bottom(), room.height())};
 }
 
+constexpr int kNoRoom = std::numeric_limits<int>::max();
+
+// Where the program draws no frame of its own inside the design's outer size, a decoration
+// around the client area (Qt's own on Wayland, or the compositor's) adds to the design's client
+// area: each side counts as the design's room for it, whatever the decoration is.
+QSize countedOn(const WindowSystemTraits& system, const QMargins& frame, const QSize& room) {
+    if (!system.drawsOwnFrames)
+        return counted(frame, room);
+    const QSize whole(frame.left() + frame.right(), frame.top() + frame.bottom());
+    return {room.width() < kNoRoom ? room.width() : whole.width(),
+            room.height() < kNoRoom ? room.height() : whole.height()};
+}
+
 } // namespace
 
-FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design) {
-    return system.drawsOwnFrames ? FrameRoom{} : design;
+FrameRoom countedRoom(const WindowSystemTraits&, const FrameRoom& design) {
+    return design;
 }
 
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room) {
     return outer - counted(frame, room);
+}
+
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room,
+                       const WindowSystemTraits& system) {
+    return outer - countedOn(system, frame, room);
 }
 
 TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
@@ -107,8 +126,9 @@ TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
     // where the client's is now.
     const QPoint corner = client.topLeft() - QPoint(own.left(), own.top());
     const QMargins frame = frameOrRemembered(window, own);
-    const QSize limit = roomInPixels(countedRoom(currentWindowSystem(), room));
-    return twips::fromPixels(QRect(corner, client.size() + counted(frame, limit)));
+    const QSize limit = roomInPixels(room);
+    return twips::fromPixels(
+        QRect(corner, client.size() + countedOn(currentWindowSystem(), frame, limit)));
 }
 
 void moveFrameTo(QWidget& window, const QPoint& corner) {
@@ -119,7 +139,7 @@ void moveFrameTo(QWidget& window, const QPoint& corner) {
 
 void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
-                                          roomInPixels(countedRoom(currentWindowSystem(), room)));
+                                          roomInPixels(room), currentWindowSystem());
     if (fixed)
         holdClientSize(window, client);
     else
@@ -201,10 +221,12 @@ private:
 void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system) {
     if (system.keepsFixedSizes) {
         window.setFixedSize(client);
-        return;
+    } else {
+        window.setMinimumSize(0, 0);
+        window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    window.setMinimumSize(0, 0);
-    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Even where fixed sizes hold, a window manager may make the window full screen or
+    // maximised (fluxbox does on Alt+F11): the state is undone, as the program never asks it.
     QObject* held = window.findChild<QObject*>(QStringLiteral("corvalo-size-holder"),
                                                Qt::FindDirectChildrenOnly);
     (held ? static_cast<SizeHolder*>(held) : new SizeHolder(window))->hold(client);
@@ -212,6 +234,82 @@ void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTrai
 
 void holdClientSize(QWidget& window, const QSize& client) {
     holdClientSize(window, client, currentWindowSystem());
+}
+
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+#endif
+
+void clearCaption(QWidget& window) {
+    window.setWindowTitle(QString());
+#ifdef CORVALO_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    xcb_flush(connection);
+#endif
+}
+
+#ifdef CORVALO_HAVE_XCB
+namespace {
+
+class DestroyedElsewhereFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    DestroyedElsewhereFilter(QWidget& window, std::function<void()> gone)
+        : QObject(&window), window_(window), gone_(std::move(gone)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        // Qt destroys a native window of its own only once the widget has let go of it.
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window == window_.internalWinId() && gone_) {
+            QTimer::singleShot(0, this, gone_);
+            gone_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> gone_;
+};
+
+} // namespace
+#endif
+
+void whenDestroyedElsewhere(QWidget& window, std::function<void()> gone) {
+#ifdef CORVALO_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new DestroyedElsewhereFilter(window, std::move(gone));
+#else
+    (void)window;
+    (void)gone;
+#endif
 }
 
 #ifdef CORVALO_HAVE_XCB
@@ -284,9 +382,16 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
     // with a move; a resize or a change of state can change it too.
     if (watched == &window_) {
         switch (event->type()) {
+        case QEvent::Show:
+            // Unset, Qt scaled to a high DPI hands the window manager a base size of -2 x -2;
+            // fluxbox sizes its answers from it and tells the window it is 65534 pixels wide.
+            // Sent before the window is mapped.
+            if (QWindow* native = window_.windowHandle())
+                native->setBaseSize(QSize(0, 0));
+            check();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
         case QEvent::WindowStateChange:
             check();
             break;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <functional>
 #include <limits>
 
 class QWidget;
@@ -29,13 +30,19 @@ struct FrameRoom {
     double height = std::numeric_limits<double>::infinity();
 };
 
-// The frame room that counts on a window system: all of the frame where the program draws the
-// frame itself, inside the outer size it was given; else the design's room.
+// The frame room that counts on a window system: the design's on every one. Kept for callers
+// that ask per window system.
 FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design);
 
 // The client size that an outer size leaves inside a frame, with no more taken off for the
 // frame than the room the design leaves for it; all in pixels.
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room);
+
+// The same on a window system: where the program draws the frame itself (Qt's title bar on
+// Wayland) or the compositor draws it around the surface, the client area keeps the design's
+// size, the outer size less the room, and the decoration adds to it.
+QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room,
+                       const WindowSystemTraits& system);
 
 // The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it
 // and counted only up to `room`.
@@ -53,9 +60,19 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed,
 // Keeps a window's client area at one size. Where the window system keeps fixed sizes, Qt's
 // fixed size does it. Elsewhere the window sets no limits: whatever size the window system
 // configures (maximised, say) the window takes in full, its controls where they were and the
-// rest plain, and it goes back to a normal window of its own size as soon as it may.
+// rest plain, and it goes back to a normal window of its own size as soon as it may. A full
+// screen or maximised state the window system sets on its own is undone on every one.
 void holdClientSize(QWidget& window, const QSize& client, const WindowSystemTraits& system);
 void holdClientSize(QWidget& window, const QSize& client);
+
+// Leaves a window shown without title bar with no caption text at all: Qt names a window without
+// a title after the program, and a window manager that numbers windows of one caption would
+// then caption the main window "Corvalo <2>". Creates the native window.
+void clearCaption(QWidget& window);
+
+// Calls `gone` once another client of the X server has destroyed the window's native window
+// (xdotool windowclose does): what is left of the window can reach the screen no more.
+void whenDestroyedElsewhere(QWidget& window, std::function<void()> gone);
 
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.

@@ -50,9 +50,25 @@ BUTTON_SIZE = (1095, 255)
 BUTTON_FOR_WINDOW = {"Settings": "Settings", "Corvalo Help": "Help"}
 
 # Points inside windows, in twips of the client area.
-CPU_SHOW_BOX = (240 + 105, 360 + 127)  # the tick of the first "Show" box of the settings window
+CPU_SHOW_BOX = (240 + 105, 360 + 127)
+ON_TOP_BOX = (2160 + 105, 2640 + 127)  # the settings window's "Always on Top" tick  # the tick of the first "Show" box of the settings window
 HELP_PAGE = (120, 120, 5655, 4335)  # the help page's viewport: left, top, width, height
 HELP_DOWN_ARROW = (5760 + 127, 120 + 4335 - 120)  # the lowest arrow of the page's scroll bar
+
+
+# The X11 window managers the window cases run under, one of each family: the command that
+# starts one on the case's display ({dir} is the case's folder).
+MANAGERS = {
+    "openbox": ["openbox"],
+    # xfwm4 reads its settings from xfconfd, which it reaches on a session bus of its own.
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
+    "marco": ["marco", "--no-composite", "--sm-disable", "--replace"],
+    "i3": ["i3", "-c", "{dir}/i3.conf"],
+    "metacity": ["metacity", "--replace"],
+    "fluxbox": ["fluxbox"],
+}
+# i3 with no bar and no first-run wizard: the screen is the windows' alone.
+I3_CONFIG = "font pango:monospace 8\nfor_window [window_type=utility] floating enable\n"
 
 
 class Failure(Exception):
@@ -112,6 +128,14 @@ class Window:
         x, y, w, h = self.client
         left, right, top, bottom = self.frame
         return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def at_scaled(self, button, scale):
+        """The middle of a main window's button at a scale factor, in screen pixels."""
+        width, height = (v * TWIPS_PER_PIXEL / scale for v in self.outer[2:])
+        x = width - BUTTON_FROM_RIGHT[button] + BUTTON_SIZE[0] / 2
+        y = height - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2
+        left, top = self.client[:2]
+        return (left + round(x * scale / TWIPS_PER_PIXEL), top + round(y * scale / TWIPS_PER_PIXEL))
 
     def at(self, twips):
         """Screen pixel of a point given in twips of the client area."""
@@ -183,13 +207,23 @@ class Session:
             )
             check(done.returncode == 0, f"xrdb -merge failed: {done.stderr.strip()}")
         if self.case.wm:
-            self.wm = subprocess.Popen(
-                ["openbox"], env=self.env, stdout=self.log("openbox"), stderr=subprocess.STDOUT
-            )
-            wait_until(
-                "openbox to manage the screen",
-                lambda: "not found" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-            )
+            self.start_manager(self.case.manager)
+
+    def start_manager(self, name):
+        command = MANAGERS[name]
+        programs = [command[0]] + ([command[2]] if command[0] == "dbus-run-session" else [])
+        if not all(shutil.which(program) for program in programs):
+            raise Skip(f"{name} is not installed")
+        command = [part.replace("{dir}", str(self.dir)) for part in MANAGERS[name]]
+        if name == "i3":
+            (self.dir / "i3.conf").write_text(I3_CONFIG)
+        self.wm = subprocess.Popen(
+            command, env=self.env, stdout=self.log(name), stderr=subprocess.STDOUT
+        )
+        wait_until(
+            f"{name} to manage the screen",
+            lambda: "not found" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+        )
 
     def start(self, extra_env=None, address_space=None):
         check(self.process is None or self.process.poll() is not None, "program already running")
@@ -281,10 +315,29 @@ class Session:
         extents = re.findall(r"-?\d+", p.get("_NET_FRAME_EXTENTS", ""))
         if extents and len(extents) != 4:
             return None  # read while the window was being destroyed: it is gone
-        frame = tuple(int(v) for v in extents) if extents else (0, 0, 0, 0)
+        frame = tuple(int(v) for v in extents) if extents else self.parent_frame(wid)
+        if frame is None:
+            return None
         kind = tuple(re.findall(r"_NET_WM_WINDOW_TYPE_(\w+)", p.get("_NET_WM_WINDOW_TYPE", "")))
         client = tuple(int(m.group(1)) for m in numbers)
         return Window(wid, title, client, frame, kind, "IsViewable" in info)
+
+    def parent_frame(self, wid):
+        """left, right, top, bottom of the frame window a window manager that sets no
+        _NET_FRAME_EXTENTS (i3) has put the window into; none when it is the root's child."""
+        tree = self.x("xwininfo", "-tree", "-id", str(wid))
+        parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+        if not parent or "(the root window)" in tree.split("Parent window id:")[1].splitlines()[0]:
+            return (0, 0, 0, 0)
+        geometry = self.x("xwininfo", "-id", parent.group(1))
+        own = self.x("xwininfo", "-id", str(wid))
+        labels = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        found = [re.search(rf"{label}:\s+(-?\d+)", info) for info in (geometry, own)
+                 for label in labels]
+        if not all(found):
+            return None  # gone while it was read
+        px_, py_, pw, ph, cx, cy, cw, ch = (int(m.group(1)) for m in found)
+        return (cx - px_, px_ + pw - cx - cw, cy - py_, py_ + ph - cy - ch)
 
     def windows(self, mapped=True):
         """The program's top-level windows, by default only those on the screen. While a window
@@ -605,6 +658,215 @@ def on_small_screen(s, title):
         x >= 0 and y >= 0 and x + w <= width and y + h <= height,
         f'"{title}" lies at {outer} (x, y, width, height px), off the {width} × {height} screen',
     )
+
+
+def wm_state(s, wid):
+    """The window manager's answer on a window's state: Normal, Iconic or Withdrawn."""
+    match = re.search(r"window state: (\w+)", s.x("xprop", "-id", str(wid), "WM_STATE"))
+    return match.group(1) if match else "Withdrawn"
+
+
+def minimised_comes_back(s, title, how):
+    s.start()
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    s.x("xdotool", "windowminimize", str(window.id), check_status=True)
+    wait_until(f'"{title}" to be iconified', lambda: wm_state(s, window.id) == "Iconic", 5)
+    if how == "F1":
+        s.focus(main)
+        s.key("F1")
+    else:
+        s.click_button(main, BUTTON_FOR_WINDOW[title])
+    try:
+        wait_until(f'"{title}" mapped and Normal again',
+                   lambda: s.window(window.id) and wm_state(s, window.id) == "Normal", 5)
+    except Failure:
+        raise Failure(f'"{title}" stays {wm_state(s, window.id)} after {how}') from None
+    wait_until(f'"{title}" to take the focus', lambda: s.active() == window.id, 5)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def never_under_main(s, title, left, top, env=None):
+    """The tool window, opened beside a main window placed at (left, top) px, is not covered by
+    it: where the screen leaves it no room beside, the window manager stacks it above."""
+    scale = float((env or {}).get("QT_SCALE_FACTOR", 1))
+    s.seed({"Form": {"Left": round(left * TWIPS_PER_PIXEL / scale),
+                     "Top": round(top * TWIPS_PER_PIXEL / scale)}})
+    s.start(env)
+    main = s.wait_started()
+    if scale != 1:  # the buttons lie at the scaled places
+        s.click(main.at_scaled(BUTTON_FOR_WINDOW[title], scale))
+        window = s.settle(wait_until(f'the window "{title}"', lambda: s.find(title)))
+    else:
+        window = s.open_window(main, title)
+    main = s.settle(main)
+    if overlap(window.outer, main.outer):
+        order = s.stacking()
+        check(order.index(window.id) > order.index(main.id),
+              f'"{title}" {window.outer} lies under the main window {main.outer}; stacking '
+              f"from the bottom: {[hex(w) for w in order]}")
+        return "overlaps the main window, stacked above it"
+    return "beside the main window"
+
+
+def escape_gives_focus_back(s, title):
+    s.start()
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    s.focus(window)
+    s.key("Escape")
+    wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+    try:
+        wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
+    except Failure:
+        raise Failure(f"the window manager's active window is {s.active()}, not the main "
+                      f"window {main.id:#x}") from None
+
+
+def keeps_the_gap(s, title):
+    """The tool window lies 50 twips (3 px) from the main window's frame, by the frames the
+    window manager has given both, on the side the rule gives it."""
+    s.start()
+    main = s.wait_started()
+    window = s.open_window(main, title)
+    main = s.settle(main)
+    mx, my, mw, mh = main.outer
+    x, y, w, h = window.outer
+    gap = x - (mx + mw) if title == "Settings" else y - (my + mh)
+    check(gap in (3, 4), f'"{title}" {window.outer} lies {gap} px from the main window '
+          f"{main.outer}, not 3 (50 twips); frames {window.frame} and {main.frame}")
+    return f"frames {main.frame} and {window.frame}"
+
+
+def splash_has_no_caption(s):
+    s.start()
+
+    def splash():
+        ids = s.x("xdotool", "search", "--class", "^Corvalo$").split()
+        for wid in ids:
+            p = s.props(wid, "_NET_WM_WINDOW_TYPE", "_NET_WM_NAME", "WM_NAME")
+            if "SPLASH" in p.get("_NET_WM_WINDOW_TYPE", ""):
+                return p
+        return None
+
+    p = wait_until("the splash window", splash, 10, 0.02)
+    names = [p.get(name, "") for name in ("_NET_WM_NAME", "WM_NAME")]
+    check(all(n in ("", '""') for n in names), f"the splash window is captioned {names}")
+
+
+def destroyed_main_window_ends(s):
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowclose", str(main.id))
+    s.expect_exit(0, "after another client destroyed the main window")
+    check(s.placement("Form")[2] is not None, "ending so wrote no [Form] placement")
+
+
+def colour_dialog_gives_focus_back(s, how):
+    s.start()
+    settings = s.open_window(s.wait_started(), "Settings")
+    s.focus(settings)
+    s.key("Tab")  # to the CPU swatch
+    s.key("space")
+    dialog = wait_until(f'"{COLOUR_DIALOG_TITLE}"', lambda: s.find(COLOUR_DIALOG_TITLE))
+    s.focus(dialog)
+    s.key(how)
+    wait_until("the colour dialog to close", lambda: s.window(dialog.id) is None, 5)
+    try:
+        wait_until("the settings window to take the focus", lambda: s.active() == settings.id, 5)
+    except Failure:
+        raise Failure(f"after {how} on the colour dialog the window manager's active window is "
+                      f"{s.active()}, not the settings window {settings.id:#x}") from None
+    # The user goes on where they were: the next Escape closes the settings window.
+    s.key("Escape")
+    wait_until("Escape to close the settings window", lambda: s.window(settings.id) is None, 5)
+
+
+def tiled_layout(s):
+    # i3 tiles the main window as it maps it: the plot and its names fill the tile.
+    s.start()
+    main = s.wait_started()
+    time.sleep(0.5)
+    width, height = main.client[2:]
+    check(width > px(8000), f"i3 gave the main window {width} x {height} px, no tile")
+    children = children_of(s, main.id)
+    check(children and max(w for w, _, _, _ in children) > width // 2,
+          f"the main window is {width} x {height} px, its plot and names {children}")
+
+
+def above(s, wid):
+    return "_NET_WM_STATE_ABOVE" in s.props(wid, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+
+
+def overlapping_settings_leave_the_top_with_main(s):
+    # The settings window overlaps the main window on 1024 x 768 and is kept above with it;
+    # Always on Top cleared, neither stays above other programs.
+    s.seed({"Form": {"Left": 4500, "Top": 4200}})
+    s.start()
+    main = s.wait_started()
+    settings = s.open_window(main, "Settings")
+    check(overlap(settings.outer, s.settle(main).outer), "the settings window does not overlap")
+    wait_until("the window manager to keep both above",
+               lambda: above(s, main.id) and above(s, settings.id), 5)
+    s.click(settings.at(ON_TOP_BOX))
+    try:
+        wait_until("both to leave the top layer",
+                   lambda: not above(s, main.id) and not above(s, settings.id), 5)
+    except Failure:
+        raise Failure(f"above: main window {above(s, main.id)}, settings {above(s, settings.id)}"
+                      ) from None
+
+
+def full_screen_undone(s, title):
+    # fluxbox makes a fixed-size window full screen on Alt+F11, though it offers no such action.
+    s.start()
+    window = s.open_window(s.wait_started(), title)
+    s.focus(window)
+    s.key("alt+F11")
+    time.sleep(1)
+
+    def normal_again():
+        now = s.window(window.id)
+        state = s.props(window.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+        return now if now and "FULLSCREEN" not in state and now.client[2:] == window.client[2:] else None
+
+    try:
+        wait_until(f'"{title}" back to its own size', normal_again, 5)
+    except Failure:
+        raise Failure(f'"{title}" stays {s.window(window.id)}, state '
+                      f'{s.props(window.id, "_NET_WM_STATE")}') from None
+
+
+def children_of(s, wid):
+    """The child windows of a window: (x, y, width, height) relative to it."""
+    tree = s.x("xwininfo", "-tree", "-id", str(wid))
+    return [tuple(int(v) for v in m.groups())
+            for m in re.finditer(r"^\s+0x[0-9a-f]+ .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", tree, re.M)]
+
+
+def dense_restarts_in_place(s):
+    # fluxbox sizes its answers from the base size Qt gives at a high DPI; a negative one made
+    # it tell the window it was 65534 pixels wide, and the plot was laid out for that.
+    for start in range(3):
+        s.start()
+        main = s.wait_started()
+        hints = s.x("xprop", "-id", str(main.id), "WM_NORMAL_HINTS")
+        base = re.search(r"base size: (-?\d+) by (-?\d+)", hints)
+        check(not base or min(int(v) for v in base.groups()) >= 0,
+              f"the main window asks for a base size of {base and base.groups()}")
+        time.sleep(1)  # the window manager's answers to the framing arrive by now
+        width, height = main.client[2:]
+        for w, h, x, y in children_of(s, main.id):
+            check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+                  f"start {start + 1}: a child window {w}x{h}+{x}+{y} reaches out of the "
+                  f"{width} x {height} main window")
+        s.click(s.settle(main).at_scaled("Close", 2))
+        s.expect_exit(0, "after a click on Close")
 
 
 def dark(pixel):
@@ -1042,6 +1304,57 @@ def drawn_after_a_stop(s):
     check(after == repainted, "the plot after the stop differs from Qt's repaint of it")
 
 
+# Headless Wayland compositors besides weston, each started on a socket of the case's own.
+COMPOSITORS = {
+    "mutter": ["dbus-run-session", "--", "mutter", "--headless", "--wayland", "--no-x11",
+               "--wayland-display={socket}", "--virtual-monitor", "1280x1024"],
+}
+
+
+def compositor_sizes_only(s, compositor):
+    """Over five starts on the compositor the store gets the main window's size, never a
+    position, and the size holds: the client area keeps its design size whatever the
+    decoration."""
+    command = COMPOSITORS[compositor]
+    if not shutil.which(command[2] if command[0] == "dbus-run-session" else command[0]):
+        raise Skip(f"{compositor} is not installed")
+    socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+    env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+    server = subprocess.Popen(
+        [part.replace("{socket}", socket) for part in command], env=env,
+        stdout=s.log(compositor), stderr=subprocess.STDOUT, start_new_session=True,
+    )
+    try:
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until(f"{compositor}'s socket", lambda: (runtime / socket).exists(), 15)
+        except Failure:
+            raise Skip(f"{compositor} does not start headless here; see {compositor}.log") from None
+        program_env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
+        stored = []
+        for _ in range(5):
+            s.start(program_env)
+            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
+            check(s.running(),
+                  f"the program ended with status {s.process.returncode} on {compositor}")
+            s.process.send_signal(signal.SIGTERM)
+            s.expect_exit(0, f"after SIGTERM on {compositor}")
+            form = s.stored()
+            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
+        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
+        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
+        check(len(sizes) == 1 and None not in next(iter(sizes)),
+              f"the stored size changed or is missing; [Form] each time: {stored}")
+        check(not placed, f"a position was stored on {compositor}; [Form] each time: {stored}")
+        return f"[Form] each time: {stored}"
+    finally:
+        try:
+            os.killpg(server.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        stop(server)
+
+
 # --- the read-out under the pointer -----------------------------------------------------------
 
 REFRESH_SLIDER = (3960, 2420, 2175, 300)  # the settings window's refresh-rate slider, in twips
@@ -1285,6 +1598,28 @@ def weston_maximise_fixed_windows(s):
         weston.click_button(main, "Close")
         s.expect_exit(0, "after the Close button on weston")
         check(s.settings_file.exists(), "closing on weston wrote no settings file")
+        return "; ".join(seen)
+    finally:
+        weston.stop()
+
+
+def weston_client_areas_whole(s):
+    # Qt's title bar adds to the design's client area, not fitted inside the outer size: the
+    # settings window's lowest row (the slider's scale, "Always on Top") is not cut off.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        main = weston.wait_window(MAIN_TITLE)
+        seen = []
+        for title, client_twips in (("Settings", 3015), ("Corvalo Help", 4665)):
+            weston.click_button(main, BUTTON_FOR_WINDOW[title])
+            _, _, width, height = weston.wait_window(title)
+            client = height - WAYLAND_FRAME[1] - WAYLAND_FRAME[3]
+            check(client >= px(client_twips), f'"{title}" has a client area {client} px high '
+                  f"under Qt's title bar, not {px(client_twips)}")
+            seen.append(f"{title} {width} × {height}")
+            weston.click_title_box(weston.wait_window(title), WAYLAND_CLOSE)
+            wait_until(f'"{title}" to close', lambda t=title: t not in weston.windows(), 5)
         return "; ".join(seen)
     finally:
         weston.stop()
@@ -1622,10 +1957,53 @@ class Case:
     run: object
     args: dict = dataclasses.field(default_factory=dict)
     wm: bool = True
+    manager: str = "openbox"  # one of MANAGERS, when the case runs under a window manager
     screen: tuple = (1280, 1024)
     dpi: int = 96  # of the X server
     xft_dpi: int = None  # the Xft.dpi resource, when the desktop sets one
 
+
+def window_manager_cases():
+    """The window cases, under each window manager of MANAGERS_FOR_WINDOW_CASES."""
+    cases = []
+    for manager in MANAGERS_FOR_WINDOW_CASES:
+        for title in ("Settings", "Corvalo Help"):
+            cases.append(Case(f"{manager}: Escape on {title} gives the focus to the main window",
+                              escape_gives_focus_back, {"title": title}, manager=manager))
+        for how in ("Escape", "Return"):
+            cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
+                              f"the settings window", colour_dialog_gives_focus_back,
+                              {"how": how}, manager=manager))
+        # A tiling one puts the windows where it likes; fluxbox, busy framing the settings
+        # window as it first shows, at times takes its position for the client's.
+        if manager not in ("i3", "fluxbox"):
+            for title in ("Settings", "Corvalo Help"):
+                cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
+                                  f"frame", keeps_the_gap, {"title": title}, manager=manager))
+        # A tiling window manager has no minimised state.
+        for title in ("Settings", "Corvalo Help") if manager != "i3" else ():
+            for how in ("its button", "F1") if title == "Corvalo Help" else ("its button",):
+                cases.append(Case(f"{manager}: a minimised {title} window comes back from {how}",
+                                  minimised_comes_back, {"title": title, "how": how},
+                                  manager=manager))
+        for title in ("Settings", "Corvalo Help"):
+            for where, (left, top) in SMALL_SCREEN_PLACES.items():
+                cases.append(Case(f"{manager}: 1024 x 768, main window {where}: {title} is never "
+                                  f"under it", never_under_main,
+                                  {"title": title, "left": left, "top": top},
+                                  screen=(1024, 768), manager=manager))
+            cases.append(Case(f"{manager}: QT_SCALE_FACTOR=2 on 1920 x 1080: {title} is never "
+                              f"under the main window", never_under_main,
+                              {"title": title, "left": 500, "top": 300,
+                               "env": {"QT_SCALE_FACTOR": "2"}},
+                              screen=(1920, 1080), manager=manager))
+    return cases
+
+
+# Where the main window's outer corner lies, px: no room beside it for one tool window or both.
+SMALL_SCREEN_PLACES = {"in the middle": (300, 280), "at the left": (40, 300)}
+
+MANAGERS_FOR_WINDOW_CASES = ("openbox", "xfwm4", "marco", "metacity", "i3", "fluxbox")
 
 CASES = [
     Case("restarts at 10 ms, openbox", restarts, {"rate": 10}),
@@ -1686,7 +2064,21 @@ CASES = [
          maximised_layout_follows_frame),
     Case("the AT-SPI tree names every window and control, the width spinners tell their widths",
          tree_names_everything),
-]
+    Case("native Wayland: Qt's title bar adds to the settings and help windows' client areas",
+         weston_client_areas_whole, wm=False),
+    Case("i3 lays the main window out for the tile it gives", tiled_layout, manager="i3"),
+    Case("native Wayland stores sizes only, over five starts on mutter", compositor_sizes_only,
+         {"compositor": "mutter"}, wm=False),
+    Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
+         overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
+    Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
+         {"title": "Settings"}, manager="fluxbox"),
+    Case("the splash window has no caption", splash_has_no_caption),
+    Case("a main window destroyed by another client ends the program as closing does",
+         destroyed_main_window_ends),
+    Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
+         dense_restarts_in_place, screen=(1920, 1080), dpi=192, xft_dpi=192, manager="fluxbox"),
+] + window_manager_cases()
 
 
 # --- running ------------------------------------------------------------------------------------
