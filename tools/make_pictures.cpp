@@ -85,6 +85,16 @@ bool writePicture(const QDir& dir, const Picture& picture) {
     return true;
 }
 
+// The offscreen platform's own screen, 800 x 600 logical pixels at 96 dpi, in device pixels for
+// Qt's scale factor `scale`.
+QByteArray screenAt(int scale) {
+    return QStringLiteral(R"({ "screens": [ { "name": "offscreen", "x": 0, "y": 0,
+        "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96 } ] })")
+        .arg(800 * scale)
+        .arg(600 * scale)
+        .toUtf8();
+}
+
 // The icon for any size, beside the pixel ones.
 bool writeScalableIcon(const QDir& dir) {
     const QString path = dir.filePath(QStringLiteral("icon.svg"));
@@ -104,10 +114,20 @@ int drawAtScale(int argc, char* argv[], int scale, const QString& outputDir) {
     // window frames of whatever desktop the tool happens to run on: always offscreen, always
     // the same style.
     // A denser screen by Qt's own scale factor: not every Qt version passes the offscreen
-    // platform's "dpr" on to the widgets.
+    // platform's "dpr" on to the widgets. The screen keeps its 800 x 600 logical pixels, so
+    // that the windows photographed fit on it at every scale.
+    QTemporaryFile screens;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (scale != 1)
+    if (scale != 1) {
+        const QByteArray configuration = screenAt(scale);
+        if (!screens.open() || screens.write(configuration) != configuration.size() ||
+            !screens.flush()) {
+            std::fprintf(stderr, "make_pictures: cannot write the screen configuration\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+    }
     // The readouts in the help pictures group digits by the locale; the committed pictures
     // must come out the same whoever makes them.
     qputenv("LC_ALL", "C.UTF-8");
