@@ -56,7 +56,10 @@ grep -q 'GNU_RELRO' <<<"$(readelf --program-headers --wide "$program")" ||
 
 # Debian's own package checks, pedantic ones too, pass without errors or warnings.
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh --test)"
-lintian --pedantic --fail-on error,warning --tag-display-limit 0 "$package" \
+# lintian's own run of the metainfo validator knows of no exception for the homepage the project
+# does not have; the metainfo test validates that file on its own, with that one finding noted.
+lintian --pedantic --fail-on error,warning --tag-display-limit 0 \
+    --suppress-tags appstream-metadata-validation-failed "$package" \
     >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log" >&2
     fail "lintian finds fault with the package"
