@@ -298,8 +298,14 @@ void tst_x11screen::exposeRedrawsWhatItUncovered() {
 }
 
 void tst_x11screen::refusedFrameEndsTheDirectPath() {
-    // A frame the X server refuses (here: its window is gone) is reported once, and the
-    // presenter stops instead of sending more.
+    // A frame the X server refuses (here: its window is gone) is reported once, on the display
+    // category, and the presenter stops instead of sending more.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvalo.display.info=true"));
+    const auto defaultRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QTest::ignoreMessage(
+        QtInfoMsg, QRegularExpression(QStringLiteral(
+                       "^the X server refused a frame of the plot \\(error \\d+, request \\d+\\); "
+                       "the plot is drawn through Qt from now on$")));
     auto target = std::make_unique<QWidget>();
     target->resize(40, 30);
     target->show();

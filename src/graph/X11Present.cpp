@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -20,6 +21,9 @@
 namespace corvalo {
 
 namespace {
+
+// Why the direct path gave way to Qt's paint path; info only, off unless turned on.
+Q_LOGGING_CATEGORY(lcDisplay, "corvalo.display", QtWarningMsg)
 
 constexpr std::size_t kRequestHeaderBytes = 24;
 // How long a write waits for a server that reads nothing, and for one that reads.
@@ -322,10 +326,9 @@ void X11Presenter::fail(const char* why) {
     failed_ = true;
     // A lost connection is Qt's to report: it says so in one line and ends the program.
     if (why)
-        std::fprintf(stderr,
-                     "corvalo: the X server refused a frame of %s (%s); %s is drawn through Qt "
-                     "from now on\n",
-                     what_, why, what_);
+        qCInfo(lcDisplay,
+               "the X server refused a frame of %s (%s); %s is drawn through Qt from now on", what_,
+               why, what_);
     if (onFailure_)
         onFailure_();
 }
