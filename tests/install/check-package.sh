@@ -56,10 +56,14 @@ grep -q 'GNU_RELRO' <<<"$(readelf --program-headers --wide "$program")" ||
 
 # Debian's own package checks, pedantic ones too, pass without errors or warnings.
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh --test)"
-# lintian's own run of the metainfo validator knows of no exception for the homepage the project
-# does not have; the metainfo test validates that file on its own, with that one finding noted.
-lintian --pedantic --fail-on error,warning --tag-display-limit 0 \
-    --suppress-tags appstream-metadata-validation-failed "$package" \
+# Newer lintian runs the metainfo validator too, which knows of no exception for the homepage
+# the project does not have; the metainfo test validates that file on its own, with that one
+# finding noted.
+suppressed=()
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    suppressed=(--suppress-tags appstream-metadata-validation-failed)
+fi
+lintian --pedantic --fail-on error,warning --tag-display-limit 0 "${suppressed[@]}" "$package" \
     >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log" >&2
     fail "lintian finds fault with the package"
