@@ -255,6 +255,15 @@ void tst_commandline::failureWording_data() {
         << QStringList{"corvalo: could not start on a display: tried bogus (no such plugin), xcb "
                        "(plugin would not load) and wayland (plugin not installed; install "
                        "qt6-wayland)"};
+    // Qt 6.8 warns of a locale the C library does not have before it loads any platform.
+    QTest::newRow("locale notice before an unknown plugin")
+        << names({}, {}, "bogus")
+        << QStringList{R"(Detected locale "C" with character encoding "ANSI_X3.4-1968", which is not UTF-8.)"
+                       "\nQt depends on a UTF-8 locale, and has switched to \"C.UTF-8\" instead.",
+                       kNotFound}
+        << kNoPlugin
+        << QStringList{R"(corvalo: could not load the Qt platform plugin "bogus")",
+                       "corvalo: available platform plugins: wayland-egl, minimal, offscreen, xcb"};
     QTest::newRow("only Wayland tried, plugin not installed")
         << names({}, "wayland-0", {})
         << QStringList{R"(Could not find the Qt platform plugin "wayland" in "")"} << kNoPlugin

@@ -24,6 +24,11 @@ const QRegularExpression
     kAvailablePlugins(QStringLiteral(R"(Available platform plugins are:\s*(.*?)\.?\s*$)"),
                       QRegularExpression::DotMatchesEverythingOption);
 
+// Qt's notice that the C library's locale is not UTF-8, given as the application object is
+// made, whatever the platform: it is no reason why a platform failed.
+const QRegularExpression
+    kLocaleNotice(QStringLiteral(R"(^Detected locale ".*" with character encoding)"));
+
 QString firstLine(const QString& text) {
     return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
@@ -106,7 +111,7 @@ QList<PlatformAttempt> platformAttempts(const QStringList& qtMessages) {
             attempts.append({match.captured(2), match.captured(1) == QLatin1String("load"),
                              lowerFirst(reason)});
             reason.clear();
-        } else if (reason.isEmpty()) {
+        } else if (reason.isEmpty() && !kLocaleNotice.match(message).hasMatch()) {
             reason = firstLine(message);
         }
     }
