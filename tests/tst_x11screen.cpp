@@ -121,15 +121,6 @@ QString startDirect(ShownPlot& plot) {
     return plot.difference();
 }
 
-// Counts the paints Qt makes of a widget.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 // A compact frame of `size` with the pixels of `changed` set.
 QImage compactWith(QSize size, const QList<QPoint>& changed) {
     QImage image(size, QImage::Format_Grayscale8);
@@ -442,7 +433,7 @@ void tst_x11screen::refusedFrameEndsTheDirectPath() {
 
 void tst_x11screen::screenShowsTheMovedLabels() {
     // The trace names move past Qt's repaint: after every move the strip's window holds what
-    // Qt's paint of the strip draws, and Qt painted nothing for it.
+    // Qt's paint of the strip draws.
     QWidget window;
     window.setFont(windowFont());
     auto* strip = new TraceLabelStrip(&window);
@@ -470,24 +461,20 @@ void tst_x11screen::screenShowsTheMovedLabels() {
     };
     QTRY_COMPARE(firstDifference(onScreen(), painted()), QString());
 
-    PaintCounter counter;
-    surface->installEventFilter(&counter);
+    // Each change reaches the screen before the event loop runs again: Qt, which paints only
+    // from there, had no part in it. The screen is read through Qt's connection, after every
+    // request the strip wrote to it.
     const std::array<std::array<int, kSeriesCount>, 5> moves{
         {{22, 60, 100}, {5, 61, 129}, {70, 90, 110}, {0, 20, 40}, {-4, 130, 140}}};
     for (const auto& tops : moves) {
         strip->setTops(tops);
-        QCoreApplication::processEvents();
         QVERIFY(strip->presentsDirectly());
-        QCOMPARE(counter.paints, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(firstDifference(onScreen(), painted()), QString(), kFrameWaitMs);
-        counter.paints = 0; // grab() paints
+        QCOMPARE(firstDifference(onScreen(), painted()), QString());
     }
     strip->setShown(PmemSeries, false);
     strip->setColour(CpuSeries, Qt::yellow);
     strip->setBackground(QColor(0x10, 0x20, 0x30));
-    QCoreApplication::processEvents();
-    QCOMPARE(counter.paints, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(firstDifference(onScreen(), painted()), QString(), kFrameWaitMs);
+    QCOMPARE(firstDifference(onScreen(), painted()), QString());
 }
 
 // Another client of the X server sees a tick's frame as soon as the tick is over, with the
