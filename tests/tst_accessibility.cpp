@@ -104,6 +104,7 @@ private slots:
     void swatchKeys();
     void swatchKeyOpensColourDialog();
     void swatchIsPressableButton();
+    void heldEnterPressesOnce();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void f1OpensHelp();
@@ -155,6 +156,9 @@ void tst_accessibility::whichPalettesReadAsLight_data() {
     QPalette paleText = lightPalette();
     paleText.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
     QTest::newRow("pale text on light windows") << paleText << false;
+    QPalette middleGrey = lightPalette();
+    middleGrey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80)); // lightness 128
+    QTest::newRow("windows of middle grey") << middleGrey << true;
 }
 
 // Only a dark desktop gets the light palette: set on the application, a palette gives every
@@ -280,6 +284,19 @@ void tst_accessibility::enterPressesFocusedButton_data() {
         << "Settings" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
     QTest::newRow("Settings, Ctrl+Enter")
         << "Settings" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+}
+
+// Enter held down presses the focused button once, not once for each repeat of the key.
+void tst_accessibility::heldEnterPressesOnce() {
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QPushButton* button = parts(main).Command2;
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    for (const bool repeat : {false, true, true}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(button, &press);
+    }
+    QCOMPARE(clicks.count(), 1);
 }
 
 // Enter and Return press the focused push button as Space does, in every window.

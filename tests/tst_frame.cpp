@@ -71,12 +71,33 @@ bool overlap(const std::vector<QRect>& rects, QSize size) {
 class tst_frame : public QObject {
     Q_OBJECT
 private slots:
+    void tickIsAFrame_data();
+    void tickIsAFrame();
     void ticksPresentAtMostOneFrameAnInterval_data();
     void ticksPresentAtMostOneFrameAnInterval();
     void bandsCarryEveryChange_data();
     void bandsCarryEveryChange();
     void largeFrameGoesBackWhenSmaller();
 };
+
+void tst_frame::tickIsAFrame_data() {
+    QTest::addColumn<int>("sinceLast"); // ms since the last frame; -1 before the first
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("presents");
+    constexpr int kInterval = PlotView::kFrameIntervalMs;
+    QTest::newRow("the first tick") << -1 << 1 << true;
+    QTest::newRow("period of the interval, a tick a little early")
+        << kInterval - 1 << kInterval << true;
+    QTest::newRow("shorter period, too soon") << kInterval - 1 << kInterval - 1 << false;
+    QTest::newRow("shorter period, an interval on") << kInterval << kInterval - 1 << true;
+    QTest::newRow("long period, at once") << 0 << 1000 << true;
+}
+
+void tst_frame::tickIsAFrame() {
+    QFETCH(int, sinceLast);
+    QFETCH(int, period);
+    QTEST(corvalo::tickPresents(sinceLast, period, PlotView::kFrameIntervalMs), "presents");
+}
 
 void tst_frame::ticksPresentAtMostOneFrameAnInterval_data() {
     QTest::addColumn<int>("periodMs");

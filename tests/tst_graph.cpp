@@ -2,12 +2,13 @@
 #include "graph/PlotLayout.h"
 #include "graph/PlotModel.h"
 #include "graph/PlotRender.h"
+#include "graph/PlotView.h"
 #include "graph/SampleValues.h"
 #include "support/MainWindowFixture.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
-
+#include <QPaintEvent>
 #include <QtTest>
 
 using namespace corvalo;
@@ -34,6 +35,7 @@ private slots:
     void plotMergesShownTracesOverTheGrid();
     void fillingTraceEndsAtItsOldestSample_data();
     void fillingTraceEndsAtItsOldestSample();
+    void frameRepaintsAllInsideTheBorder();
 };
 
 void tst_graph::advanceShiftsHistoryAndStoresNewest() {
@@ -386,4 +388,31 @@ void tst_graph::fillingTraceEndsAtItsOldestSample() {
 }
 
 QTEST_MAIN(tst_graph)
+// Where frames go through Qt's paint, each repaints all that lies inside the border, every
+// column and row of it.
+void tst_graph::frameRepaintsAllInsideTheBorder() {
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    QWidget window;
+    auto* view = new PlotView(&window);
+    view->setGeometry(0, 0, 338, 138);
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* surface = view->findChild<QWidget*>();
+    QVERIFY(surface);
+    QCoreApplication::processEvents();
+    surface->installEventFilter(&painted);
+    view->presentOnTick(1000);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    const int border = PlotView::kBorderPixels;
+    QCOMPARE(painted.region, QRegion(view->rect().adjusted(border, border, -border, -border)));
+}
+
 #include "tst_graph.moc"

@@ -218,6 +218,8 @@ void tst_help::wheelMovesPage_data() {
     QTest::newRow("over the scroll bar") << "VScroll1" << 3 << down << -39;
     QTest::newRow("one line a notch") << "Picture2" << 1 << down << -13;
     QTest::newRow("sideways") << "Picture2" << 3 << QPoint(-120, 0) << 0;
+    QTest::newRow("diagonal, as far down as sideways")
+        << "Picture2" << 3 << QPoint(-120, -120) << -39;
 }
 
 void tst_help::wheelMovesPage() {

@@ -1,12 +1,20 @@
 #include "graph/HoverReadout.h"
 #include "support/MainWindowFixture.h"
 
+#include "graph/PlotView.h"
+#include "settings/frmSettings.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 using namespace corvalo;
@@ -25,6 +33,7 @@ private slots:
     void captionGreyReadsOnTheBackground_data();
     void captionGreyReadsOnTheBackground();
     void hoverLeavesThePlotsPixelsAlone();
+    void readoutTellsTheSampleUnderThePointer();
 };
 
 void tst_hoverreadout::sampleUnderPointer_data() {
@@ -217,6 +226,67 @@ void tst_hoverreadout::hoverLeavesThePlotsPixelsAlone() {
     QCoreApplication::sendEvent(plot, &leave);
     QTRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(plot->grab().toImage(), before);
+}
+
+namespace {
+
+// The read-out's lines, as a user reads them.
+QStringList readoutLines() {
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+QWidget* tipWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+// The pointer resting on the plot at a sample: the read-out, right of and below the pointer,
+// tells that sample's figures of the shown Series. As the graph scrolls on with a tick it
+// tells the sample that moved under the pointer; once the pointer has left, a tick brings no
+// read-out back.
+void tst_hoverreadout::readoutTellsTheSampleUnderThePointer() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    const auto tick = [&](int cpu) {
+        parts(main).LastCpuUsage = cpu;
+        main.Timer1_Timer();
+    };
+    for (int i = 1; i <= 20; ++i)
+        tick(i); // the newest sample reads 20 %, the one ten back 10 %
+    main.existingSettingsWindow()->DisplayData[VmemSeries]->setChecked(false);
+    QWidget* plot = parts(main).PlotArea;
+    // Ten samples back from the newest: 500 twips at the design's scale left of it.
+    const double x = (kNewestSampleX - 10 * kSegmentSpan) * main.scale().xScale / twips::perPixel();
+    const QPoint at(PlotView::kBorderPixels + static_cast<int>(std::lround(x)), plot->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QVERIFY(QToolTip::isVisible());
+    QStringList lines = readoutLines();
+    QVERIFY2(lines.contains(QStringLiteral("CPU 10%")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.filter(QStringLiteral("Pmem")).size() == 1, qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.filter(QStringLiteral("Vmem")).isEmpty(), qPrintable(lines.join(u'|')));
+    const QWidget* tip = tipWindow();
+    QVERIFY(tip);
+    const QPoint pointer = plot->mapToGlobal(at);
+    QVERIFY(tip->x() > pointer.x());
+    QVERIFY(tip->y() > pointer.y() + 16);
+
+    tick(21);
+    lines = readoutLines();
+    QVERIFY2(lines.contains(QStringLiteral("CPU 11%")), qPrintable(lines.join(u'|')));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    tick(22);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(tst_hoverreadout)

@@ -213,6 +213,11 @@ void tst_labelstrip::moveAreaCoversOldAndNewRows_data() {
     QTest::newRow("wider than the strip")
         << QRect(0, 10, 50, 13) << QRect(0, 12, 50, 13) << Rects{QRect(0, 10, 40, 15)};
     QTest::newRow("all outside") << QRect(0, 150, 30, 13) << QRect(0, 160, 30, 13) << Rects{};
+    // What it leaves is drawn again, or its picture stays behind.
+    QTest::newRow("out of the strip")
+        << QRect(0, 10, 30, 13) << QRect(0, 150, 30, 13) << Rects{QRect(0, 10, 30, 13)};
+    QTest::newRow("into the strip")
+        << QRect(0, -20, 30, 13) << QRect(0, 10, 30, 13) << Rects{QRect(0, 10, 30, 13)};
 }
 
 void tst_labelstrip::moveAreaCoversOldAndNewRows() {

@@ -247,6 +247,7 @@ private slots:
     void platformFailsWhenCpuLinesOutgrowBuffer();
     void procFileRead_data();
     void procFileRead();
+    void procFileReadsToTheEndOfAShortFile();
     void procFileRereadsShrunkFile();
     void platformModelName_data();
     void platformModelName();
@@ -841,6 +842,17 @@ void tst_platform::procFileRead() {
     const auto read = file.read();
     QVERIFY(read);
     QCOMPARE(QByteArray(read->data(), qsizetype(read->size())), text);
+}
+
+// A file that ends before its reader has enough is read whole: it is what the file says.
+void tst_platform::procFileReadsToTheEndOfAShortFile() {
+    QTemporaryDir dir;
+    writeFile(dir, "file", QByteArray("cpu  1 2 3 4\ncpu0 1 2 3 4\n"));
+    ProcFile file(rootOf(dir.filePath("file")), 4096);
+    const auto read = file.readUntil([](std::string_view) { return false; }, 8);
+    QVERIFY(read);
+    QCOMPARE(QByteArray(read->data(), qsizetype(read->size())),
+             QByteArray("cpu  1 2 3 4\ncpu0 1 2 3 4\n"));
 }
 
 void tst_platform::procFileRereadsShrunkFile() {

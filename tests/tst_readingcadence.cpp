@@ -79,25 +79,30 @@ void tst_readingcadence::readingsShareTheSamplingTicks_data() {
     QTest::addColumn<int>("period");
     QTest::addColumn<int>("firstTick");     // ms after the first reading
     QTest::addColumn<int>("readingsAlone"); // readings that wake the program by themselves
-    QTest::newRow("10 ms") << 10 << 3 << 0;
-    QTest::newRow("100 ms, in step") << 100 << 10 << 0;
-    QTest::newRow("100 ms, a reading just before a tick") << 100 << 2 << 0;
-    QTest::newRow("100 ms, out of step") << 100 << 50 << 2;
-    QTest::newRow("250 ms, out of step") << 250 << 140 << 5;
-    QTest::newRow("1000 ms: every other") << 1000 << 2 << 60;
-    QTest::newRow("1000 ms, a tick just before a reading") << 1000 << 499 << 60;
-    QTest::newRow("1000 ms, out of step") << 1000 << 250 << 65;
-    QTest::newRow("3000 ms: five in six") << 3000 << 1 << 100;
-    QTest::newRow("300 ms") << 300 << 300 << 80;
-    QTest::newRow("300 ms, out of step") << 300 << 149 << 80;
-    QTest::newRow("700 ms") << 700 << 100 << 103;
+    QTest::addColumn<int>("spacing");       // of the readings once in step
+    QTest::newRow("10 ms") << 10 << 3 << 0 << 500;
+    // The frame interval, 33 ms, meets 500 ms nowhere: each reading joins the tick 5 ms before
+    // it is due rather than wake the program alone.
+    QTest::newRow("33 ms") << 33 << 20 << 0 << 495;
+    QTest::newRow("100 ms, in step") << 100 << 10 << 0 << 500;
+    QTest::newRow("100 ms, a reading just before a tick") << 100 << 2 << 0 << 500;
+    QTest::newRow("100 ms, out of step") << 100 << 50 << 2 << 500;
+    QTest::newRow("250 ms, out of step") << 250 << 140 << 5 << 500;
+    QTest::newRow("1000 ms: every other") << 1000 << 2 << 60 << 500;
+    QTest::newRow("1000 ms, a tick just before a reading") << 1000 << 499 << 60 << 500;
+    QTest::newRow("1000 ms, out of step") << 1000 << 250 << 65 << 500;
+    QTest::newRow("3000 ms: five in six") << 3000 << 1 << 100 << 500;
+    QTest::newRow("300 ms") << 300 << 300 << 80 << 500;
+    QTest::newRow("300 ms, out of step") << 300 << 149 << 80 << 500;
+    QTest::newRow("700 ms") << 700 << 100 << 103 << 500;
     // Two readings in three alone, in step: their timer must not stay at a step's interval.
-    QTest::newRow("1500 ms, out of step") << 1500 << 260 << 84;
+    QTest::newRow("1500 ms, out of step") << 1500 << 260 << 84 << 500;
 }
 
 void tst_readingcadence::readingsShareTheSamplingTicks() {
     QFETCH(int, period);
     QFETCH(int, firstTick);
+    QFETCH(int, spacing);
     constexpr int kMinute = 60'000;
     TestClock time;
     ReadingCadence cadence(time.clock());
@@ -113,15 +118,16 @@ void tst_readingcadence::readingsShareTheSamplingTicks() {
 
     QTEST(timers.alone, "readingsAlone");
     const std::vector<std::int64_t>& at = timers.readings;
-    QVERIFY(std::abs(int(at.size()) - kMinute / kCpuReadingMs) <= 1);
+    QVERIFY(std::abs(int(at.size()) - kMinute / spacing) <= 1);
     for (std::size_t i = 1; i < at.size(); ++i)
         QVERIFY2(std::abs(at[i] - at[i - 1] - kCpuReadingMs) <= kCpuReadingSlackMs,
                  qPrintable(QStringLiteral("reading at %1 ms, %2 ms after the one before")
                                 .arg(at[i] - start)
                                 .arg(at[i] - at[i - 1])));
-    // In step, the readings come every 500 ms exactly again, and so does the timer.
+    // In step, the readings come every 500 ms exactly again, where the ticks let them, and the
+    // timer runs at 500 ms.
     for (std::size_t i = at.size() - 10; i < at.size(); ++i)
-        QCOMPARE(at[i] - at[i - 1], std::int64_t{kCpuReadingMs});
+        QCOMPARE(at[i] - at[i - 1], std::int64_t{spacing});
     QCOMPARE(timers.readingInterval, kCpuReadingMs);
 }
 

@@ -168,8 +168,8 @@ private slots:
 
     void closeWritesPlacementsByMainWindowState_data();
     void closeWritesPlacementsByMainWindowState();
-    void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data();
-    void minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly();
+    void minimisedOrMaximisedPlacementIsWrittenByItsOwnCloseOnly_data();
+    void minimisedOrMaximisedPlacementIsWrittenByItsOwnCloseOnly();
     void closeOfHiddenWindowWritesNothing();
     void escapeClosesAndSaves();
     void badStoredOptionsReadAsDefaults();
@@ -192,8 +192,14 @@ private slots:
     void outerSizeStaysFixed();
     void widthHoldsForEveryFigure_data();
     void widthHoldsForEveryFigure();
+    void madeUpFigureWidensTheWindow_data();
+    void madeUpFigureWidensTheWindow();
+    void figuresAreDrawnInBlue();
     void readoutsStayReadableInTheirFrames_data();
     void readoutsStayReadableInTheirFrames();
+    void processorReadoutsFollowTheSystem();
+    void readoutsFollowTheAvailableFigure_data();
+    void readoutsFollowTheAvailableFigure();
     void previewShowsTheTracesWidth_data();
     void previewShowsTheTracesWidth();
 };
@@ -519,6 +525,9 @@ void tst_settingswindow::badStoredWidthKeepsSoundLines_data() {
                             << " 3 " << 3 << 3;
     QTest::newRow("five") << "5"
                           << "5" << 5 << 1;
+    // Wider than the spinner's widths: drawn as stored, the spinner left where it stood.
+    QTest::newRow("six") << "6"
+                         << "6" << 6 << 0;
     const QString longer = QString(40000, u'7');
     QTest::newRow("longer than a line edit takes") << longer << longer << 2 << 4;
 }
@@ -718,22 +727,26 @@ void tst_settingswindow::closeWritesPlacementsByMainWindowState() {
     QCOMPARE(disk.value("Settings/Width").toDouble(), twips::fromPixels(s.frameGeometry().width()));
 }
 
-void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly_data() {
+void tst_settingswindow::minimisedOrMaximisedPlacementIsWrittenByItsOwnCloseOnly_data() {
+    QTest::addColumn<bool>("maximised");
     QTest::addColumn<bool>("mainCloses");
-    QTest::newRow("the settings window closes") << false;
-    QTest::newRow("the main window closes") << true;
+    QTest::newRow("minimised, the settings window closes") << false << false;
+    QTest::newRow("minimised, the main window closes") << false << true;
+    QTest::newRow("maximised, the settings window closes") << true << false;
+    QTest::newRow("maximised, the main window closes") << true << true;
 }
 
 // Both closes save the options of a showing settings window; only the main window's close
-// leaves out the placement of one that is minimised, as it leaves out its own.
-void tst_settingswindow::minimisedWindowsPlacementIsWrittenByItsOwnCloseOnly() {
+// leaves out the placement of one that is minimised or maximised, as it leaves out its own.
+void tst_settingswindow::minimisedOrMaximisedPlacementIsWrittenByItsOwnCloseOnly() {
+    QFETCH(bool, maximised);
     QFETCH(bool, mainCloses);
     MainWindowFixture f;
     frmMain& main = f.start();
     frmSettings& s = f.showSettings();
-    s.showMinimized();
+    s.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowMinimized);
     QCoreApplication::processEvents();
-    QVERIFY(s.isVisible() && s.isMinimized());
+    QVERIFY(s.isVisible() && (maximised ? s.isMaximized() : s.isMinimized()));
     QVERIFY(mainCloses ? main.close() : s.close());
 
     const QMap<QString, QString> disk = test::settingsOnDisk(f.settingsPath);
@@ -1032,6 +1045,56 @@ void tst_settingswindow::widthHoldsForEveryFigure() {
                  qPrintable(figure->text()));
 }
 
+void tst_settingswindow::madeUpFigureWidensTheWindow_data() {
+    QTest::addColumn<int>("series");
+    QTest::newRow("physical memory") << int(PmemSeries);
+    QTest::newRow("virtual memory") << int(VmemSeries);
+}
+
+// A figure longer than any machine gives (a made-up /proc tree) widens its frame, which pushes
+// the frames right of it along, and the window grows with them: every frame stays whole
+// inside it.
+void tst_settingswindow::madeUpFigureWidensTheWindow() {
+    QFETCH(int, series);
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    const int width = s.width();
+    MemoryCounts& counts =
+        series == PmemSeries ? f.platform.memory.physical : f.platform.memory.virtualSpace;
+    counts = {std::numeric_limits<qint64>::max(), 0};
+    f.ticks(1);
+    QCoreApplication::processEvents();
+    QVERIFY(s.width() > width);
+    for (const QGroupBox* frame : s.Frame)
+        QVERIFY2(frame->geometry().right() < s.width(), qPrintable(frame->title()));
+    for (int i = 1; i < kSeriesCount; ++i)
+        QVERIFY(s.Frame[i]->x() > s.Frame[i - 1]->geometry().right());
+}
+
+// The figures read in blue, the captions in the window's text colour.
+void tst_settingswindow::figuresAreDrawnInBlue() {
+    MainWindowFixture f;
+    f.start();
+    frmSettings& s = f.showSettings();
+    f.ticks(1);
+    const auto inks = [](QLabel* label) {
+        const QImage image = label->grab().toImage();
+        bool blue = false, other = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue = blue || (c.blue() > 160 && c.red() < 60 && c.green() < 60);
+                other =
+                    other || (c.red() > 160 && c.blue() < 60) || (c.green() > 160 && c.blue() < 60);
+            }
+        return std::pair{blue, other};
+    };
+    for (QLabel* figure : {s.lblCPU[1], s.lblCPU[5], s.lblPmem[1], s.lblvmem[5]})
+        QCOMPARE(inks(figure), std::pair(true, false));
+    QCOMPARE(inks(s.lblPmem[0]).first, false);
+}
+
 void tst_settingswindow::readoutsStayReadableInTheirFrames_data() {
     QTest::addColumn<qint64>("physicalTotal");
     QTest::addColumn<qint64>("virtualTotal");
@@ -1113,6 +1176,52 @@ void tst_settingswindow::previewShowsTheTracesWidth() {
     while (bottom + 1 < shown.height() && shown.pixelColor(column, bottom + 1) == colour)
         ++bottom;
     QCOMPARE(bottom - top + 1, width);
+}
+
+// A processor taken offline or brought back, or a type that changes with it, shows on the next
+// tick.
+void tst_settingswindow::processorReadoutsFollowTheSystem() {
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    main.Timer1_Timer();
+    QCOMPARE(s.lblCPU[3]->text(), QStringLiteral("4"));
+    f.platform.info.processorCount = 3;
+    main.Timer1_Timer();
+    QCOMPARE(s.lblCPU[3]->text(), QStringLiteral("3"));
+    f.platform.info.processorType = 586;
+    main.Timer1_Timer();
+    QCOMPARE(s.lblCPU[1]->text(), QStringLiteral("Intel Pentium II"));
+}
+
+void tst_settingswindow::readoutsFollowTheAvailableFigure_data() {
+    QTest::addColumn<int>("series");
+    QTest::newRow("physical memory") << int(PmemSeries);
+    QTest::newRow("virtual memory") << int(VmemSeries);
+}
+
+// Memory taken or freed changes only the available figure: the figures in use and available
+// both follow it on the next tick.
+void tst_settingswindow::readoutsFollowTheAvailableFigure() {
+    QFETCH(int, series);
+    MainWindowFixture f;
+    frmMain& main = f.start();
+    frmSettings& s = f.showSettings();
+    MemoryCounts& counts =
+        series == PmemSeries ? f.platform.memory.physical : f.platform.memory.virtualSpace;
+    counts = {4LL << 30, 1LL << 30};
+    main.Timer1_Timer();
+    const std::array<QLabel*, 6> labels =
+        series == PmemSeries ? s.lblPmem
+                             : std::array<QLabel*, 6>{s.lblvmem[0], s.lblvmem[1], s.lblvmem[2],
+                                                      s.lblvmem[3], s.lblvmem[4], s.lblvmem[5]};
+    QCOMPARE(labels[3]->text(), QStringLiteral("3,145,728 K (3072 MB)"));
+    QCOMPARE(labels[5]->text(), QStringLiteral("1,048,576 K (1024 MB)"));
+    counts.available = 3LL << 30;
+    main.Timer1_Timer();
+    QCOMPARE(labels[1]->text(), QStringLiteral("4,194,304 K (4096 MB)"));
+    QCOMPARE(labels[3]->text(), QStringLiteral("1,048,576 K (1024 MB)"));
+    QCOMPARE(labels[5]->text(), QStringLiteral("3,145,728 K (3072 MB)"));
 }
 
 QTEST_MAIN(tst_settingswindow)

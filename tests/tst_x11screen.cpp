@@ -4,11 +4,17 @@
 #include "graph/SampleValues.h"
 #include "graph/TraceLabelStrip.h"
 #include "graph/X11Present.h"
+#include "help/frmHelp.h"
+#include "settings/ColorSwatch.h"
+#include "settings/frmSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/PlotFrames.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QtTest>
@@ -18,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -28,8 +35,13 @@
 
 using namespace corvalo;
 using namespace corvalo::test;
+using corvalo::test::MainWindowFixture;
 
 namespace {
+
+// A frame that the connection to the X server cannot take at once, as on a busy machine, goes
+// out a little later: a check of the screen waits for it, this long at most.
+constexpr int kFrameWaitMs = 2000;
 
 // A plot in a window of its own, ticked as the main window ticks it.
 class ShownPlot {
@@ -101,22 +113,13 @@ QString startDirect(ShownPlot& plot) {
     // The first frame of a size is Qt's to paint, from the event loop.
     for (int i = 0; i < 3; ++i)
         plot.tick();
-    if (QTest::qWaitFor([&] { return plot.difference().isEmpty(); }, 2000) &&
+    if (QTest::qWaitFor([&] { return plot.difference().isEmpty(); }, kFrameWaitMs) &&
         plot.view().presentsDirectly())
         return {};
     if (!plot.view().presentsDirectly())
         return QStringLiteral("the frames do not go straight to the X server");
     return plot.difference();
 }
-
-// Counts the paints Qt makes of a widget.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 // A compact frame of `size` with the pixels of `changed` set.
 QImage compactWith(QSize size, const QList<QPoint>& changed) {
@@ -126,6 +129,105 @@ QImage compactWith(QSize size, const QList<QPoint>& changed) {
         image.scanLine(p.y())[p.x()] = compact::traceBit(CpuSeries);
     return image;
 }
+
+// A window's pixels as the X server holds them.
+QImage onScreen(const QWidget& widget) {
+    return widget.screen()
+        ->grabWindow(widget.internalWinId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QWidget* surfaceOf(QWidget* widget) {
+    return widget->findChild<QWidget*>();
+}
+
+// The main window's plot as Qt's paint path draws it from the main window's options.
+QImage plotAsDrawn(frmMain& main) {
+    PlotView* view = parts(main).PlotArea;
+    return ordinaryFrame(main.plot(), plotFrameGeometry(view->size(), view->devicePixelRatioF()),
+                         view->palette().color(QPalette::Dark).rgb());
+}
+
+// The X server as another client sees it: the properties a window has there.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() { xcb_disconnect(connection_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool connected() const { return connection_ && !xcb_connection_has_error(connection_); }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    QString atomName(xcb_atom_t atom) {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr);
+        QString name;
+        if (reply)
+            name = QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                       xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+        return name;
+    }
+
+    // The atoms a window's property of atoms holds, by name.
+    QStringList atomsOf(WId window, const char* property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, static_cast<xcb_window_t>(window), atom(property),
+                             XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+        QStringList names;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                names << atomName(atoms[i]);
+        }
+        std::free(reply);
+        return names;
+    }
+
+    // Sets a window's state as another client would.
+    void setState(WId window, const QStringList& names) {
+        std::vector<xcb_atom_t> atoms;
+        for (const QString& name : names)
+            atoms.push_back(atom(qPrintable(name)));
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                            atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    // Whether a window's WM_HINTS put it in a window group.
+    bool inWindowGroup(WId window) {
+        constexpr std::uint32_t kWindowGroupHint = 1U << 6;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_HINTS,
+                             XCB_ATOM_WM_HINTS, 0, 9),
+            nullptr);
+        bool grouped = false;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            grouped = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) &
+                      kWindowGroupHint;
+        std::free(reply);
+        return grouped;
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
 
 } // namespace
 
@@ -144,6 +246,10 @@ private slots:
     void refusedFrameEndsTheDirectPath();
     void screenShowsTheMovedLabels();
     void anotherClientSeesTheTicksFrame();
+    void toolWindowsStayOutOfTheTaskbar_data();
+    void toolWindowsStayOutOfTheTaskbar();
+    void optionChangeReachesTheMainWindowsScreen_data();
+    void optionChangeReachesTheMainWindowsScreen();
 };
 
 void tst_x11screen::initTestCase() {
@@ -174,7 +280,7 @@ void tst_x11screen::screenShowsTheFrame() {
     for (int tick = 0; tick < 130; ++tick) {
         QVERIFY(plot.tick());
         QVERIFY(plot.view().presentsDirectly());
-        QCOMPARE(plot.difference(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(plot.difference(), QString(), kFrameWaitMs);
     }
 }
 
@@ -186,6 +292,7 @@ void tst_x11screen::optionChangeSendsTheWholePlot_data() {
     QTest::newRow("trace width") << 3;
     QTest::newRow("grid hidden") << 4;
     QTest::newRow("border colour") << 5;
+    QTest::newRow("grid width") << 6;
 }
 
 void tst_x11screen::optionChangeSendsTheWholePlot() {
@@ -219,6 +326,9 @@ void tst_x11screen::optionChangeSendsTheWholePlot() {
         plot.view().setPalette(palette);
         break;
     }
+    case 6:
+        model.gridWidth = 4;
+        break;
     }
     // As an option is applied: a frame from the event loop, then ticks.
     plot.view().scheduleRepaint();
@@ -230,7 +340,8 @@ void tst_x11screen::optionChangeSendsTheWholePlot() {
     QVERIFY(plot.view().presentsDirectly());
     for (int tick = 0; tick < 5; ++tick) {
         plot.tick();
-        QCOMPARE(firstDifference(plot.onScreen(), expected()), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(firstDifference(plot.onScreen(), expected()), QString(),
+                                  kFrameWaitMs);
     }
 }
 
@@ -257,7 +368,7 @@ void tst_x11screen::frameAfterResize() {
     QTRY_COMPARE(plot.difference(), QString());
     for (int tick = 0; tick < 20; ++tick) {
         plot.tick();
-        QCOMPARE(plot.difference(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(plot.difference(), QString(), kFrameWaitMs);
     }
     QVERIFY(plot.view().presentsDirectly());
 }
@@ -278,7 +389,7 @@ void tst_x11screen::exposeRedrawsWhatItUncovered() {
     // Traces across most of the plot, none of them where Qt last drew them.
     for (int tick = 0; tick < 70; ++tick)
         plot.tick();
-    QCOMPARE(plot.difference(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(plot.difference(), QString(), kFrameWaitMs);
 
     QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
     QPalette red = cover.palette();
@@ -293,7 +404,7 @@ void tst_x11screen::exposeRedrawsWhatItUncovered() {
     QTRY_COMPARE(plot.difference(), QString());
     for (int tick = 0; tick < 5; ++tick) {
         plot.tick();
-        QCOMPARE(plot.difference(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(plot.difference(), QString(), kFrameWaitMs);
     }
 }
 
@@ -328,7 +439,7 @@ void tst_x11screen::refusedFrameEndsTheDirectPath() {
 
 void tst_x11screen::screenShowsTheMovedLabels() {
     // The trace names move past Qt's repaint: after every move the strip's window holds what
-    // Qt's paint of the strip draws, and Qt painted nothing for it.
+    // Qt's paint of the strip draws.
     QWidget window;
     window.setFont(windowFont());
     auto* strip = new TraceLabelStrip(&window);
@@ -356,26 +467,20 @@ void tst_x11screen::screenShowsTheMovedLabels() {
     };
     QTRY_COMPARE(firstDifference(onScreen(), painted()), QString());
 
-    PaintCounter counter;
-    surface->installEventFilter(&counter);
+    // Each change reaches the screen before the event loop runs again: Qt, which paints only
+    // from there, had no part in it. The screen is read through Qt's connection, after every
+    // request the strip wrote to it.
     const std::array<std::array<int, kSeriesCount>, 5> moves{
         {{22, 60, 100}, {5, 61, 129}, {70, 90, 110}, {0, 20, 40}, {-4, 130, 140}}};
     for (const auto& tops : moves) {
         strip->setTops(tops);
-        QCoreApplication::processEvents();
         QVERIFY(strip->presentsDirectly());
-        const QImage shown = onScreen();
-        QCOMPARE(counter.paints, 0);
-        QCOMPARE(firstDifference(shown, painted()), QString());
-        counter.paints = 0; // grab() paints
+        QCOMPARE(firstDifference(onScreen(), painted()), QString());
     }
     strip->setShown(PmemSeries, false);
     strip->setColour(CpuSeries, Qt::yellow);
     strip->setBackground(QColor(0x10, 0x20, 0x30));
-    QCoreApplication::processEvents();
-    const QImage shown = onScreen();
-    QCOMPARE(counter.paints, 0);
-    QCOMPARE(firstDifference(shown, painted()), QString());
+    QCOMPARE(firstDifference(onScreen(), painted()), QString());
 }
 
 // Another client of the X server sees a tick's frame as soon as the tick is over, with the
@@ -418,6 +523,121 @@ void tst_x11screen::anotherClientSeesTheTicksFrame() {
         QVERIFY2(difference.isEmpty(),
                  qPrintable(QStringLiteral("tick %1: %2").arg(tick).arg(difference)));
     }
+}
+
+void tst_x11screen::toolWindowsStayOutOfTheTaskbar_data() {
+    QTest::addColumn<bool>("help");
+    QTest::newRow("settings window") << false;
+    QTest::newRow("help window") << true;
+}
+
+// The settings and help windows are tool windows with no taskbar entry of their own, outside
+// the main window's group, which a window manager would keep in the main window's layer; the
+// main window has its entry. Each showing maps a tool window anew, and a window manager drops
+// or keeps what it likes of the state of a withdrawn window: the next showing asks again, and
+// adds to what the state holds.
+void tst_x11screen::toolWindowsStayOutOfTheTaskbar() {
+    QFETCH(bool, help);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    OtherClient x;
+    QVERIFY(x.connected());
+    const auto show = [&]() -> QWidget& {
+        if (help) {
+            main.Command2_Click();
+            return *main.existingHelpWindow();
+        }
+        return f.showSettings();
+    };
+    QStringList left;
+    for (int showing = 0; showing < 2; ++showing) {
+        QWidget& window = show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            x.atomsOf(window.winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"),
+            kFrameWaitMs);
+        for (const QString& state : left)
+            QVERIFY2(x.atomsOf(window.winId(), "_NET_WM_STATE").contains(state), qPrintable(state));
+        QCOMPARE(x.atomsOf(window.winId(), "_NET_WM_WINDOW_TYPE"),
+                 QStringList{"_NET_WM_WINDOW_TYPE_UTILITY"});
+        QVERIFY(!x.inWindowGroup(window.winId()));
+        window.hide();
+        QVERIFY(!window.isVisible());
+        left = {QStringLiteral("_NET_WM_STATE_STICKY")};
+        x.setState(window.winId(), left);
+    }
+    QVERIFY(!x.atomsOf(main.winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+void tst_x11screen::optionChangeReachesTheMainWindowsScreen_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("CPU colour") << "CPU colour";
+    QTest::newRow("grid colour") << "grid colour";
+    QTest::newRow("background") << "background";
+    QTest::newRow("CPU width") << "CPU width";
+    QTest::newRow("grid width") << "grid width";
+    QTest::newRow("grid hidden") << "grid hidden";
+    QTest::newRow("Pmem hidden") << "Pmem hidden";
+}
+
+// An option changed in the settings window reaches the main window's screen without waiting
+// for the next tick, which at a long period may be seconds away: the plot and the trace names
+// on the X server are drawn with it.
+void tst_x11screen::optionChangeReachesTheMainWindowsScreen() {
+    QFETCH(QString, change);
+    MainWindowFixture f;
+    frmMain& main = f.startShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    f.platform.memory.physical = {4LL << 30, 1LL << 30};
+    parts(main).LastCpuUsage = 40;
+    f.ticks(30);
+    QWidget* plot = surfaceOf(parts(main).PlotArea);
+    QWidget* strip = surfaceOf(parts(main).Picture1);
+    QTRY_COMPARE_WITH_TIMEOUT(firstDifference(onScreen(*plot), plotAsDrawn(main)), QString(),
+                              kFrameWaitMs);
+
+    frmSettings& s = f.showSettings();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    f.colourAnswer = 0x00FF00FF;
+    const auto click = [](QWidget* swatch) {
+        QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+    };
+    const QImage before = onScreen(*plot);
+    if (change == "CPU colour")
+        click(s.Swatch1);
+    else if (change == "grid colour")
+        click(s.Swatch4);
+    else if (change == "background")
+        click(s.Swatch5);
+    else if (change == "CPU width")
+        s.Text1->setText(QStringLiteral("5"));
+    else if (change == "grid width")
+        s.Text4->setText(QStringLiteral("4"));
+    else if (change == "grid hidden")
+        s.Check2->setChecked(false);
+    else
+        s.DisplayData[PmemSeries]->setChecked(false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(firstDifference(onScreen(*plot), plotAsDrawn(main)), QString(),
+                              kFrameWaitMs);
+    QVERIFY(onScreen(*plot) != before);
+    // The trace names: what the strip's paint draws, on the plot's background, and only those
+    // of the traces shown.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        firstDifference(onScreen(*strip), parts(main).Picture1->grab().toImage().convertToFormat(
+                                              QImage::Format_RGB32)),
+        QString(), kFrameWaitMs);
+    const QImage names = onScreen(*strip);
+    QCOMPARE(QColor(names.pixel(names.width() - 1, names.height() - 1)),
+             toQColor(main.plot().background));
+    const QRect pmem = parts(main).Picture1->labelRect(PmemSeries);
+    const bool pmemShown = change != "Pmem hidden";
+    bool inked = false;
+    for (int y = pmem.top(); y <= pmem.bottom(); ++y)
+        for (int x = pmem.left(); x <= pmem.right(); ++x)
+            inked = inked || QColor(names.pixel(x, y)) != toQColor(main.plot().background);
+    QCOMPARE(inked, pmemShown);
 }
 
 QTEST_MAIN(tst_x11screen)

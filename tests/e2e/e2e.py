@@ -1951,6 +1951,55 @@ def display_loss_saves(s):
     )
 
 
+def above(s, window):
+    return "_NET_WM_STATE_ABOVE" in s.props(window.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+
+
+def always_on_top_at_run_time(s):
+    # Ticking "Always on Top" while the main window shows reaches the window manager, which
+    # then keeps the main window above; unticking lets it go again. What counts is the state the
+    # window manager gives the window, not the flags the program holds.
+    s.seed({"Form": {"OnTop": 0}})
+    s.start()
+    main = s.wait_started()
+    check(not above(s, main), "the main window is on top before the box is ticked")
+    settings = s.open_window(main, "Settings")
+    s.focus(settings)
+    box = settings.at((2160 + 400, 2640 + 127))
+    for ticked in (True, False):
+        s.click(box)
+        wait_until(
+            "the window manager to " + ("keep the main window on top" if ticked else "let it go"),
+            lambda: above(s, main) == ticked, 5,
+        )
+        check(s.active() == settings.id, "the settings window lost the focus to the main window")
+    return "_NET_WM_STATE_ABOVE came and went with the box"
+
+
+def skipping_taskbar(s, window):
+    """The window's _NET_WM_STATE when it keeps the window out of the taskbar, else None."""
+    state = s.props(window.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
+    return state if "_NET_WM_STATE_SKIP_TASKBAR" in state else None
+
+
+def tool_windows_skip_the_taskbar(s):
+    # The window manager's answer: the settings and help windows have no taskbar entry, also
+    # when shown again after a close, and the main window has its own.
+    s.start()
+    main = s.wait_started()
+    seen = []
+    for title in ("Settings", "Corvalo Help", "Corvalo Help"):
+        window = s.open_window(main, title)
+        seen.append(title + ": " + wait_until(
+            f'"{title}" to be kept out of the taskbar', lambda: skipping_taskbar(s, window), 5))
+        if title == "Corvalo Help":
+            s.focus(window)
+            s.key("Escape")
+            wait_until(f'"{title}" to close', lambda: s.find(title) is None, 5)
+    check(not skipping_taskbar(s, main), "the main window has no taskbar entry")
+    return "; ".join(seen)
+
+
 @dataclasses.dataclass
 class Case:
     name: str
@@ -2078,6 +2127,10 @@ CASES = [
          destroyed_main_window_ends),
     Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
          dense_restarts_in_place, screen=(1920, 1080), dpi=192, xft_dpi=192, manager="fluxbox"),
+    Case("ticking Always on Top on a shown window keeps it above, unticking lets it go",
+         always_on_top_at_run_time),
+    Case("the settings and help windows stay out of the taskbar, also when shown again",
+         tool_windows_skip_the_taskbar),
 ] + window_manager_cases()
 
 
