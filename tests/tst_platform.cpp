@@ -849,7 +849,7 @@ void tst_platform::procFileReadsToTheEndOfAShortFile() {
     QTemporaryDir dir;
     writeFile(dir, "file", QByteArray("cpu  1 2 3 4\ncpu0 1 2 3 4\n"));
     ProcFile file(rootOf(dir.filePath("file")), 4096);
-    const auto read = file.readUntil([](std::string_view) { return false; }, 8);
+    const auto read = file.readUntil([](std::string_view, std::size_t&) { return false; }, 8);
     QVERIFY(read);
     QCOMPARE(QByteArray(read->data(), qsizetype(read->size())),
              QByteArray("cpu  1 2 3 4\ncpu0 1 2 3 4\n"));
