@@ -1951,10 +1951,6 @@ def display_loss_saves(s):
     )
 
 
-def above(s, window):
-    return "_NET_WM_STATE_ABOVE" in s.props(window.id, "_NET_WM_STATE").get("_NET_WM_STATE", "")
-
-
 def always_on_top_at_run_time(s):
     # Ticking "Always on Top" while the main window shows reaches the window manager, which
     # then keeps the main window above; unticking lets it go again. What counts is the state the
@@ -1962,7 +1958,7 @@ def always_on_top_at_run_time(s):
     s.seed({"Form": {"OnTop": 0}})
     s.start()
     main = s.wait_started()
-    check(not above(s, main), "the main window is on top before the box is ticked")
+    check(not above(s, main.id), "the main window is on top before the box is ticked")
     settings = s.open_window(main, "Settings")
     s.focus(settings)
     box = settings.at((2160 + 400, 2640 + 127))
@@ -1970,7 +1966,7 @@ def always_on_top_at_run_time(s):
         s.click(box)
         wait_until(
             "the window manager to " + ("keep the main window on top" if ticked else "let it go"),
-            lambda: above(s, main) == ticked, 5,
+            lambda: above(s, main.id) == ticked, 5,
         )
         check(s.active() == settings.id, "the settings window lost the focus to the main window")
     return "_NET_WM_STATE_ABOVE came and went with the box"
