@@ -180,7 +180,8 @@ private:
     // the window system puts around it. The design's outer size of 6345 x 3075 lies around a
     // client area of 6225 x 2565.
     KeptPlacement placement_{
-        *this, FrameRoom{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight}, windowSystem_};
+        *this, FrameAllowance{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight},
+        windowSystem_};
 
     std::optional<PlotLayout> lastLayout_; // none before the first layout
     MemoryStatus memory_;

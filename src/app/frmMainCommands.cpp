@@ -26,8 +26,8 @@ namespace {
 
 constexpr double kHelpOuterWidth = frmHelp::kOuterWidth;
 constexpr double kHelpOuterHeight = frmHelp::kOuterHeight;
-constexpr FrameRoom kHelpFrameRoom{frmHelp::kOuterWidth - frmHelp::kClientWidth,
-                                   frmHelp::kOuterHeight - frmHelp::kClientHeight};
+constexpr FrameAllowance kHelpFrameAllowance{frmHelp::kOuterWidth - frmHelp::kClientWidth,
+                                             frmHelp::kOuterHeight - frmHelp::kClientHeight};
 
 QRectF twipsRect(const QRect& pixels) {
     return twips::fromPixels(pixels).toRectF();
@@ -240,11 +240,11 @@ void frmMain::Command2_Click() {
         // Sized before it is framed, the window keeps its outer size once the frame arrives.
         auto* watcher = new FrameWatcher(*helpWindow_);
         connect(watcher, &FrameWatcher::frameChanged, helpWindow_, [window = helpWindow_.data()] {
-            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameAllowance);
         });
     }
     frmHelp& window = *helpWindow_;
-    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameAllowance);
     if (!isMaximized() && windowSystem_.knowsPositions) {
         const TwipRect main = outerTwips(*this);
         const double top = helpWindowTop(main.top, main.height, outerTwips(window).height);

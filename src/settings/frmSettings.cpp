@@ -348,7 +348,7 @@ void frmSettings::buildWindowControls() {
 
 void frmSettings::keepOuterSize() {
     const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
-    constexpr FrameRoom room{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight};
+    constexpr FrameAllowance room{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight};
     setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 
