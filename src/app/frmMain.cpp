@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
 
+#include "app/PlotHover.h"
 #include "app/WindowPlacement.h"
 
-#include "graph/HoverReadout.h"
 #include "platform/MemoryRelease.h"
 #include "probes/TraceTips.h"
 #include "resources/Resources.h"
@@ -17,12 +17,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QToolTip>
 #include <QWindow>
 
 namespace corvalo {
@@ -120,13 +118,12 @@ void frmMain::buildControls() {
     place(PlotArea, {480, 60, 5055, 2055});
     // What follows the plot's picture moves with each frame, not with each tick, which at
     // short periods comes more often than the frames do.
+    hover_ = new PlotHover(*PlotArea, *Picture1, SampleCount,
+                           [this]() -> const PlotScale& { return scale(); });
     connect(PlotArea, &PlotView::presented, this, [this] {
         FollowTraceLabels();
-        showHoverReadout(); // the graph scrolled under the pointer
+        hover_->follow(); // the graph scrolled under the pointer
     });
-    // The read-out of the sample under the pointer.
-    PlotArea->setMouseTracking(true);
-    PlotArea->installEventFilter(this);
 
     buildPlotLabels();
 
@@ -201,8 +198,6 @@ void frmMain::moveEvent(QMoveEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PlotArea)
-        return plotEvent(event) || QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Close && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isActiveWindow())
         handFocusBack();
@@ -215,41 +210,6 @@ QString frmMain::traceTip(int series) const {
     return series == CpuSeries    ? cpuTip(LastCpuUsage)
            : series == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
                                   : memoryTip(tr("Vmem"), memory_.virtualSpace);
-}
-
-// While the pointer is over the plot a read-out near it tells the sample under it, and follows
-// the graph as it scrolls; elsewhere nothing is done for it.
-bool frmMain::plotEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        hoverAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-        showHoverReadout();
-        return false;
-    case QEvent::Leave:
-    case QEvent::Hide:
-        hoverAt_.reset();
-        QToolTip::hideText();
-        return false;
-    case QEvent::ToolTip: // the read-out is already there
-        return true;
-    default:
-        return false;
-    }
-}
-
-void frmMain::showHoverReadout() {
-    if (!hoverAt_)
-        return;
-    const double x = (hoverAt_->x() - corvalo::PlotView::kBorderPixels) * twips::perPixel();
-    const auto index = sampleUnderPointer(x, scale());
-    if (!index)
-        return;
-    std::array<bool, kSeriesCount> shown{};
-    for (int s = 0; s < kSeriesCount; ++s)
-        shown[s] = Picture1->isShown(s);
-    const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
-    // Just right of and below the pointer, where it hides no part of the trace under it.
-    QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
 }
 
 void frmMain::showEvent(QShowEvent* event) {

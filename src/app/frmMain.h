@@ -32,6 +32,7 @@ class QPushButton;
 
 namespace corvalo {
 
+class PlotHover;
 class SettingsStore;
 namespace test {
 class MainWindowParts;
@@ -122,8 +123,6 @@ private:
     friend class test::MainWindowParts;
 
     void buildControls();
-    bool plotEvent(QEvent* event);
-    void showHoverReadout();
     QString traceTip(int series) const;
     void buildLabelStrip();
     void buildPlotLabels();
@@ -167,6 +166,7 @@ private:
     std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
     std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
     QLabel* Image1 = nullptr;
+    PlotHover* hover_ = nullptr; // the read-out of the sample under the pointer
     QTimer Timer1;
     QTimer tmrRefresh;
 
@@ -210,7 +210,6 @@ private:
     QTimer placementSave_;
     // Set by what can change the placement, cleared by a look at it.
     bool placementLookDue_ = true;
-    std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
     bool focusWasSettingsOrHelp_ = false;
     bool activatedOnce_ = false;
 
