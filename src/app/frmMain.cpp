@@ -59,7 +59,8 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     setFont(windowFont());
     resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
-    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
+    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this,
+            [this] { placement_.frameChanged(); });
     // Gone for good, the window ends the program as closing it does.
     whenDestroyedElsewhere(*this, [this] {
         if (!unloading_)
@@ -77,12 +78,6 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
-
-    // From the event loop, once the move or resize is done with: one that the program makes
-    // itself moves the window before it sizes it, and nothing in between is a placement.
-    placementSave_.setSingleShot(true);
-    placementSave_.setInterval(0);
-    connect(&placementSave_, &QTimer::timeout, this, &frmMain::SavePlacementIfChanged);
 
     memoryRelease_.setSingleShot(true);
     memoryRelease_.setInterval(kMemoryReleaseDelayMs);
@@ -185,16 +180,12 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     if (event->spontaneous() && !isMaximized() && !isMinimized())
         placement_.configured(event->size());
     LayOutPlot();
-    placementLookDue_ = true;
-    placementSave_.start();
+    placement_.changed();
 }
 
-// A move reaches the store at once rather than on the next tick, which may be seconds away;
-// the store writes the file within a second, however often it is written to.
 void frmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    placementLookDue_ = true;
-    placementSave_.start();
+    placement_.changed();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -214,8 +205,8 @@ QString frmMain::traceTip(int series) const {
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    keepPlacementThroughFrame();
-    placementLookDue_ = true;
+    placement_.keepThroughFrame();
+    placement_.lookDue();
     tellCpuFailure();
 }
 
@@ -223,7 +214,7 @@ void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         LayOutPlot();
-        placementLookDue_ = true;
+        placement_.lookDue();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeptPlacement.h"
+#include "app/MainPlacement.h"
 #include "app/ReadingCadence.h"
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
@@ -144,8 +144,6 @@ private:
     void RestorePlacement();
     void Form_Activate();
     void SavePlacementIfChanged();
-    void onFrameChanged();
-    bool keepPlacementThroughFrame();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
@@ -176,12 +174,10 @@ private:
     std::function<void()> endProcess_;
 
     WindowSystemTraits windowSystem_ = currentWindowSystem();
-    // Where the window belongs: the placement last restored or saved, kept through the frames
-    // the window system puts around it. The design's outer size of 6345 x 3075 lies around a
-    // client area of 6225 x 2565.
-    KeptPlacement placement_{
-        *this, FrameAllowance{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight},
-        windowSystem_};
+    // The design's outer size of 6345 x 3075 lies around a client area of 6225 x 2565.
+    MainPlacement placement_{
+        *this, store_, FrameAllowance{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight},
+        windowSystem_, [this] { LayOutPlot(); }};
 
     std::optional<PlotLayout> lastLayout_; // none before the first layout
     MemoryStatus memory_;
@@ -206,12 +202,6 @@ private:
     // When the timers' wake-ups take the CPU reading.
     ReadingCadence readingCadence_;
     QTimer memoryRelease_;
-    // Saves the placement once a move or resize is over, whatever the sampling period.
-    QTimer placementSave_;
-    // Set by what can change the placement, cleared by a look at it.
-    bool placementLookDue_ = true;
-    bool focusWasSettingsOrHelp_ = false;
-    bool activatedOnce_ = false;
 
     QPointer<frmSettings> settingsWindow_;
     QPointer<frmHelp> helpWindow_;

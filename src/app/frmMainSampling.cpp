@@ -65,10 +65,7 @@ void frmMain::Timer1_Timer() {
     PlotArea->presentOnTick(Timer1.interval());
     UpdateElapsedCaptions();
     describeUsage();
-    // Only a move, resize, showing or change of state since the last look can have changed
-    // the placement; a tick without one has nothing to look at.
-    if (placementLookDue_)
-        SavePlacementIfChanged();
+    placement_.saveIfLookDue();
 }
 
 // The graph tells its figures only while an assistive technology listens, and works the text
