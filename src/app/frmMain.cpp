@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/PlotHover.h"
+#include "app/SamplingLoop.h"
 #include "app/WindowPlacement.h"
 
 #include "platform/MemoryRelease.h"
@@ -72,12 +73,20 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     Timer1.setInterval(kInitialSamplingMs);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1.start();
-    readingCadence_.ticksEvery(kInitialSamplingMs);
+    loop_ = std::make_unique<SamplingLoop>(
+        SamplingLoop::Parts{Timer1, tmrRefresh, SampleCount, LastCpuUsage, CpuMeter}, platform_,
+        *PlotArea,
+        SamplingLoop::Window{[this]() -> frmSettings& { return settingsWindow(); },
+                             [this]() -> const PlotScale& { return scale(); },
+                             [this] {
+                                 cpuFailureToTell_ = true;
+                                 tellCpuFailure();
+                             }});
 
     // Precise, so that a reading restarted on a sampling tick stays in step with the ticks.
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
-    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
+    connect(&tmrRefresh, &QTimer::timeout, this, [this] { loop_->readingDue(); });
 
     memoryRelease_.setSingleShot(true);
     memoryRelease_.setInterval(kMemoryReleaseDelayMs);
@@ -199,8 +208,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 // then, so that it costs nothing the rest of the time.
 QString frmMain::traceTip(int series) const {
     return series == CpuSeries    ? cpuTip(LastCpuUsage)
-           : series == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
-                                  : memoryTip(tr("Vmem"), memory_.virtualSpace);
+           : series == PmemSeries ? memoryTip(tr("Pmem"), loop_->memory().physical)
+                                  : memoryTip(tr("Vmem"), loop_->memory().virtualSpace);
 }
 
 void frmMain::showEvent(QShowEvent* event) {
@@ -271,7 +280,7 @@ void frmMain::UpdateElapsedCaptions() {
 // ---- graph operations ------------------------------------------------------------------
 
 void frmMain::SetTraceVisible(int series, bool visible) {
-    shownSeries_[series] = visible;
+    loop_->setShown(series, visible);
     SetTraceSegmentsVisible(PlotArea->model(), series, visible, SampleCount);
     Picture1->setShown(series, visible);
     PlotArea->scheduleRepaint();
@@ -330,10 +339,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 }
 
 void frmMain::SetSamplingPeriod(int milliseconds) {
-    Timer1.setInterval(milliseconds);
-    // The tick that a reading waited for starts afresh, and may come much later.
-    if (readingCadence_.ticksEvery(milliseconds))
-        takeCpuReading();
+    loop_->setPeriod(milliseconds);
     PlotArea->presentPending();
 }
 

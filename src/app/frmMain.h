@@ -2,6 +2,7 @@
 
 #include "app/MainPlacement.h"
 #include "app/ReadingCadence.h"
+#include "app/SamplingLoop.h"
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
 #include "graph/PlotView.h"
@@ -96,10 +97,7 @@ public:
     // The scale values of the last layout; all 0 before the first.
     const PlotScale& scale() const;
     // The clock the CPU readings are timed by; tests set one of their own before Form_Load().
-    void setReadingClock(ReadingCadence::Clock clock) {
-        readingCadence_ = ReadingCadence(std::move(clock));
-        readingCadence_.ticksEvery(Timer1.interval());
-    }
+    void setReadingClock(ReadingCadence::Clock clock) { loop_->setReadingClock(std::move(clock)); }
 
 public slots:
     void Timer1_Timer();
@@ -131,10 +129,6 @@ private:
     void FollowTraceLabels();
     void UpdateElapsedCaptions();
     void describeUsage();
-    void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
-    void cpuReadingDue();
-    void takeCpuReading();
-    void setCpuCaption(const QString& text);
     void tellCpuFailure();
     bool IsGridShown();
     void updatePreviewLineColour(int series, ColorValue colour);
@@ -180,9 +174,6 @@ private:
         windowSystem_, [this] { LayOutPlot(); }};
 
     std::optional<PlotLayout> lastLayout_; // none before the first layout
-    MemoryStatus memory_;
-    // Which Series the settings window shows, as it last told.
-    std::array<bool, kSeriesCount> shownSeries_{true, true, true};
     // The figures the graph's accessible description was last worked out from.
     struct DescribedUsage {
         std::int32_t cpu = 0;
@@ -199,8 +190,8 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
-    // When the timers' wake-ups take the CPU reading.
-    ReadingCadence readingCadence_;
+    // Runs the sampling tick and the CPU reading on the timers and figures above.
+    std::unique_ptr<SamplingLoop> loop_;
     QTimer memoryRelease_;
 
     QPointer<frmSettings> settingsWindow_;
