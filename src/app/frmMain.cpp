@@ -73,6 +73,7 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     Timer1.setInterval(kInitialSamplingMs);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1.start();
+    // A failed reading is told once this window shows, from the event loop.
     loop_ = std::make_unique<SamplingLoop>(
         SamplingLoop::Parts{Timer1, tmrRefresh, SampleCount, LastCpuUsage, CpuMeter}, platform_,
         *PlotArea,

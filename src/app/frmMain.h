@@ -16,8 +16,6 @@
 #include "ui/Twips.h"
 #include "ui/WindowSystem.h"
 
-#include <QMargins>
-#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
