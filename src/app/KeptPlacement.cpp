@@ -7,7 +7,7 @@
 
 namespace corvalo {
 
-KeptPlacement::KeptPlacement(QWidget& window, const FrameRoom& room,
+KeptPlacement::KeptPlacement(QWidget& window, const FrameAllowance& room,
                              const WindowSystemTraits& system)
     : window_(window), room_(room), system_(system) {}
 
@@ -20,13 +20,14 @@ TwipRect KeptPlacement::measured() const {
 
 // A window the window system has given a size of its own (a tiling window manager's tile, say)
 // is not sized again against it: it is laid out for the size it was given.
-bool KeptPlacement::framedOtherwise() const {
+bool KeptPlacement::frameChangedSinceSized() const {
     const bool normal = window_.isVisible() && !window_.isMinimized() && !window_.isMaximized();
-    return normal && frameMargins(window_) != sizedFor_ && window_.size() == sizedTo_;
+    return normal && frameMargins(window_) != frameWhenSized_ &&
+           window_.size() == clientSizeWhenSized_;
 }
 
 TwipRect KeptPlacement::normal() const {
-    if (!framedOtherwise())
+    if (!frameChangedSinceSized())
         return measured();
     // As the window will measure once put back: on whole pixels, its outer size whatever the
     // frame.
@@ -38,17 +39,17 @@ TwipRect KeptPlacement::normal() const {
 
 void KeptPlacement::place(const TwipRect& placement) {
     desired_ = placement;
-    sizedFor_ = frameMargins(window_);
+    frameWhenSized_ = frameMargins(window_);
     if (system_.knowsPositions && std::isfinite(placement.left) && std::isfinite(placement.top))
         moveFrameTo(window_, twips::toPixels(placement.left, placement.top));
     if (sizeImposed_ && window_.isVisible())
         return;
     setOuterSize(window_, placement.width, placement.height, false, room_);
-    sizedTo_ = window_.size();
+    clientSizeWhenSized_ = window_.size();
 }
 
 bool KeptPlacement::keepThroughFrame() {
-    if (!framedOtherwise())
+    if (!frameChangedSinceSized())
         return false;
     place(desired_);
     return true;

@@ -18,7 +18,7 @@ class KeptPlacement {
 public:
     // `room` is how much frame the window's design leaves room for; `system` is read at each
     // call, so that a test may change it.
-    KeptPlacement(QWidget& window, const FrameRoom& room, const WindowSystemTraits& system);
+    KeptPlacement(QWidget& window, const FrameAllowance& room, const WindowSystemTraits& system);
 
     // The window's outer frame as it is now, in twips. Where the window system tells no
     // positions, left and top are not numbers.
@@ -41,17 +41,17 @@ public:
     // The window system has configured the window to this client size. One it was not asked
     // for (a tiling window manager's tile) is the size the window keeps: asked for another, such
     // a window manager answers nothing, and the window would be laid out for a size it has not.
-    void configured(const QSize& size) { sizeImposed_ = size != sizedTo_; }
+    void configured(const QSize& size) { sizeImposed_ = size != clientSizeWhenSized_; }
 
 private:
-    bool framedOtherwise() const;
+    bool frameChangedSinceSized() const;
 
     QWidget& window_;
-    FrameRoom room_;
+    FrameAllowance room_;
     const WindowSystemTraits& system_;
     TwipRect desired_;
-    QMargins sizedFor_; // the frame the window was last sized for
-    QSize sizedTo_;     // the client size it was given then
+    QMargins frameWhenSized_;   // the frame the window was last sized for
+    QSize clientSizeWhenSized_; // the client size it was given then
     bool sizeImposed_ = false;
 };
 

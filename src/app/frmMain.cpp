@@ -1,8 +1,9 @@
 #include "app/frmMain.h"
 
+#include "app/PlotHover.h"
+#include "app/SamplingLoop.h"
 #include "app/WindowPlacement.h"
 
-#include "graph/HoverReadout.h"
 #include "platform/MemoryRelease.h"
 #include "probes/TraceTips.h"
 #include "resources/Resources.h"
@@ -17,12 +18,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QToolTip>
 #include <QWindow>
 
 namespace corvalo {
@@ -61,7 +60,8 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     setFont(windowFont());
     resize(twips::sizeToPixels(kClientWidth, kClientHeight));
     buildControls();
-    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this, &frmMain::onFrameChanged);
+    connect(new FrameWatcher(*this), &FrameWatcher::frameChanged, this,
+            [this] { placement_.frameChanged(); });
     // Gone for good, the window ends the program as closing it does.
     whenDestroyedElsewhere(*this, [this] {
         if (!unloading_)
@@ -73,18 +73,21 @@ frmMain::frmMain(Platform& platform, SettingsStore& store, Dialogs dialogs, QWid
     Timer1.setInterval(kInitialSamplingMs);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1.start();
-    readingCadence_.ticksEvery(kInitialSamplingMs);
+    // A failed reading is told once this window shows, from the event loop.
+    loop_ = std::make_unique<SamplingLoop>(
+        SamplingLoop::Parts{Timer1, tmrRefresh, SampleCount, LastCpuUsage, CpuMeter}, platform_,
+        *PlotArea,
+        SamplingLoop::Window{[this]() -> frmSettings& { return settingsWindow(); },
+                             [this]() -> const PlotScale& { return scale(); },
+                             [this] {
+                                 cpuFailureToTell_ = true;
+                                 tellCpuFailure();
+                             }});
 
     // Precise, so that a reading restarted on a sampling tick stays in step with the ticks.
     tmrRefresh.setTimerType(Qt::PreciseTimer);
     tmrRefresh.setInterval(kCpuReadingMs);
-    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::cpuReadingDue);
-
-    // From the event loop, once the move or resize is done with: one that the program makes
-    // itself moves the window before it sizes it, and nothing in between is a placement.
-    placementSave_.setSingleShot(true);
-    placementSave_.setInterval(0);
-    connect(&placementSave_, &QTimer::timeout, this, &frmMain::SavePlacementIfChanged);
+    connect(&tmrRefresh, &QTimer::timeout, this, [this] { loop_->readingDue(); });
 
     memoryRelease_.setSingleShot(true);
     memoryRelease_.setInterval(kMemoryReleaseDelayMs);
@@ -120,13 +123,12 @@ void frmMain::buildControls() {
     place(PlotArea, {480, 60, 5055, 2055});
     // What follows the plot's picture moves with each frame, not with each tick, which at
     // short periods comes more often than the frames do.
+    hover_ = new PlotHover(*PlotArea, *Picture1, SampleCount,
+                           [this]() -> const PlotScale& { return scale(); });
     connect(PlotArea, &PlotView::presented, this, [this] {
         FollowTraceLabels();
-        showHoverReadout(); // the graph scrolled under the pointer
+        hover_->follow(); // the graph scrolled under the pointer
     });
-    // The read-out of the sample under the pointer.
-    PlotArea->setMouseTracking(true);
-    PlotArea->installEventFilter(this);
 
     buildPlotLabels();
 
@@ -188,21 +190,15 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     if (event->spontaneous() && !isMaximized() && !isMinimized())
         placement_.configured(event->size());
     LayOutPlot();
-    placementLookDue_ = true;
-    placementSave_.start();
+    placement_.changed();
 }
 
-// A move reaches the store at once rather than on the next tick, which may be seconds away;
-// the store writes the file within a second, however often it is written to.
 void frmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    placementLookDue_ = true;
-    placementSave_.start();
+    placement_.changed();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PlotArea)
-        return plotEvent(event) || QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Close && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isActiveWindow())
         handFocusBack();
@@ -213,49 +209,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 // then, so that it costs nothing the rest of the time.
 QString frmMain::traceTip(int series) const {
     return series == CpuSeries    ? cpuTip(LastCpuUsage)
-           : series == PmemSeries ? memoryTip(tr("Pmem"), memory_.physical)
-                                  : memoryTip(tr("Vmem"), memory_.virtualSpace);
-}
-
-// While the pointer is over the plot a read-out near it tells the sample under it, and follows
-// the graph as it scrolls; elsewhere nothing is done for it.
-bool frmMain::plotEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        hoverAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-        showHoverReadout();
-        return false;
-    case QEvent::Leave:
-    case QEvent::Hide:
-        hoverAt_.reset();
-        QToolTip::hideText();
-        return false;
-    case QEvent::ToolTip: // the read-out is already there
-        return true;
-    default:
-        return false;
-    }
-}
-
-void frmMain::showHoverReadout() {
-    if (!hoverAt_)
-        return;
-    const double x = (hoverAt_->x() - corvalo::PlotView::kBorderPixels) * twips::perPixel();
-    const auto index = sampleUnderPointer(x, scale());
-    if (!index)
-        return;
-    std::array<bool, kSeriesCount> shown{};
-    for (int s = 0; s < kSeriesCount; ++s)
-        shown[s] = Picture1->isShown(s);
-    const QString text = hoverReadoutText({*index, sampleClockMs(), SampleCount, shown}, plot());
-    // Just right of and below the pointer, where it hides no part of the trace under it.
-    QToolTip::showText(PlotArea->mapToGlobal(*hoverAt_) + QPoint(16, 16), text, PlotArea);
+           : series == PmemSeries ? memoryTip(tr("Pmem"), loop_->memory().physical)
+                                  : memoryTip(tr("Vmem"), loop_->memory().virtualSpace);
 }
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    keepPlacementThroughFrame();
-    placementLookDue_ = true;
+    placement_.keepThroughFrame();
+    placement_.lookDue();
     tellCpuFailure();
 }
 
@@ -263,7 +224,7 @@ void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         LayOutPlot();
-        placementLookDue_ = true;
+        placement_.lookDue();
     }
 }
 
@@ -320,7 +281,7 @@ void frmMain::UpdateElapsedCaptions() {
 // ---- graph operations ------------------------------------------------------------------
 
 void frmMain::SetTraceVisible(int series, bool visible) {
-    shownSeries_[series] = visible;
+    loop_->setShown(series, visible);
     SetTraceSegmentsVisible(PlotArea->model(), series, visible, SampleCount);
     Picture1->setShown(series, visible);
     PlotArea->scheduleRepaint();
@@ -379,10 +340,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 }
 
 void frmMain::SetSamplingPeriod(int milliseconds) {
-    Timer1.setInterval(milliseconds);
-    // The tick that a reading waited for starts afresh, and may come much later.
-    if (readingCadence_.ticksEvery(milliseconds))
-        takeCpuReading();
+    loop_->setPeriod(milliseconds);
     PlotArea->presentPending();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/KeptPlacement.h"
+#include "app/MainPlacement.h"
 #include "app/ReadingCadence.h"
+#include "app/SamplingLoop.h"
 #include "app/frmSplash.h"
 #include "graph/PlotLayout.h"
 #include "graph/PlotView.h"
@@ -15,8 +16,6 @@
 #include "ui/Twips.h"
 #include "ui/WindowSystem.h"
 
-#include <QMargins>
-#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +31,7 @@ class QPushButton;
 
 namespace corvalo {
 
+class PlotHover;
 class SettingsStore;
 namespace test {
 class MainWindowParts;
@@ -95,10 +95,7 @@ public:
     // The scale values of the last layout; all 0 before the first.
     const PlotScale& scale() const;
     // The clock the CPU readings are timed by; tests set one of their own before Form_Load().
-    void setReadingClock(ReadingCadence::Clock clock) {
-        readingCadence_ = ReadingCadence(std::move(clock));
-        readingCadence_.ticksEvery(Timer1.interval());
-    }
+    void setReadingClock(ReadingCadence::Clock clock) { loop_->setReadingClock(std::move(clock)); }
 
 public slots:
     void Timer1_Timer();
@@ -122,8 +119,6 @@ private:
     friend class test::MainWindowParts;
 
     void buildControls();
-    bool plotEvent(QEvent* event);
-    void showHoverReadout();
     QString traceTip(int series) const;
     void buildLabelStrip();
     void buildPlotLabels();
@@ -132,10 +127,6 @@ private:
     void FollowTraceLabels();
     void UpdateElapsedCaptions();
     void describeUsage();
-    void advanceShownSeries(const std::array<bool, kSeriesCount>& shown);
-    void cpuReadingDue();
-    void takeCpuReading();
-    void setCpuCaption(const QString& text);
     void tellCpuFailure();
     bool IsGridShown();
     void updatePreviewLineColour(int series, ColorValue colour);
@@ -145,8 +136,6 @@ private:
     void RestorePlacement();
     void Form_Activate();
     void SavePlacementIfChanged();
-    void onFrameChanged();
-    bool keepPlacementThroughFrame();
     void Form_Unload();
     void onFocusWindowChanged(QWindow* now);
     bool isSettingsOrHelpWindow(const QWindow* window) const;
@@ -167,6 +156,7 @@ private:
     std::array<QLabel*, PlotLayout::kElapsedLabels> PlotXLabel{};
     std::array<QLabel*, PlotLayout::kPercentLabels> PlotYLabel{};
     QLabel* Image1 = nullptr;
+    PlotHover* hover_ = nullptr; // the read-out of the sample under the pointer
     QTimer Timer1;
     QTimer tmrRefresh;
 
@@ -176,16 +166,12 @@ private:
     std::function<void()> endProcess_;
 
     WindowSystemTraits windowSystem_ = currentWindowSystem();
-    // Where the window belongs: the placement last restored or saved, kept through the frames
-    // the window system puts around it. The design's outer size of 6345 x 3075 lies around a
-    // client area of 6225 x 2565.
-    KeptPlacement placement_{
-        *this, FrameRoom{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight}, windowSystem_};
+    // The design's outer size of 6345 x 3075 lies around a client area of 6225 x 2565.
+    MainPlacement placement_{
+        *this, store_, FrameAllowance{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight},
+        windowSystem_, [this] { LayOutPlot(); }};
 
     std::optional<PlotLayout> lastLayout_; // none before the first layout
-    MemoryStatus memory_;
-    // Which Series the settings window shows, as it last told.
-    std::array<bool, kSeriesCount> shownSeries_{true, true, true};
     // The figures the graph's accessible description was last worked out from.
     struct DescribedUsage {
         std::int32_t cpu = 0;
@@ -202,16 +188,9 @@ private:
     int captionPeriod_ = -1; // period the elapsed captions were last written for
     bool unloading_ = false;
     bool cpuFailureToTell_ = false;
-    // When the timers' wake-ups take the CPU reading.
-    ReadingCadence readingCadence_;
+    // Runs the sampling tick and the CPU reading on the timers and figures above.
+    std::unique_ptr<SamplingLoop> loop_;
     QTimer memoryRelease_;
-    // Saves the placement once a move or resize is over, whatever the sampling period.
-    QTimer placementSave_;
-    // Set by what can change the placement, cleared by a look at it.
-    bool placementLookDue_ = true;
-    std::optional<QPoint> hoverAt_; // the pointer over the plot, in the plot's pixels
-    bool focusWasSettingsOrHelp_ = false;
-    bool activatedOnce_ = false;
 
     QPointer<frmSettings> settingsWindow_;
     QPointer<frmHelp> helpWindow_;

@@ -7,7 +7,6 @@
 #include "help/frmHelp.h"
 #include "settings/ClosingSaves.h"
 #include "settings/SettingsStore.h"
-#include "settings/StoredPlacement.h"
 #include "settings/frmSettings.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
@@ -18,50 +17,14 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <limits>
-
 namespace corvalo {
 
 namespace {
 
 constexpr double kHelpOuterWidth = frmHelp::kOuterWidth;
 constexpr double kHelpOuterHeight = frmHelp::kOuterHeight;
-constexpr FrameRoom kHelpFrameRoom{frmHelp::kOuterWidth - frmHelp::kClientWidth,
-                                   frmHelp::kOuterHeight - frmHelp::kClientHeight};
-
-QRectF twipsRect(const QRect& pixels) {
-    return twips::fromPixels(pixels).toRectF();
-}
-
-// A title bar as tall as a common window manager's, for a window not yet framed.
-constexpr double kUsualTitleBarHeight = 375;
-
-struct Screens {
-    QList<QRectF> usable; // each screen's usable area, in twips
-    QSizeF desktop;       // all of them together
-};
-
-Screens screensInTwips() {
-    Screens screens;
-    QRectF desktop;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        screens.usable << twipsRect(screen->availableGeometry());
-        desktop = desktop.united(twipsRect(screen->geometry()));
-    }
-    screens.desktop = desktop.size();
-    return screens;
-}
-
-// Tested in twips, before anything is turned into pixels: a huge stored value would not fit a
-// pixel count and could come out anywhere. Where the window system does not tell positions,
-// only the size counts.
-bool fitsTheScreens(TwipRect placement, const Screens& screens, bool positionKnown) {
-    if (!positionKnown && !screens.usable.isEmpty()) {
-        placement.left = screens.usable.front().left();
-        placement.top = screens.usable.front().top();
-    }
-    return isRestorablePlacement(placement.toRectF(), screens.usable, screens.desktop);
-}
+constexpr FrameAllowance kHelpFrameAllowance{frmHelp::kOuterWidth - frmHelp::kClientWidth,
+                                             frmHelp::kOuterHeight - frmHelp::kClientHeight};
 
 // Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
 // the screen that place lies on.
@@ -120,59 +83,22 @@ TwipRect frmMain::placement() const {
 
 void frmMain::setPlacement(const TwipRect& placement) {
     placement_.place(placement);
-    // A hidden window gets its resize event only when shown; the layout must not wait.
-    if (!isVisible())
-        LayOutPlot();
 }
 
 bool frmMain::isNormalAndVisible() const {
-    return isVisible() && !isMinimized() && !isMaximized();
+    return corvalo::isNormalAndVisible(*this);
 }
 
 std::optional<TwipRect> frmMain::normalPlacement() const {
-    if (!isNormalAndVisible())
-        return std::nullopt;
-    // Until a frame that arrived has put the window back where it belongs, its outer size is
-    // not the user's.
     return placement_.normal();
 }
 
 void frmMain::RestorePlacement() {
-    TwipRect stored = readPlacement(store_, formPlacementKeys());
-    const Screens screens = screensInTwips();
-    const bool positioned = windowSystem_.knowsPositions;
-    // A placement the window cannot take falls back to the first-run one.
-    if (!fitsTheScreens(stored, screens, positioned))
-        stored = defaultPlacement(formPlacementKeys());
-    if (positioned) {
-        const QMargins frame = frameMargins(*this);
-        const double title =
-            frame.top() > 0 ? twips::fromPixels(frame.top()) : kUsualTitleBarHeight;
-        const QPointF corner = titleBarOnScreen(stored.toRectF(), screens.usable, title);
-        stored.left = corner.x();
-        stored.top = corner.y();
-    } else {
-        stored.left = stored.top = std::numeric_limits<double>::quiet_NaN();
-    }
-    setPlacement(stored);
+    placement_.restore();
 }
 
-// The window system frames the window a little after it is first shown. Sized before that,
-// the window would grow by its frame; it goes back to where it belongs, and the layout, which
-// is measured on the outer size, follows.
-void frmMain::onFrameChanged() {
-    placementLookDue_ = true;
-    if (!keepPlacementThroughFrame())
-        LayOutPlot();
-}
-
-// True when the window had been sized for another frame than the one it has, and was put back
-// where it belongs. A hidden, minimised or maximised window waits until it is normal again.
-bool frmMain::keepPlacementThroughFrame() {
-    if (!placement_.keepThroughFrame())
-        return false;
-    LayOutPlot();
-    return true;
+void frmMain::SavePlacementIfChanged() {
+    placement_.saveIfChanged();
 }
 
 void frmMain::Form_Activate() {
@@ -188,31 +114,8 @@ bool frmMain::isSettingsOrHelpWindow(const QWindow* window) const {
 }
 
 void frmMain::onFocusWindowChanged(QWindow* now) {
-    // Only the first showing and a move from the settings or help window count; coming back
-    // from another program, or from a message box, leaves the window where the user has it.
-    const bool fromOurWindow = focusWasSettingsOrHelp_;
-    focusWasSettingsOrHelp_ = isSettingsOrHelpWindow(now);
-    if (now == nullptr || now != windowHandle())
-        return;
-    if (!activatedOnce_ || fromOurWindow) {
-        activatedOnce_ = true;
+    if (placement_.activates(now, isSettingsOrHelpWindow(now)))
         Form_Activate();
-    }
-}
-
-// The store keeps what is written in memory and writes the file on its own, at most once a
-// second, so following a window that is being dragged costs no file write per tick.
-void frmMain::SavePlacementIfChanged() {
-    placementLookDue_ = false;
-    if (!isNormalAndVisible())
-        return;
-    // A frame that arrived since the last look puts the window back where it belongs first;
-    // the size it had before is no placement of the user's.
-    if (keepPlacementThroughFrame())
-        return;
-    const TwipRect current = placement();
-    writeChangedPlacement(store_, formPlacementKeys(), current);
-    placement_.adopt(current);
 }
 
 // Both buttons place their window before showing it: a window placed while the window system
@@ -240,11 +143,11 @@ void frmMain::Command2_Click() {
         // Sized before it is framed, the window keeps its outer size once the frame arrives.
         auto* watcher = new FrameWatcher(*helpWindow_);
         connect(watcher, &FrameWatcher::frameChanged, helpWindow_, [window = helpWindow_.data()] {
-            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+            setOuterSize(*window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameAllowance);
         });
     }
     frmHelp& window = *helpWindow_;
-    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameRoom);
+    setOuterSize(window, kHelpOuterWidth, kHelpOuterHeight, true, kHelpFrameAllowance);
     if (!isMaximized() && windowSystem_.knowsPositions) {
         const TwipRect main = outerTwips(*this);
         const double top = helpWindowTop(main.top, main.height, outerTwips(window).height);

@@ -1,10 +1,8 @@
-// Start-up, the sampling tick and the CPU reading: the loop that drives the program.
+// Start-up and the sampling tick's work on the window: captions, trace labels, description.
 
 #include "app/frmMain.h"
 
-#include "graph/SampleValues.h"
 #include "graph/TraceLabels.h"
-#include "probes/Readouts.h"
 #include "probes/TraceTips.h"
 #include "probes/mdMisc.h"
 #include "settings/frmSettings.h"
@@ -23,7 +21,6 @@ namespace {
 
 // The trace name labels sit a little above their trace's newest point.
 constexpr double kLabelAboveTrace = 30;
-constexpr std::int16_t kSampleCountCap = kSegmentCount + 1;
 
 } // namespace
 
@@ -35,8 +32,7 @@ void frmMain::Form_Load() {
 
     // The first reading writes into the settings window, which brings it into being,
     // hidden, with the stored options applied to this window.
-    tmrRefresh.start();
-    takeCpuReading();
+    loop_->start();
 
     HideAllTraces(PlotArea->model());
     RestorePlacement();
@@ -45,30 +41,10 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::Timer1_Timer() {
-    // A reading that waited for this tick, or is nearly due, is taken with it.
-    if (readingCadence_.tick(tmrRefresh.isActive()))
-        takeCpuReading();
-
-    // A half that cannot be read keeps its last good value rather than plotting garbage.
-    platform_.readMemoryStatus(memory_);
-    if (SampleCount < kSampleCountCap)
-        ++SampleCount;
-
-    // Which Series are shown is kept as the settings window changes it, not asked each tick;
-    // the window is still brought back into being, hidden, when it was closed.
-    settingsWindow();
-    advanceShownSeries(shownSeries_);
-    RevealSegments(PlotArea->model(), SampleCount, shownSeries_);
-
-    // The trace labels and the read-out under the pointer follow each frame the plot
-    // presents, so that ticks that it holds back at short periods move nothing else either.
-    PlotArea->presentOnTick(Timer1.interval());
+    loop_->tick();
     UpdateElapsedCaptions();
     describeUsage();
-    // Only a move, resize, showing or change of state since the last look can have changed
-    // the placement; a tick without one has nothing to look at.
-    if (placementLookDue_)
-        SavePlacementIfChanged();
+    placement_.saveIfLookDue();
 }
 
 // The graph tells its figures only while an assistive technology listens, and works the text
@@ -78,29 +54,14 @@ void frmMain::Timer1_Timer() {
 void frmMain::describeUsage() {
     if (!QAccessible::isActive())
         return;
-    const DescribedUsage figures{LastCpuUsage, memory_};
+    const DescribedUsage figures{LastCpuUsage, loop_->memory()};
     if (describedUsage_ && *describedUsage_ == figures)
         return;
     describedUsage_ = figures;
     if (const auto description = changedUsageDescription(PlotArea->accessibleDescription(),
-                                                         LastCpuUsage, memory_, true)) {
+                                                         LastCpuUsage, loop_->memory(), true)) {
         PlotArea->setAccessibleDescription(*description);
         setAccessibleDescription(*description);
-    }
-}
-
-void frmMain::advanceShownSeries(const std::array<bool, kSeriesCount>& shown) {
-    const std::int64_t now = sampleClockMs();
-    if (shown[CpuSeries]) {
-        settingsWindow().UpdateProcessorReadouts(platform_.systemInfo());
-        AdvanceSeries(PlotArea->model(), CpuSeries, cpuFreeFraction(LastCpuUsage), scale(), now);
-    }
-    for (const int series : {PmemSeries, VmemSeries}) {
-        if (!shown[series])
-            continue;
-        const MemoryCounts& counts = series == PmemSeries ? memory_.physical : memory_.virtualSpace;
-        settingsWindow().UpdateMemoryReadouts(series, counts);
-        AdvanceSeries(PlotArea->model(), series, memoryFreeFraction(counts), scale(), now);
     }
 }
 
@@ -120,35 +81,8 @@ void frmMain::FollowTraceLabels() {
     Picture1->setTops(tops);
 }
 
-void frmMain::cpuReadingDue() {
-    if (readingCadence_.readingTimerFired())
-        takeCpuReading();
-}
-
-// A reading, by either timer or on a change of period; the next one is timed from it.
-void frmMain::takeCpuReading() {
-    tmrRefresh_Timer();
-    if (!tmrRefresh.isActive())
-        return;
-    if (const std::optional<int> next = readingCadence_.readingTaken())
-        tmrRefresh.start(*next);
-}
-
 void frmMain::tmrRefresh_Timer() {
-    const std::int32_t reading = CpuMeter->Query();
-    if (reading == AbstractCpuMeter::kNoReading) {
-        // Stop first: the message box is modal and must not see a second failure. It is shown
-        // from the event loop: its own loop runs the sampling timer, and inside the start-up
-        // (the first reading) those ticks would reveal segments that start-up then hides for
-        // good.
-        tmrRefresh.stop();
-        setCpuCaption(kCpuFailureCaption);
-        cpuFailureToTell_ = true;
-        tellCpuFailure();
-        return;
-    }
-    settingsWindow().setCpuReading(reading);
-    LastCpuUsage = reading;
+    loop_->read();
 }
 
 // The message box belongs to this window and stays above it, so it waits until the window
@@ -161,10 +95,6 @@ void frmMain::tellCpuFailure() {
     cpuFailureToTell_ = false;
     QTimer::singleShot(
         0, this, [this] { dialogs_.showMessage(this, tr("Error while retrieving CPU usage")); });
-}
-
-void frmMain::setCpuCaption(const QString& text) {
-    settingsWindow().setCpuPercentText(text);
 }
 
 bool frmMain::IsGridShown() {
@@ -189,7 +119,7 @@ frmSettings& frmMain::settingsWindow() {
                 [this] { settingsWindow_ = nullptr; });
         settingsWindow_->LoadOptions();
         for (int s = 0; s < kSeriesCount; ++s)
-            shownSeries_[s] = settingsWindow_->IsSeriesShown(s);
+            loop_->setShown(s, settingsWindow_->IsSeriesShown(s));
         settingsWindow_->setProcessorModel(QString::fromStdString(platform_.processorModelName()));
     }
     return *settingsWindow_;

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace corvalo {
 
@@ -220,7 +219,7 @@ frmSettings::frmSettings(OptionsTarget& main, QWidget* owner, SettingsStore& sto
         buildSeriesFrame(s);
     buildGridFrame();
     buildWindowControls();
-    fitLongestFigures();
+    readouts_.fitLongestFigures();
     if (!main.canStayOnTop()) {
         // The box still holds and saves the user's choice for the next X11 session.
         Check1->setEnabled(false);
@@ -247,7 +246,8 @@ void frmSettings::buildSeriesFrame(int series) {
     // Absolute: the style draws the title with a painter that mirrors by the application's
     // direction, whatever the box's own.
     frame->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    placeRect(frame, kFramesLeft + kFrameStep * series, kFrameTop, kFrameWidth, kFrameHeight);
+    placeRect(frame, SeriesFrames::kLeft + SeriesFrames::kStep * series, SeriesFrames::kTop,
+              SeriesFrames::kWidth, SeriesFrames::kHeight);
     Frame[series] = frame;
 
     DisplayData[series] = new QCheckBox(tr("Show"), frame);
@@ -347,8 +347,8 @@ void frmSettings::buildWindowControls() {
 }
 
 void frmSettings::keepOuterSize() {
-    const int widening = std::accumulate(frameWidening_.begin(), frameWidening_.end(), 0);
-    constexpr FrameRoom room{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight};
+    const int widening = readouts_.widening();
+    constexpr FrameAllowance room{kOuterWidth - kClientWidth, kOuterHeight - kClientHeight};
     setOuterSize(*this, kOuterWidth + twips::fromPixels(widening), kOuterHeight, true, room);
 }
 
@@ -358,7 +358,7 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSettings::showEvent(QShowEvent* event) {
-    showPendingReadouts();
+    readouts_.showPending();
     // Each showing maps the window anew, and the window manager drops the state it kept.
     if (!event->spontaneous()) {
         requestUtilityWindowType(*this);

@@ -3,6 +3,7 @@
 #include "graph/Series.h"
 #include "platform/Platform.h"
 #include "settings/ClosingSaves.h"
+#include "settings/SeriesReadouts.h"
 #include "ui/ColorValue.h"
 #include "ui/Dialogs.h"
 
@@ -119,24 +120,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The Series frames' design places, in twips.
-    static constexpr double kFramesLeft = 120;
-    static constexpr double kFrameStep = 2040;
-    static constexpr double kFrameTop = 120;
-    static constexpr double kFrameWidth = 1900;
-    static constexpr double kFrameHeight = 2020;
-
     void buildSeriesFrame(int series);
     void buildGridFrame();
     void buildWindowControls();
     void connectHandlers();
     void describeControls();
-    void showReadout(int series, QLabel* label, const QString& text);
-    void showPendingReadouts();
     bool readoutsShown() const;
     void showPeriodTip();
-    bool fitReadout(int series, QLabel* label);
-    void fitLongestFigures();
 
     enum class OptionsReading { AtCreation, AtStartUp };
     void readOptions(OptionsReading reading);
@@ -157,7 +147,6 @@ private:
     std::array<QLineEdit*, kWidthBoxes> widthBoxes() const;
     std::array<QScrollBar*, kWidthBoxes> spinners() const;
     std::array<PreviewLine*, kSeriesCount> previewLines() const;
-    std::array<QLabel*, 6> readoutLabels(int series) const;
 
     OptionsTarget& main_;
     SettingsStore& store_;
@@ -166,18 +155,10 @@ private:
     std::array<std::optional<int>, kWidthBoxes> goodWidths_{};
     bool closing_ = false;
     bool preparingToShow_ = false;
-    // How much wider than designed each Series frame has grown for its figures, in pixels.
-    std::array<int, kSeriesCount> frameWidening_{};
-
-    // What the readouts last showed, so that an unchanged figure is not formatted again.
-    std::optional<SystemInfo> shownSystemInfo_;
-    std::array<std::optional<MemoryCounts>, kSeriesCount> shownMemory_{};
-    // What came for the readouts while the window was hidden.
-    // At most one of the two: the later of a text and a reading.
-    std::optional<QString> pendingCpuText_;
-    std::optional<std::int32_t> pendingCpuReading_;
-    std::optional<SystemInfo> pendingSystemInfo_;
-    std::array<std::optional<MemoryCounts>, kSeriesCount> pendingMemory_{};
+    SeriesReadouts readouts_{{Frame, lblCPU, lblPmem, lblvmem},
+                             locale_,
+                             [this] { return readoutsShown(); },
+                             [this] { keepOuterSize(); }};
 };
 
 // What a close writes, with the settings window's part taken from `settings` where it exists.

@@ -82,7 +82,7 @@ int roomInPixels(double twips) {
                                                     : twips::toPixels(twips);
 }
 
-QSize roomInPixels(const FrameRoom& room) {
+QSize roomInPixels(const FrameAllowance& room) {
     return {roomInPixels(room.width), roomInPixels(room.height)};
 }
 
@@ -106,10 +106,6 @@ QSize countedOn(const WindowSystemTraits& system, const QMargins& frame, const Q
 
 } // namespace
 
-FrameRoom countedRoom(const WindowSystemTraits&, const FrameRoom& design) {
-    return design;
-}
-
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room) {
     return outer - counted(frame, room);
 }
@@ -119,7 +115,7 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
     return outer - countedOn(system, frame, room);
 }
 
-TwipRect outerTwips(const QWidget& window, const FrameRoom& room) {
+TwipRect outerTwips(const QWidget& window, const FrameAllowance& room) {
     const QMargins own = ownFrame(window);
     const QRect client = window.geometry();
     // Not framed yet (no frame of its own), the window system will put the frame's corner
@@ -137,7 +133,8 @@ void moveFrameTo(QWidget& window, const QPoint& corner) {
     window.move(now ? corner + QPoint(now->left(), now->top()) - seenByQt : corner);
 }
 
-void setOuterSize(QWidget& window, double width, double height, bool fixed, const FrameRoom& room) {
+void setOuterSize(QWidget& window, double width, double height, bool fixed,
+                  const FrameAllowance& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
                                           roomInPixels(room), currentWindowSystem());
     if (fixed)

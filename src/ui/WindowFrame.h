@@ -25,14 +25,10 @@ QMargins frameMargins(const QWidget& window);
 // How much frame a window's design leaves room for, in twips: its outer size less its client
 // area. A window manager that draws a larger frame (a larger title bar at a high DPI, say) gets
 // the difference added to the outer size, so that the client area keeps room for every control.
-struct FrameRoom {
+struct FrameAllowance {
     double width = std::numeric_limits<double>::infinity();
     double height = std::numeric_limits<double>::infinity();
 };
-
-// The frame room that counts on a window system: the design's on every one. Kept for callers
-// that ask per window system.
-FrameRoom countedRoom(const WindowSystemTraits& system, const FrameRoom& design);
 
 // The client size that an outer size leaves inside a frame, with no more taken off for the
 // frame than the room the design leaves for it; all in pixels.
@@ -46,7 +42,7 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
 
 // The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it
 // and counted only up to `room`.
-TwipRect outerTwips(const QWidget& window, const FrameRoom& room = {});
+TwipRect outerTwips(const QWidget& window, const FrameAllowance& room = {});
 
 // Moves a window's outer frame to `corner`, in pixels. Qt places a frame by the frame it last
 // saw with a move or a resize; one the window system has set since counts instead.
@@ -55,7 +51,7 @@ void moveFrameTo(QWidget& window, const QPoint& corner);
 // Gives a window an outer size in twips, its frame counted only up to `room`; `fixed` also
 // keeps the user from resizing it.
 void setOuterSize(QWidget& window, double width, double height, bool fixed,
-                  const FrameRoom& room = {});
+                  const FrameAllowance& room = {});
 
 // Keeps a window's client area at one size. Where the window system keeps fixed sizes, Qt's
 // fixed size does it. Elsewhere the window sets no limits: whatever size the window system
