@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 namespace corvalo {
 
@@ -112,8 +111,7 @@ namespace {
 // sideways for it.
 class LineColumns {
 public:
-    LineColumns(double x1, double y1, double x2, double y2, int width)
-        : ends_(linePixelEnds(x1, y1, x2, y2)) {
+    LineColumns(const QLine& ends, int width) : ends_(ends) {
         const int dy = ends_.y2() - ends_.y1();
         slope_ = dy == 0 ? 0 : double(ends_.x2() - ends_.x1()) / dy;
         const int after = std::max(width, 1) / 2;
@@ -142,7 +140,7 @@ void drawEnds(CompactCanvas& canvas, const QLine& l, int width, std::uint8_t bit
 
 // Adds a line's pixels to the bands; returns the rectangle that holds them inside `clip`.
 QRect addEnds(FrameBands& bands, const QLine& l, int width, const QRect& clip) {
-    return bands.addLine(l.x1(), l.y1(), l.x2(), l.y2(), width, clip);
+    return bands.addLine(l, width, clip);
 }
 
 } // namespace
@@ -247,7 +245,7 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
             continue;
         const QLine& l = now.ends[i];
         if (!moved[i]) {
-            const QRect kept = lineBounds(l.x1(), l.y1(), l.x2(), l.y2(), now.width, inside);
+            const QRect kept = lineBounds(l, now.width, inside);
             if (kept.isEmpty() || erasedBefore_[kept.right() + 1] == erasedBefore_[kept.left()])
                 continue;
         } else {
@@ -270,12 +268,11 @@ void FrameBands::addRect(const QRect& rect) {
     }
 }
 
-QRect FrameBands::addLine(double x1, double y1, double x2, double y2, int width,
-                          const QRect& clip) {
-    const QRect bounds = lineBounds(x1, y1, x2, y2, width, clip);
+QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
+    const QRect bounds = lineBounds(ends, width, clip);
     if (bounds.isEmpty())
         return bounds;
-    const LineColumns columns(x1, y1, x2, y2, width);
+    const LineColumns columns(ends, width);
     const bool oneStrip = bounds.height() <= kStripRows || columns.level();
     for (int top = bounds.top(); top <= bounds.bottom();) {
         const int bottom = std::min(bounds.bottom(), (top / kStripRows + 1) * kStripRows - 1);
@@ -292,10 +289,28 @@ QRect FrameBands::addLine(double x1, double y1, double x2, double y2, int width,
 }
 
 std::vector<QRect> FrameBands::bands() const {
-    std::vector<Piece> pieces = pieces_;
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
-        return std::tie(p.strip, p.left) < std::tie(q.strip, q.left);
-    });
+    // In order of strip, then of left edge. Pieces that begin at the same column are joined
+    // whichever comes first, so any such order gives the same rectangles. The strips are few
+    // and the pieces many: they are put in their strips first, and only those of one strip
+    // are sorted among themselves.
+    int strips = 0;
+    for (const Piece& p : pieces_)
+        strips = std::max(strips, p.strip + 1);
+    std::vector<std::size_t> startOf(static_cast<std::size_t>(strips) + 1, 0);
+    for (const Piece& p : pieces_)
+        ++startOf[static_cast<std::size_t>(p.strip) + 1];
+    for (std::size_t s = 1; s < startOf.size(); ++s)
+        startOf[s] += startOf[s - 1];
+    std::vector<Piece> pieces(pieces_.size());
+    {
+        std::vector<std::size_t> next(startOf.begin(), startOf.end() - 1);
+        for (const Piece& p : pieces_)
+            pieces[next[static_cast<std::size_t>(p.strip)]++] = p;
+    }
+    for (std::size_t s = 0; s + 1 < startOf.size(); ++s)
+        std::sort(pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s]),
+                  pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s + 1]),
+                  [](const Piece& p, const Piece& q) { return p.left < q.left; });
     std::vector<QRect> rects;
     // The rectangles of the strip before, to carry down those that the next continues.
     std::vector<std::size_t> above, here;
@@ -346,10 +361,26 @@ std::vector<QRect> FrameBands::bands() const {
 
 void compactToRgb(const QImage& frame, const ColourTable& table, const QRect& rect,
                   std::uint32_t* out) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const uchar* in = frame.constScanLine(y) + rect.left();
-        for (int x = 0; x < rect.width(); ++x)
-            *out++ = table[in[x] & (compact::kColours - 1)];
+    if (rect.isEmpty())
+        return;
+    // Everything the loop reads is held in locals: a store through `out` could otherwise
+    // change, as far as the compiler knows, the rectangle and the table, and each pixel
+    // would load them again.
+    const ColourTable colours = table;
+    const std::size_t width = static_cast<std::size_t>(rect.width());
+    const qsizetype stride = frame.bytesPerLine();
+    const uchar* row = frame.constScanLine(rect.top()) + rect.left();
+    constexpr int kMask = compact::kColours - 1;
+    for (int rows = rect.height(); rows > 0; --rows, row += stride, out += width) {
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            out[x] = colours[row[x] & kMask];
+            out[x + 1] = colours[row[x + 1] & kMask];
+            out[x + 2] = colours[row[x + 2] & kMask];
+            out[x + 3] = colours[row[x + 3] & kMask];
+        }
+        for (; x < width; ++x)
+            out[x] = colours[row[x] & kMask];
     }
 }
 

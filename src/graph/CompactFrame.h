@@ -60,9 +60,9 @@ public:
 
     void clear() { pieces_.clear(); }
     bool isEmpty() const { return pieces_.empty(); }
-    // The pixels that drawLine() can touch for the line, inside `clip`; returns the rectangle
-    // that holds them.
-    QRect addLine(double x1, double y1, double x2, double y2, int width, const QRect& clip);
+    // The pixels that drawLine() can touch for the line between these pixel ends, inside
+    // `clip`; returns the rectangle that holds them.
+    QRect addLine(const QLine& ends, int width, const QRect& clip);
     void addRect(const QRect& rect);
     // The rectangles of everything added since clear(); leaves the pieces as they are.
     std::vector<QRect> bands() const;

@@ -56,5 +56,7 @@ QLine linePixelEnds(double x1, double y1, double x2, double y2);
 // The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
 // line that lies wholly outside it.
 QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip);
+// The same for a line whose pixel ends are known.
+QRect lineBounds(const QLine& ends, int width, const QRect& clip);
 
 } // namespace corvalo
