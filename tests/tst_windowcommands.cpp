@@ -66,6 +66,16 @@ void activate(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
+// The Help button, or the Settings button, and the window it shows.
+QPushButton* toolButton(frmMain& main, bool help) {
+    return help ? parts(main).Command2 : parts(main).Command3;
+}
+
+QWidget* toolWindow(const frmMain& main, bool help) {
+    return help ? static_cast<QWidget*>(main.existingHelpWindow())
+                : static_cast<QWidget*>(main.existingSettingsWindow());
+}
+
 bool withinOnePixel(int actual, double expectedTwips) {
     return qAbs(actual - twips::toPixels(expectedTwips)) <= 1;
 }
@@ -447,9 +457,8 @@ void tst_windowcommands::placedWindowsStayOnScreen() {
     MainWindowFixture f;
     frmMain& main = f.startShown();
     dragFrame(main, mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height());
-    (help ? parts(main).Command2 : parts(main).Command3)->click();
-    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
-                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    toolButton(main, help)->click();
+    QWidget* window = toolWindow(main, help);
     const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(usable.contains(window->frameGeometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -539,10 +548,9 @@ void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
     QFETCH(bool, help);
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    QPushButton* button = toolButton(main, help);
     button->click();
-    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
-                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    QWidget* window = toolWindow(main, help);
     const QPoint whereTheUserPutIt(30, 40);
     window->move(whereTheUserPutIt);
     window->hide();
@@ -864,10 +872,9 @@ void tst_windowcommands::buttonBringsBackMinimisedWindow() {
     QFETCH(bool, help);
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    QPushButton* button = toolButton(main, help);
     button->click();
-    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
-                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    QWidget* window = toolWindow(main, help);
     window->showMinimized();
     QTRY_VERIFY(window->isMinimized());
     activate(main);
@@ -885,10 +892,9 @@ void tst_windowcommands::closingGivesTheFocusBack() {
     QFETCH(bool, help);
     MainWindowFixture f;
     frmMain& main = f.startShown();
-    QPushButton* button = help ? parts(main).Command2 : parts(main).Command3;
+    QPushButton* button = toolButton(main, help);
     button->click();
-    QWidget* window = help ? static_cast<QWidget*>(main.existingHelpWindow())
-                           : static_cast<QWidget*>(main.existingSettingsWindow());
+    QWidget* window = toolWindow(main, help);
     QTRY_COMPARE(QApplication::activeWindow(), window);
     // As a window manager that gives the focus to none of the program's windows does.
     QWidget elsewhere;
