@@ -3,7 +3,6 @@
 #include "app/frmMain.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -77,7 +76,6 @@ SessionGuard::SessionGuard(frmMain& main, QObject* parent) : QObject(parent), ma
         connect(notifier_, &QSocketNotifier::activated, this, &SessionGuard::onSignalReceived);
         installHandlers();
     }
-    main_.installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { main_.saveClosingState(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -85,12 +83,11 @@ SessionGuard::SessionGuard(frmMain& main, QObject* parent) : QObject(parent), ma
 }
 
 SessionGuard::~SessionGuard() {
-    main_.removeEventFilter(this);
     if (notifier_ == nullptr)
         return;
     // Once the main window has closed, the process is ending: a signal that followed the
     // first one would end it by that signal in the middle of what is left, with its status.
-    if (closed_)
+    if (main_.isUnloading())
         ignoreGuardedSignals();
     else
         restoreHandlers();
@@ -101,24 +98,17 @@ SessionGuard::~SessionGuard() {
     signalReadEnd = -1;
 }
 
-bool SessionGuard::eventFilter(QObject* watched, QEvent* event) {
-    // The main window accepts every close and saves in it, however it was asked to close.
-    if (watched == &main_ && event->type() == QEvent::Close)
-        closed_ = true;
-    return QObject::eventFilter(watched, event);
-}
-
 void SessionGuard::onSignalReceived() {
     drain(signalReadEnd);
     // A signal that comes while the first one's close is running, or after it, finds the
     // window closed already: the saves run once.
-    if (closed_)
+    if (main_.isUnloading())
         return;
     main_.close();
 }
 
 void SessionGuard::onAboutToQuit() {
-    if (!closed_)
+    if (!main_.isUnloading())
         main_.saveClosingState();
 }
 

@@ -22,16 +22,12 @@ public:
     SessionGuard(const SessionGuard&) = delete;
     SessionGuard& operator=(const SessionGuard&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void onSignalReceived();
     void onAboutToQuit();
 
     frmMain& main_;
     QSocketNotifier* notifier_ = nullptr;
-    bool closed_ = false; // the main window's close path has run; it saves once
 };
 
 } // namespace corvalo

@@ -72,6 +72,8 @@ public:
     frmSettings* existingSettingsWindow() const { return settingsWindow_; }
     frmHelp* existingHelpWindow() const { return helpWindow_; }
     frmSplash* existingSplashWindow() const { return splashWindow_; }
+    // Whether the close path has run: the process is ending, and has saved.
+    bool isUnloading() const { return unloading_; }
 
     // Writes what closing the main window writes (placements, and the options while the
     // settings window shows) and flushes the store, without ending anything: for a session
