@@ -271,11 +271,8 @@ void frmHelp::Command1_Click() {
 }
 
 void frmHelp::showEvent(QShowEvent* event) {
-    // Each showing maps the window anew, and the window manager drops the state it kept.
-    if (!event->spontaneous()) {
-        requestUtilityWindowType(*this);
-        requestSkipTaskbar(*this);
-    }
+    if (!event->spontaneous())
+        requestToolWindowState(*this);
     QWidget::showEvent(event);
 }
 

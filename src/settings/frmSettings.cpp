@@ -359,11 +359,8 @@ void frmSettings::resizeEvent(QResizeEvent* event) {
 
 void frmSettings::showEvent(QShowEvent* event) {
     readouts_.showPending();
-    // Each showing maps the window anew, and the window manager drops the state it kept.
-    if (!event->spontaneous()) {
-        requestUtilityWindowType(*this);
-        requestSkipTaskbar(*this);
-    }
+    if (!event->spontaneous())
+        requestToolWindowState(*this);
     QWidget::showEvent(event);
     keepOuterSize();
 }

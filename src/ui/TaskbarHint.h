@@ -21,4 +21,11 @@ bool requestSkipTaskbar(QWidget& window);
 // for the group), is decorated as a tool window and stacks as any other.
 bool requestUtilityWindowType(QWidget& window);
 
+// What the settings and help windows ask at each showing, as each maps the window anew and the
+// window manager drops the state it kept: a utility window out of the task bar.
+inline void requestToolWindowState(QWidget& window) {
+    requestUtilityWindowType(window);
+    requestSkipTaskbar(window);
+}
+
 } // namespace corvalo
