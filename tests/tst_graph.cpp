@@ -13,6 +13,25 @@
 
 using namespace corvalo;
 
+namespace {
+
+// The frame the plot shows of `model`, drawn by the compact frame of the direct X path or by
+// the ordinary path, with a grey border.
+QImage drawnFrame(const PlotModel& model, const FrameGeometry& g, bool compact) {
+    QImage image;
+    if (compact) {
+        CompactFrame frame;
+        frame.update(model, g);
+        image = compactToRgb(frame.image(), compactColourTable(model, 0xFF808080),
+                             frame.image().rect());
+    } else {
+        renderPlot(model, g, 0xFF808080, image);
+    }
+    return image;
+}
+
+} // namespace
+
 class tst_graph : public QObject {
     Q_OBJECT
 private slots:
@@ -297,15 +316,7 @@ void tst_graph::plotMergesShownTracesOverTheGrid() {
     model.traces[VmemSeries].segments[0] = {at(0), at(30), at(40), at(30), false};
 
     const FrameGeometry g = plotFrameGeometry(QSize(44, 44), 1.0);
-    QImage image;
-    if (compact) {
-        CompactFrame frame;
-        frame.update(model, g);
-        image = compactToRgb(frame.image(), compactColourTable(model, 0xFF808080),
-                             frame.image().rect());
-    } else {
-        renderPlot(model, g, 0xFF808080, image);
-    }
+    const QImage image = drawnFrame(model, g, compact);
     const int o = g.border;
     QCOMPARE(image.pixel(o + 20, o + 20), 0xFF40FFFFu); // green | blue | the grid's red
     QCOMPARE(image.pixel(o + 10, o + 10), 0xFF00FF00u); // green over the background
@@ -357,15 +368,7 @@ void tst_graph::fillingTraceEndsAtItsOldestSample() {
     showAfterHiding(ticks);
 
     const FrameGeometry g = plotFrameGeometry(QSize(338, 138), 1.0);
-    QImage image;
-    if (compact) {
-        CompactFrame frame;
-        frame.update(model, g);
-        image = compactToRgb(frame.image(), compactColourTable(model, 0xFF808080),
-                             frame.image().rect());
-    } else {
-        renderPlot(model, g, 0xFF808080, image);
-    }
+    const QImage image = drawnFrame(model, g, compact);
     const int row =
         static_cast<int>(std::lround(g.at(static_cast<float>((scale.plotHeight - 90) * 0.5))));
     const int samples = std::min(ticks - hiddenFor, kHistoryLength);
