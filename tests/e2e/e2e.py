@@ -1175,6 +1175,27 @@ def killed_copy_does_not_block(s):
     s.wait_started()
 
 
+def sizes_only_over_five_starts(s, socket, compositor):
+    """Over five starts on the compositor at `socket` the store gets the main window's size,
+    never a position, and the size holds."""
+    env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
+    stored = []
+    for _ in range(5):
+        s.start(env)
+        time.sleep(3)  # no window can be seen from here: give it the splash and its showing
+        check(s.running(), f"the program ended with status {s.process.returncode} on {compositor}")
+        s.process.send_signal(signal.SIGTERM)
+        s.expect_exit(0, f"after SIGTERM on {compositor}")
+        form = s.stored()
+        stored.append(dict(form["Form"]) if form.has_section("Form") else {})
+    sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
+    placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
+    check(len(sizes) == 1 and None not in next(iter(sizes)),
+          f"the stored size changed or is missing; [Form] each time: {stored}")
+    check(not placed, f"a position was stored on {compositor}; [Form] each time: {stored}")
+    return f"[Form] each time: {stored}"
+
+
 def weston_sizes_only(s):
     if not shutil.which("weston"):
         raise Skip("weston is not installed")
@@ -1189,22 +1210,7 @@ def weston_sizes_only(s):
             wait_until("weston's socket", lambda: (runtime / socket).exists(), 10)
         except Failure:
             raise Skip("weston does not start headless here; see weston.log") from None
-        env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
-        stored = []
-        for _ in range(5):
-            s.start(env)
-            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
-            check(s.running(), f"the program ended with status {s.process.returncode} on weston")
-            s.process.send_signal(signal.SIGTERM)
-            s.expect_exit(0, "after SIGTERM on weston")
-            form = s.stored()
-            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
-        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
-        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
-        check(len(sizes) == 1 and None not in next(iter(sizes)),
-              f"the stored size changed or is missing; [Form] each time: {stored}")
-        check(not placed, f"a position was stored on Wayland; [Form] each time: {stored}")
-        return f"[Form] each time: {stored}"
+        return sizes_only_over_five_starts(s, socket, "weston")
     finally:
         stop(weston)
 
@@ -1330,23 +1336,7 @@ def compositor_sizes_only(s, compositor):
             wait_until(f"{compositor}'s socket", lambda: (runtime / socket).exists(), 15)
         except Failure:
             raise Skip(f"{compositor} does not start headless here; see {compositor}.log") from None
-        program_env = {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
-        stored = []
-        for _ in range(5):
-            s.start(program_env)
-            time.sleep(3)  # no window can be seen from here: give it the splash and its showing
-            check(s.running(),
-                  f"the program ended with status {s.process.returncode} on {compositor}")
-            s.process.send_signal(signal.SIGTERM)
-            s.expect_exit(0, f"after SIGTERM on {compositor}")
-            form = s.stored()
-            stored.append(dict(form["Form"]) if form.has_section("Form") else {})
-        sizes = {(keys.get("Width"), keys.get("Height")) for keys in stored}
-        placed = [keys for keys in stored if "Left" in keys or "Top" in keys]
-        check(len(sizes) == 1 and None not in next(iter(sizes)),
-              f"the stored size changed or is missing; [Form] each time: {stored}")
-        check(not placed, f"a position was stored on {compositor}; [Form] each time: {stored}")
-        return f"[Form] each time: {stored}"
+        return sizes_only_over_five_starts(s, socket, compositor)
     finally:
         try:
             os.killpg(server.pid, signal.SIGTERM)
