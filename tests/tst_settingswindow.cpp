@@ -1195,9 +1195,7 @@ void tst_settingswindow::processorReadoutsFollowTheSystem() {
 }
 
 void tst_settingswindow::readoutsFollowTheAvailableFigure_data() {
-    QTest::addColumn<int>("series");
-    QTest::newRow("physical memory") << int(PmemSeries);
-    QTest::newRow("virtual memory") << int(VmemSeries);
+    madeUpFigureWidensTheWindow_data();
 }
 
 // Memory taken or freed changes only the available figure: the figures in use and available
