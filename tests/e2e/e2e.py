@@ -830,6 +830,29 @@ def overlapping_settings_leave_the_top_with_main(s):
                       ) from None
 
 
+def overlapping_settings_stay_a_utility_window(s):
+    # Unticking Always on Top takes the overlapping settings window out of the top layer too;
+    # it stays a utility window all the while, in the window manager's eyes as well: no full
+    # screen, maximise or resize offered (openbox gives a normal window those).
+    s.seed({"Form": {"Left": 4500, "Top": 4200}})
+    s.start()
+    main = s.wait_started()
+    settings = s.open_window(main, "Settings")
+    wait_until("the window manager to keep the settings window above",
+               lambda: above(s, settings.id), 5)
+    s.click(settings.at(ON_TOP_BOX))
+    wait_until("the settings window to leave the top layer", lambda: not above(s, settings.id), 5)
+    time.sleep(0.5)  # the window manager's answer to any later change of kind
+    found = s.props(settings.id, "_NET_WM_WINDOW_TYPE", "_NET_WM_ALLOWED_ACTIONS")
+    offered = re.findall(r"_NET_WM_ACTION_(FULLSCREEN|MAXIMIZE_\w+|RESIZE)",
+                         found.get("_NET_WM_ALLOWED_ACTIONS", ""))
+    kind = found.get("_NET_WM_WINDOW_TYPE", "")
+    check(kind == "_NET_WM_WINDOW_TYPE_UTILITY" and not offered,
+          f"after Always on Top was unticked the settings window is {kind or 'of no type'}, "
+          f"offered {', '.join(offered) or 'nothing more'}")
+    return f"{kind}; allowed {found.get('_NET_WM_ALLOWED_ACTIONS')}"
+
+
 def full_screen_undone(s, title):
     # fluxbox makes a fixed-size window full screen on Alt+F11, though it offers no such action.
     s.start()
@@ -2317,6 +2340,8 @@ CASES = [
          kwin_client_areas_whole, wm=False),
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
+    Case("1024 x 768: the overlapping settings window stays a utility window when Always on Top "
+         "is cleared", overlapping_settings_stay_a_utility_window, screen=(1024, 768)),
     Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
          {"title": "Settings"}, manager="fluxbox"),
     Case("the splash window has no caption", splash_has_no_caption),
