@@ -74,6 +74,10 @@ MANAGERS = {
 }
 # What a window manager needs in its environment besides the case's.
 MANAGER_ENV = {"kwin_x11": {"KWIN_COMPOSE": "N"}}
+# Seconds a window manager goes on starting after it has claimed the screen. kwin_x11 5.27 at
+# times crashed (signal 11, after a BadWindow) when the program started in that time, and its
+# restarted self never mapped the main window.
+MANAGER_SETTLE = {"kwin_x11": 1.5}
 # i3 with no bar and no first-run wizard: the screen is the windows' alone.
 I3_CONFIG = "font pango:monospace 8\nfor_window [window_type=utility] floating enable\n"
 
@@ -232,6 +236,7 @@ class Session:
             f"{name} to manage the screen",
             lambda: "not found" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
         )
+        time.sleep(MANAGER_SETTLE.get(name, 0))
 
     def start(self, extra_env=None, address_space=None):
         check(self.process is None or self.process.poll() is not None, "program already running")
@@ -2259,6 +2264,19 @@ def window_manager_cases():
     return cases
 
 
+def on_top_cases():
+    """Always on Top under the window managers besides openbox that keep a window above: fvwm
+    keeps none (it ignores _NET_WM_STATE_ABOVE), so these cases do not apply there."""
+    cases = []
+    for manager in ("kwin_x11", "icewm"):
+        cases.append(Case(f"{manager}: ticking Always on Top keeps the main window above, "
+                          f"unticking lets it go", always_on_top_at_run_time, manager=manager))
+        cases.append(Case(f"{manager}: another program's active window stacks above the "
+                          f"settings and help windows", another_program_above_tool_windows,
+                          manager=manager))
+    return cases
+
+
 # Where the main window's outer corner lies, px: no room beside it for one tool window or both.
 SMALL_SCREEN_PLACES = {"in the middle": (300, 280), "at the left": (40, 300)}
 
@@ -2353,7 +2371,7 @@ CASES = [
          always_on_top_at_run_time),
     Case("the settings and help windows stay out of the taskbar, also when shown again",
          tool_windows_skip_the_taskbar),
-] + window_manager_cases()
+] + window_manager_cases() + on_top_cases()
 
 
 # --- running ------------------------------------------------------------------------------------
