@@ -1422,8 +1422,7 @@ class KWinWayland:
         command = (f'echo "$DBUS_SESSION_BUS_ADDRESS" > {shlex.quote(str(self.bus))}; exec '
                    f"{shlex.quote(str(binary))} --x11-display {s.env['DISPLAY']} "
                    f"--width {width} --height {height} "
-                   f"--socket {self.socket} --no-lockscreen --no-global-shortcuts "
-                   "--no-kactivities")
+                   f"--socket {self.socket} --no-lockscreen --no-global-shortcuts")
         env = dict(s.env, QT_LOGGING_RULES="kwin_scripting=true")
         self.process = subprocess.Popen(
             ["dbus-run-session", "--", "sh", "-c", command], env=env,
