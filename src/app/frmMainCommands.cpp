@@ -8,6 +8,7 @@
 #include "settings/ClosingSaves.h"
 #include "settings/SettingsStore.h"
 #include "settings/frmSettings.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -40,7 +41,10 @@ void placeOnScreen(QWidget& window, double left, double top) {
     window.move(frame.topLeft());
 }
 
-// Sets whether a window stays on top, without hiding it: new flags through the widget would.
+// Sets whether a tool window stays on top, without hiding it: new flags through the widget
+// would. Qt writes the window type its flags stand for along with the new flags, a normal
+// window's, and a window manager that reads it on a mapped window (openbox does) would then
+// offer full screen: the tool window's own type is asked for again.
 void setStaysOnTop(QWidget& window, bool onTop) {
     Qt::WindowFlags flags = window.windowFlags();
     if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop)
@@ -49,6 +53,7 @@ void setStaysOnTop(QWidget& window, bool onTop) {
     if (QWindow* native = window.windowHandle()) {
         window.overrideWindowFlags(flags);
         native->setFlags(flags);
+        requestUtilityWindowType(window);
     } else {
         window.setWindowFlags(flags);
     }
