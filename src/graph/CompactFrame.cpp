@@ -135,7 +135,7 @@ private:
 // A line between pixel ends: drawn at whole pixels it touches what the ends named.
 void drawEnds(CompactCanvas& canvas, const QLine& l, int width, std::uint8_t bit,
               CompactCanvas::Mode mode) {
-    canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), width, bit, mode);
+    canvas.drawLine(l, width, bit, mode);
 }
 
 // Adds a line's pixels to the bands; returns the rectangle that holds them inside `clip`.

@@ -27,6 +27,8 @@ public:
     void fill(Pixel pixel);
     // A line between two pixel positions, `width` pixels thick, end points included.
     void drawLine(double x1, double y1, double x2, double y2, int width, Pixel pixel, Mode mode);
+    // The same between pixel ends as linePixelEnds() gives them.
+    void drawLine(const QLine& ends, int width, Pixel pixel, Mode mode);
     // A frame `thickness` pixels wide along the image's edges.
     void drawFrame(Pixel pixel, int thickness = 1);
 
@@ -34,8 +36,14 @@ public:
     void fillRect(int left, int top, int right, int bottom, Pixel pixel, Mode mode);
 
 private:
+    // How a line's width lies at each step: a single pixel (a dot), a column of pixels across a
+    // flat line, or a run of pixels of a row across a steep one.
+    enum class Span { Dot, Column, Row };
     // Steps along a line that lies wholly inside the clip: no clipping per pixel.
     template <Mode M> void walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel);
+    template <Mode M, Span S>
+    void walkSpans(Pixel* p, int steps, int minor, qsizetype majorStep, qsizetype minorStep,
+                   int width, Pixel pixel);
     void walkClipped(int x, int y, int xEnd, int yEnd, int width, Pixel pixel, Mode mode);
     template <Mode M> static void put(Pixel* p, Pixel pixel);
 
