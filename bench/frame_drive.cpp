@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     frame.update(model, g);
     std::vector<std::uint32_t> pixels;
     std::size_t sent = 0;
+    // A digest of the rectangles and of the frames, to tell that a change to the frame path
+    // drew and sent the same.
+    std::uint64_t digest = 1469598103934665603u;
+    auto mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211u; };
     for (int i = 1; i <= frames; ++i) {
         advance(model, i, false, scale);
         frame.update(model, g);
@@ -66,8 +70,13 @@ int main(int argc, char** argv) {
             pixels.resize(static_cast<std::size_t>(r.width()) * r.height());
             compactToRgb(frame.image(), table, r, pixels.data());
             sent += pixels.size();
+            mix(static_cast<std::uint64_t>(r.left()) << 48 ^ std::uint64_t(r.top()) << 32 ^
+                std::uint64_t(r.right()) << 16 ^ std::uint64_t(r.bottom()));
+            for (const std::uint32_t p : pixels)
+                mix(p);
         }
     }
-    std::printf("%d frames, %zu pixels sent\n", frames, sent);
+    std::printf("%d frames, %zu pixels sent, digest %016llx\n", frames, sent,
+                static_cast<unsigned long long>(digest));
     return 0;
 }

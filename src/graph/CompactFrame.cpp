@@ -272,6 +272,13 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
     const QRect bounds = lineBounds(ends, width, clip);
     if (bounds.isEmpty())
         return bounds;
+    // Most lines of a frame lie within one strip: they are one piece, their bounds.
+    const int firstStrip = bounds.top() / kStripRows;
+    if (bounds.bottom() / kStripRows == firstStrip) {
+        pieces_.push_back(
+            {firstStrip, bounds.left(), bounds.right(), bounds.top(), bounds.bottom()});
+        return bounds;
+    }
     const LineColumns columns(ends, width);
     const bool oneStrip = bounds.height() <= kStripRows || columns.level();
     for (int top = bounds.top(); top <= bounds.bottom();) {
@@ -286,6 +293,53 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
         top = bottom + 1;
     }
     return bounds;
+}
+
+void FrameBands::sortByLeft(Piece* first, Piece* last, Piece* scratch) {
+    // A strip's pieces come in a few runs already in order, left to right or right to left:
+    // each trace adds the lines it erased and then those it drew, one after the other. The
+    // runs are found and merged, as many passes as it takes halving them.
+    const auto before = [](const Piece& p, const Piece& q) { return p.left < q.left; };
+    const std::ptrdiff_t count = last - first;
+    if (count < 2)
+        return;
+    constexpr int kMostRuns = 64;
+    std::array<std::ptrdiff_t, kMostRuns + 1> runs{};
+    int runCount = 0;
+    for (std::ptrdiff_t i = 0; i < count;) {
+        if (runCount == kMostRuns) { // pieces in no order to speak of
+            std::sort(first, last, before);
+            return;
+        }
+        runs[static_cast<std::size_t>(runCount++)] = i;
+        std::ptrdiff_t j = i + 1;
+        if (j < count && before(first[j], first[i])) {
+            while (j < count && before(first[j], first[j - 1]))
+                ++j;
+            std::reverse(first + i, first + j);
+        } else {
+            while (j < count && !before(first[j], first[j - 1]))
+                ++j;
+        }
+        i = j;
+    }
+    runs[static_cast<std::size_t>(runCount)] = count;
+    Piece* from = first;
+    Piece* to = scratch;
+    while (runCount > 1) {
+        int merged = 0;
+        for (int r = 0; r < runCount; r += 2) {
+            const auto at = [&](int k) { return runs[static_cast<std::size_t>(k)]; };
+            const std::ptrdiff_t a = at(r), b = at(r + 1), c = at(std::min(r + 2, runCount));
+            std::merge(from + a, from + b, from + b, from + c, to + a, before);
+            runs[static_cast<std::size_t>(merged++)] = a;
+        }
+        runs[static_cast<std::size_t>(merged)] = count;
+        runCount = merged;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
 }
 
 std::vector<QRect> FrameBands::bands() const {
@@ -307,10 +361,10 @@ std::vector<QRect> FrameBands::bands() const {
         for (const Piece& p : pieces_)
             pieces[next[static_cast<std::size_t>(p.strip)]++] = p;
     }
+    std::vector<Piece> scratch(pieces.size());
     for (std::size_t s = 0; s + 1 < startOf.size(); ++s)
-        std::sort(pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s]),
-                  pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s + 1]),
-                  [](const Piece& p, const Piece& q) { return p.left < q.left; });
+        sortByLeft(pieces.data() + startOf[s], pieces.data() + startOf[s + 1],
+                   scratch.data() + startOf[s]);
     std::vector<QRect> rects;
     // The rectangles of the strip before, to carry down those that the next continues.
     std::vector<std::size_t> above, here;

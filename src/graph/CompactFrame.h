@@ -72,6 +72,7 @@ private:
         int strip, left, right, top, bottom;
     };
     void addPiece(int left, int right, int top, int bottom);
+    static void sortByLeft(Piece* first, Piece* last, Piece* scratch);
     std::vector<Piece> pieces_;
 };
 

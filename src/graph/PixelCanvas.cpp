@@ -26,20 +26,6 @@ QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QR
     return lineBounds(linePixelEnds(x1, y1, x2, y2), width, clip);
 }
 
-QRect lineBounds(const QLine& ends, int width, const QRect& clip) {
-    width = std::max(width, 1);
-    const int before = (width - 1) / 2, after = width / 2;
-    // Intersected here rather than by QRect, whose call costs more than the rest: this runs
-    // for every line a frame erases or draws.
-    const int left = std::max(std::min(ends.x1(), ends.x2()) - before, clip.left());
-    const int top = std::max(std::min(ends.y1(), ends.y2()) - before, clip.top());
-    const int right = std::min(std::max(ends.x1(), ends.x2()) + after, clip.right());
-    const int bottom = std::min(std::max(ends.y1(), ends.y2()) + after, clip.bottom());
-    if (left > right || top > bottom)
-        return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 template <typename Pixel> BasicPixelCanvas<Pixel>::BasicPixelCanvas(QImage& image) {
     // An image that could not be allocated, or of another depth, takes no drawing.
     if (image.isNull() || image.depth() != 8 * static_cast<int>(sizeof(Pixel)))

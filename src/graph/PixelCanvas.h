@@ -4,6 +4,7 @@
 #include <QLine>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvalo {
@@ -64,7 +65,18 @@ QLine linePixelEnds(double x1, double y1, double x2, double y2);
 // The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
 // line that lies wholly outside it.
 QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip);
-// The same for a line whose pixel ends are known.
-QRect lineBounds(const QLine& ends, int width, const QRect& clip);
+// The same for a line whose pixel ends are known. Inline, and intersected here rather than by
+// QRect, whose call costs more than the rest: this runs for every line a frame erases or draws.
+inline QRect lineBounds(const QLine& ends, int width, const QRect& clip) {
+    width = std::max(width, 1);
+    const int before = (width - 1) / 2, after = width / 2;
+    const int left = std::max(std::min(ends.x1(), ends.x2()) - before, clip.left());
+    const int top = std::max(std::min(ends.y1(), ends.y2()) - before, clip.top());
+    const int right = std::min(std::max(ends.x1(), ends.x2()) + after, clip.right());
+    const int bottom = std::min(std::max(ends.y1(), ends.y2()) + after, clip.bottom());
+    if (left > right || top > bottom)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 } // namespace corvalo
