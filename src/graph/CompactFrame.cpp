@@ -217,36 +217,47 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     canvas.setClip(inside);
     const std::uint8_t bit = compact::traceBit(series);
     // The columns that an erased line covered, counted so that a line that stayed can tell
-    // at once whether an erasure took pixels of its own away.
-    const int columns = frame_.width();
-    erasedBefore_.assign(static_cast<std::size_t>(columns) + 1, 0);
+    // at once whether an erasure took pixels of its own away. Only those from the first
+    // erased column to the last are counted (left of them none was covered, right of them
+    // all that were): a trace of which a few lines moved costs a few columns, not the frame's.
+    std::array<std::pair<int, int>, kSegmentCount> spans;
+    int spanCount = 0, first = frame_.width(), last = -1;
     for (int i = 0; i < kSegmentCount; ++i) {
         if (!moved[i] || !was.visible[i])
             continue;
         drawEnds(canvas, was.ends[i], was.width, bit, CompactCanvas::Mode::Erase);
         const QRect erased = addEnds(changed_, was.ends[i], was.width, inside);
-        if (!erased.isEmpty()) {
-            ++erasedBefore_[erased.left()];
-            --erasedBefore_[erased.right() + 1];
-        }
+        if (erased.isEmpty())
+            continue;
+        spans[static_cast<std::size_t>(spanCount++)] = {erased.left(), erased.right() + 1};
+        first = std::min(first, erased.left());
+        last = std::max(last, erased.right() + 1);
+    }
+    erasedBefore_.resize(static_cast<std::size_t>(frame_.width()) + 1);
+    if (spanCount > 0)
+        std::fill(&erasedBefore_[first], &erasedBefore_[last] + 1, 0);
+    for (int k = 0; k < spanCount; ++k) {
+        ++erasedBefore_[spans[k].first];
+        --erasedBefore_[spans[k].second];
     }
     // From the starts and ends of the erased spans to the number of erasing lines over each
     // column, then to how many columns left of each one were covered.
     int over = 0, covered = 0;
-    for (int x = 0; x < columns; ++x) {
+    for (int x = first; x <= last; ++x) {
         over += erasedBefore_[x];
         erasedBefore_[x] = covered;
         covered += over > 0 ? 1 : 0;
     }
-    erasedBefore_[columns] = covered;
-
+    const auto coveredBefore = [&](int x) {
+        return x <= first ? 0 : x > last ? covered : erasedBefore_[x];
+    };
     for (int i = 0; i < kSegmentCount; ++i) {
         if (!now.visible[i])
             continue;
         const QLine& l = now.ends[i];
         if (!moved[i]) {
             const QRect kept = lineBounds(l, now.width, inside);
-            if (kept.isEmpty() || erasedBefore_[kept.right() + 1] == erasedBefore_[kept.left()])
+            if (kept.isEmpty() || coveredBefore(kept.right() + 1) == coveredBefore(kept.left()))
                 continue;
         } else {
             addEnds(changed_, l, now.width, inside);

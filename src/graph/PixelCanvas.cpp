@@ -6,22 +6,6 @@
 
 namespace corvalo {
 
-namespace {
-
-int toPixel(double coordinate) {
-    // Far-off coordinates are clamped so that the walker's step count stays bounded.
-    constexpr double kLimit = 1 << 20;
-    const double clamped = std::clamp(coordinate, -kLimit, kLimit);
-    // Halves away from zero, without the library call: this runs for every line end.
-    return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
-}
-
-} // namespace
-
-QLine linePixelEnds(double x1, double y1, double x2, double y2) {
-    return QLine(toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2));
-}
-
 QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
     return lineBounds(linePixelEnds(x1, y1, x2, y2), width, clip);
 }
