@@ -266,15 +266,29 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     }
 }
 
-void FrameBands::addPiece(int left, int right, int top, int bottom) {
-    if (left <= right && top <= bottom)
-        pieces_.push_back({top / kStripRows, left, right, top, bottom});
+void FrameBands::clear() {
+    for (int s = 0; s < stripsUsed_; ++s)
+        strips_[static_cast<std::size_t>(s)].clear();
+    stripsUsed_ = 0;
+    count_ = 0;
+}
+
+void FrameBands::addPiece(int strip, int left, int right, int top, int bottom) {
+    if (left > right || top > bottom)
+        return;
+    if (strip >= stripsUsed_) {
+        stripsUsed_ = strip + 1;
+        if (strips_.size() < static_cast<std::size_t>(stripsUsed_))
+            strips_.resize(static_cast<std::size_t>(stripsUsed_));
+    }
+    strips_[static_cast<std::size_t>(strip)].push_back({left, right, top, bottom});
+    ++count_;
 }
 
 void FrameBands::addRect(const QRect& rect) {
     for (int top = rect.top(); top <= rect.bottom();) {
         const int bottom = std::min(rect.bottom(), (top / kStripRows + 1) * kStripRows - 1);
-        addPiece(rect.left(), rect.right(), top, bottom);
+        addPiece(top / kStripRows, rect.left(), rect.right(), top, bottom);
         top = bottom + 1;
     }
 }
@@ -286,8 +300,7 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
     // Most lines of a frame lie within one strip: they are one piece, their bounds.
     const int firstStrip = bounds.top() / kStripRows;
     if (bounds.bottom() / kStripRows == firstStrip) {
-        pieces_.push_back(
-            {firstStrip, bounds.left(), bounds.right(), bounds.top(), bounds.bottom()});
+        addPiece(firstStrip, bounds.left(), bounds.right(), bounds.top(), bounds.bottom());
         return bounds;
     }
     const LineColumns columns(ends, width);
@@ -300,7 +313,7 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
             left = std::max(left, from);
             right = std::min(right, to);
         }
-        addPiece(left, right, top, bottom);
+        addPiece(top / kStripRows, left, right, top, bottom);
         top = bottom + 1;
     }
     return bounds;
@@ -354,28 +367,6 @@ void FrameBands::sortByLeft(Piece* first, Piece* last, Piece* scratch) {
 }
 
 std::vector<QRect> FrameBands::bands() const {
-    // In order of strip, then of left edge. Pieces that begin at the same column are joined
-    // whichever comes first, so any such order gives the same rectangles. The strips are few
-    // and the pieces many: they are put in their strips first, and only those of one strip
-    // are sorted among themselves.
-    int strips = 0;
-    for (const Piece& p : pieces_)
-        strips = std::max(strips, p.strip + 1);
-    std::vector<std::size_t> startOf(static_cast<std::size_t>(strips) + 1, 0);
-    for (const Piece& p : pieces_)
-        ++startOf[static_cast<std::size_t>(p.strip) + 1];
-    for (std::size_t s = 1; s < startOf.size(); ++s)
-        startOf[s] += startOf[s - 1];
-    std::vector<Piece> pieces(pieces_.size());
-    {
-        std::vector<std::size_t> next(startOf.begin(), startOf.end() - 1);
-        for (const Piece& p : pieces_)
-            pieces[next[static_cast<std::size_t>(p.strip)]++] = p;
-    }
-    std::vector<Piece> scratch(pieces.size());
-    for (std::size_t s = 0; s + 1 < startOf.size(); ++s)
-        sortByLeft(pieces.data() + startOf[s], pieces.data() + startOf[s + 1],
-                   scratch.data() + startOf[s]);
     std::vector<QRect> rects;
     // The rectangles of the strip before, to carry down those that the next continues.
     std::vector<std::size_t> above, here;
@@ -397,13 +388,22 @@ std::vector<QRect> FrameBands::bands() const {
         here.push_back(rects.size());
         rects.push_back(r);
     };
-    for (std::size_t i = 0; i < pieces.size();) {
-        const int strip = pieces[i].strip;
-        Piece open = pieces[i++];
-        for (; i < pieces.size() && pieces[i].strip == strip; ++i) {
+    for (int s = 0; s < stripsUsed_; ++s) {
+        std::vector<Piece>& pieces = strips_[static_cast<std::size_t>(s)];
+        // A strip carries on only what the strip right above it ended with.
+        if (pieces.empty()) {
+            above.clear();
+            continue;
+        }
+        // In order of left edge. Pieces that begin at the same column are joined whichever
+        // comes first, so any such order gives the same rectangles.
+        scratch_.resize(pieces.size());
+        sortByLeft(pieces.data(), pieces.data() + pieces.size(), scratch_.data());
+        Piece open = pieces.front();
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
-            const Piece joined{strip, open.left, std::max(open.right, p.right),
-                               std::min(open.top, p.top), std::max(open.bottom, p.bottom)};
+            const Piece joined{open.left, std::max(open.right, p.right), std::min(open.top, p.top),
+                               std::max(open.bottom, p.bottom)};
             // Pieces that overlap are always joined: the rectangles of a strip then lie side
             // by side and never over each other.
             if (p.left <= open.right + 1 || area(joined) - area(open) - area(p) <= kJoinPixels) {
@@ -414,11 +414,7 @@ std::vector<QRect> FrameBands::bands() const {
             open = p;
         }
         close(open);
-        // A strip carries on only what the strip right above it ended with.
-        if (i < pieces.size() && pieces[i].strip == strip + 1)
-            above.swap(here);
-        else
-            above.clear();
+        above.swap(here);
         here.clear();
     }
     return rects;
