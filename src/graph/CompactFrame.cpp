@@ -148,11 +148,21 @@ QRect addEnds(FrameBands& bands, const QLine& l, int width, const QRect& clip) {
 CompactFrame::TraceLines CompactFrame::linesOf(const Trace& trace, const FrameGeometry& g) {
     TraceLines lines;
     lines.width = trace.width;
+    // A trace's segments meet end to end: where one begins at the position the one before
+    // ended, that end's pixel is taken, not worked out again.
+    const LineSegment* before = nullptr;
     for (int i = 0; i < kSegmentCount; ++i) {
         const LineSegment& l = trace.segments[i];
         lines.visible[i] = isDrawn(l);
-        if (lines.visible[i])
-            lines.ends[i] = linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
+        if (!lines.visible[i]) {
+            before = nullptr;
+            continue;
+        }
+        const QPoint start = before && before->x2 == l.x1 && before->y2 == l.y1
+                                 ? lines.ends[i - 1].p2()
+                                 : endPixel(g.at(l.x1), g.at(l.y1));
+        lines.ends[i] = QLine(start, endPixel(g.at(l.x2), g.at(l.y2)));
+        before = &l;
     }
     return lines;
 }

@@ -60,8 +60,9 @@ using CompactCanvas = BasicPixelCanvas<std::uint8_t>;
 
 // The pixels at which drawLine() puts a line's ends: two lines of one width with the same ends
 // touch the same pixels.
-// Inline: a frame asks it for every line of every trace.
-inline QLine linePixelEnds(double x1, double y1, double x2, double y2) {
+// The pixel at which drawLine() puts a line's end at this position. Inline: a frame asks it for
+// every line of every trace.
+inline QPoint endPixel(double x, double y) {
     const auto toPixel = [](double coordinate) {
         // Far-off coordinates are clamped so that the walker's step count stays bounded.
         constexpr double kLimit = 1 << 20;
@@ -69,7 +70,11 @@ inline QLine linePixelEnds(double x1, double y1, double x2, double y2) {
         // Halves away from zero, without the library call.
         return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
     };
-    return QLine(toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2));
+    return QPoint(toPixel(x), toPixel(y));
+}
+
+inline QLine linePixelEnds(double x1, double y1, double x2, double y2) {
+    return QLine(endPixel(x1, y1), endPixel(x2, y2));
 }
 
 // The pixels that drawLine() can touch for a line, as a rectangle inside `clip`; empty for a
