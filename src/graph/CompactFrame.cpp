@@ -122,8 +122,12 @@ public:
     std::pair<int, int> within(int top, int bottom) const {
         const double xa = ends_.x1() + (top - ends_.y1()) * slope_;
         const double xb = ends_.x1() + (bottom - ends_.y1()) * slope_;
-        return {static_cast<int>(std::floor(std::min(xa, xb))) - reach_,
-                static_cast<int>(std::ceil(std::max(xa, xb))) + reach_};
+        // Rounded down and up by truncating: the columns lie well within an int, and this runs
+        // for every strip a line crosses.
+        const double low = std::min(xa, xb), high = std::max(xa, xb);
+        const int lowInt = static_cast<int>(low), highInt = static_cast<int>(high);
+        return {lowInt - (low < lowInt ? 1 : 0) - reach_,
+                highInt + (high > highInt ? 1 : 0) + reach_};
     }
 
 private:
