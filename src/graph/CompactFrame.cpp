@@ -218,11 +218,12 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     // lines, which scroll onto the pixels they had, are left as they are.
     const TraceLines& was = drawn_[series];
     std::array<bool, kSegmentCount> moved{};
-    bool anyMoved = false;
+    bool anyMoved = false, anyKept = false;
     for (int i = 0; i < kSegmentCount; ++i) {
         moved[i] = was.visible[i] != now.visible[i] ||
                    (was.visible[i] && (was.width != now.width || was.ends[i] != now.ends[i]));
         anyMoved = anyMoved || moved[i];
+        anyKept = anyKept || (now.visible[i] && !moved[i]);
     }
     if (!anyMoved)
         return;
@@ -241,7 +242,8 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
             continue;
         drawEnds(canvas, was.ends[i], was.width, bit, CompactCanvas::Mode::Erase);
         const QRect erased = addEnds(changed_, was.ends[i], was.width, inside);
-        if (erased.isEmpty())
+        // A trace all of whose lines moved, as a moving one's do, has no line to ask them.
+        if (erased.isEmpty() || !anyKept)
             continue;
         spans[static_cast<std::size_t>(spanCount++)] = {erased.left(), erased.right() + 1};
         first = std::min(first, erased.left());
