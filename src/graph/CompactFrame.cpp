@@ -411,8 +411,9 @@ std::vector<QRect> FrameBands::bands() const {
             above.clear();
             continue;
         }
-        // In order of left edge. Pieces that begin at the same column are joined whichever
-        // comes first, so any such order gives the same rectangles.
+        // In order of left edge. Of pieces that begin at the same column, the one that comes
+        // first decides whether they join the rectangle before them (the cost of a join counts
+        // their heights): either order covers the same pixels without overlap.
         scratch_.resize(pieces.size());
         sortByLeft(pieces.data(), pieces.data() + pieces.size(), scratch_.data());
         Piece open = pieces.front();
