@@ -188,7 +188,7 @@ void frmMain::buildPlotLabels() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->spontaneous() && !isMaximized() && !isMinimized())
-        placement_.configured(event->size());
+        placement_.configured(event->size(), windowHandle() && windowHandle()->isExposed());
     LayOutPlot();
     placement_.changed();
 }

@@ -812,6 +812,37 @@ def tiled_layout(s):
           f"the main window is {width} x {height} px, its plot and names {children}")
 
 
+def tile_is_not_stored(s):
+    # The tile is i3's answer to the map, not a size the user chose: a later start under a
+    # floating window manager gets back the size stored before.
+    stored = (1500, 1200, 7200, 3600)
+    s.seed({"Form": dict(zip(("Left", "Top", "Width", "Height"), stored))})
+    s.start()
+    main = s.wait_started()
+    check(main.client[2] > px(8000), f"i3 gave the main window {main.client}, no tile")
+    s.click_button(main, "Close")
+    s.expect_exit(0, "after a click on Close")
+    check(s.placement("Form")[2:] == stored[2:],
+          f"the tile {main.outer} px became the stored [Form] {s.placement('Form')} twips, "
+          f"not {stored}")
+
+
+def resized_size_is_stored(s):
+    # A size the user gives a floating window is theirs: the next start brings it back.
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowsize", str(main.id), "600", "300", check_status=True)
+    main = wait_until("the new size", lambda: (w := s.window(main.id)) and
+                      w.client[2:] == (600, 300) and w, 5)
+    s.click_button(s.settle(main), "Close")
+    s.expect_exit(0, "after a click on Close")
+    s.start()
+    again = s.wait_started()
+    check(all(abs(a - b) <= 1 for a, b in zip(again.client[2:], (600, 300))),
+          f"resized to 600 x 300 px, the main window came back at {again.client[2:]}; stored "
+          f"[Form] {s.placement('Form')} twips")
+
+
 def above(s, wid):
     return "_NET_WM_STATE_ABOVE" in s.props(wid, "_NET_WM_STATE").get("_NET_WM_STATE", "")
 
@@ -2355,6 +2386,13 @@ CASES = [
          wm=False),
     Case("kwin_wayland: its frame adds to the main, settings and help windows' client areas",
          kwin_client_areas_whole, wm=False),
+    Case("i3: the tile's size is not stored over the size stored before", tile_is_not_stored,
+         manager="i3"),
+] + [
+    Case(f"{manager}: a size the user gives the main window is stored", resized_size_is_stored,
+         manager=manager)
+    for manager in ("openbox", "xfwm4", "marco", "metacity", "fluxbox")
+] + [
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
     Case("1024 x 768: the overlapping settings window stays a utility window when Always on Top "
