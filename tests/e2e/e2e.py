@@ -1813,6 +1813,29 @@ class Weston:
         self.click((x + width - box[0], y + box[1]))
 
 
+def weston_splash_has_no_caption(s):
+    # What weston holds as each top-level window's title, from the splash's showing until the
+    # main window has joined it: never the program's name twice.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        seen = []
+
+        def both_shown():
+            check(s.running(), f"the program ended with status {s.process.returncode}")
+            titles = sorted(re.findall(r"top-level window '([^']*)'", weston.scene()))
+            if titles and titles not in seen:
+                seen.append(titles)
+            return len(titles) >= 2
+
+        wait_until("the splash and the main window on weston", both_shown, 10, 0.05)
+        check(all(titles.count(MAIN_TITLE) <= 1 and titles[0] == "" for titles in seen),
+              f"weston's top-level windows, titled in turn: {seen}")
+        return f"titled in turn: {seen}"
+    finally:
+        weston.stop()
+
+
 def weston_maximise_fixed_windows(s):
     # Qt's title bar offers maximise on every window, and weston grants it whatever the size
     # limits; the surface must then have the configured size, or the compositor ends the
@@ -2400,6 +2423,8 @@ CASES = [
     Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
          {"title": "Settings"}, manager="fluxbox"),
     Case("the splash window has no caption", splash_has_no_caption),
+    Case("native Wayland: the splash window has no caption on weston",
+         weston_splash_has_no_caption, wm=False),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
     Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
