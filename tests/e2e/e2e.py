@@ -2289,9 +2289,8 @@ def window_manager_cases():
             cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
                               f"the settings window", colour_dialog_gives_focus_back,
                               {"how": how}, manager=manager))
-        # A tiling one puts the windows where it likes; fluxbox, busy framing the settings
-        # window as it first shows, at times takes its position for the client's.
-        if manager not in ("i3", "fluxbox"):
+        # A tiling one puts the windows where it likes.
+        if manager != "i3":
             for title in ("Settings", "Corvalo Help"):
                 cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
                                   f"frame", keeps_the_gap, {"title": title}, manager=manager))
