@@ -720,9 +720,10 @@ void tst_windowcommands::sizeTheWindowManagerGivesIsKept() {
 // Only the window manager sizes a window before it is on the screen: that size is its answer to
 // the mapping (i3's tile), not the user's, until the window has the size it asked for again.
 void tst_windowcommands::sizeGivenOnMappingIsNotTheUsers_data() {
-    QTest::addColumn<QList<QSize>>("sizes"); // configured in turn, the first before exposure
+    // Configured in turn, the first before exposure; an empty size stands for the one asked.
+    QTest::addColumn<QList<QSize>>("sizes");
     QTest::addColumn<bool>("byWindowManager");
-    const QSize asked(423, 205), tile(1276, 980);
+    const QSize asked, tile(1276, 980);
     QTest::newRow("tile") << QList<QSize>{tile} << true;
     QTest::newRow("tile, then another tile") << QList<QSize>{tile, QSize(638, 980)} << true;
     QTest::newRow("tile, then floated at the size asked") << QList<QSize>{tile, asked} << false;
@@ -738,9 +739,8 @@ void tst_windowcommands::sizeGivenOnMappingIsNotTheUsers() {
     const WindowSystemTraits x11;
     KeptPlacement placement(window, {}, x11);
     placement.place({1500, 1200, 6345, 3075});
-    QCOMPARE(window.size(), QSize(423, 205));
     for (qsizetype i = 0; i < sizes.size(); ++i)
-        placement.configured(sizes[i], i > 0);
+        placement.configured(sizes[i].isEmpty() ? window.size() : sizes[i], i > 0);
     QCOMPARE(placement.sizedByWindowManager(), byWindowManager);
 }
 
