@@ -812,6 +812,37 @@ def tiled_layout(s):
           f"the main window is {width} x {height} px, its plot and names {children}")
 
 
+def tile_is_not_stored(s):
+    # The tile is i3's answer to the map, not a size the user chose: a later start under a
+    # floating window manager gets back the size stored before.
+    stored = (1500, 1200, 7200, 3600)
+    s.seed({"Form": dict(zip(("Left", "Top", "Width", "Height"), stored))})
+    s.start()
+    main = s.wait_started()
+    check(main.client[2] > px(8000), f"i3 gave the main window {main.client}, no tile")
+    s.click_button(main, "Close")
+    s.expect_exit(0, "after a click on Close")
+    check(s.placement("Form")[2:] == stored[2:],
+          f"the tile {main.outer} px became the stored [Form] {s.placement('Form')} twips, "
+          f"not {stored}")
+
+
+def resized_size_is_stored(s):
+    # A size the user gives a floating window is theirs: the next start brings it back.
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowsize", str(main.id), "600", "300", check_status=True)
+    main = wait_until("the new size", lambda: (w := s.window(main.id)) and
+                      w.client[2:] == (600, 300) and w, 5)
+    s.click_button(s.settle(main), "Close")
+    s.expect_exit(0, "after a click on Close")
+    s.start()
+    again = s.wait_started()
+    check(all(abs(a - b) <= 1 for a, b in zip(again.client[2:], (600, 300))),
+          f"resized to 600 x 300 px, the main window came back at {again.client[2:]}; stored "
+          f"[Form] {s.placement('Form')} twips")
+
+
 def above(s, wid):
     return "_NET_WM_STATE_ABOVE" in s.props(wid, "_NET_WM_STATE").get("_NET_WM_STATE", "")
 
@@ -1782,6 +1813,29 @@ class Weston:
         self.click((x + width - box[0], y + box[1]))
 
 
+def weston_splash_has_no_caption(s):
+    # What weston holds as each top-level window's title, from the splash's showing until the
+    # main window has joined it: never the program's name twice.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        seen = []
+
+        def both_shown():
+            check(s.running(), f"the program ended with status {s.process.returncode}")
+            titles = sorted(re.findall(r"top-level window '([^']*)'", weston.scene()))
+            if titles and titles not in seen:
+                seen.append(titles)
+            return len(titles) >= 2
+
+        wait_until("the splash and the main window on weston", both_shown, 10, 0.05)
+        check(all(titles.count(MAIN_TITLE) <= 1 and titles[0] == "" for titles in seen),
+              f"weston's top-level windows, titled in turn: {seen}")
+        return f"titled in turn: {seen}"
+    finally:
+        weston.stop()
+
+
 def weston_maximise_fixed_windows(s):
     # Qt's title bar offers maximise on every window, and weston grants it whatever the size
     # limits; the surface must then have the configured size, or the compositor ends the
@@ -2235,9 +2289,8 @@ def window_manager_cases():
             cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
                               f"the settings window", colour_dialog_gives_focus_back,
                               {"how": how}, manager=manager))
-        # A tiling one puts the windows where it likes; fluxbox, busy framing the settings
-        # window as it first shows, at times takes its position for the client's.
-        if manager not in ("i3", "fluxbox"):
+        # A tiling one puts the windows where it likes.
+        if manager != "i3":
             for title in ("Settings", "Corvalo Help"):
                 cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
                                   f"frame", keeps_the_gap, {"title": title}, manager=manager))
@@ -2355,6 +2408,13 @@ CASES = [
          wm=False),
     Case("kwin_wayland: its frame adds to the main, settings and help windows' client areas",
          kwin_client_areas_whole, wm=False),
+    Case("i3: the tile's size is not stored over the size stored before", tile_is_not_stored,
+         manager="i3"),
+] + [
+    Case(f"{manager}: a size the user gives the main window is stored", resized_size_is_stored,
+         manager=manager)
+    for manager in ("openbox", "xfwm4", "marco", "metacity", "fluxbox")
+] + [
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
     Case("1024 x 768: the overlapping settings window stays a utility window when Always on Top "
@@ -2362,6 +2422,8 @@ CASES = [
     Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
          {"title": "Settings"}, manager="fluxbox"),
     Case("the splash window has no caption", splash_has_no_caption),
+    Case("native Wayland: the splash window has no caption on weston",
+         weston_splash_has_no_caption, wm=False),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
     Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
