@@ -73,11 +73,12 @@ stop_trees() {
     wait "${tree_pids[@]}" 2>/dev/null || true
     tree_pids=()
 }
-stress_pid=''
+stress_pid='' sleep_pid=''
 # Whatever way the run ends (done, failed, interrupted), it leaves no server, program, tree or
 # worker behind.
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
+    [ -z "$sleep_pid" ] || kill "$sleep_pid" 2>/dev/null || true
     stop_all
     stop_trees
     if [ -n "$stress_pid" ]; then
@@ -93,7 +94,9 @@ trap 'exit 143' TERM
 # the fill's hundred ticks.
 pause() {
     sleep "$1" &
-    wait $! || exit $?
+    sleep_pid=$!
+    wait "$sleep_pid" || exit $?
+    sleep_pid=''
 }
 
 # Starts an X server of the given size with a window manager; sets server_pid and display.
