@@ -11,6 +11,7 @@ A pattern line is "busy‰ MemFree MemAvailable SwapFree" (kB); the first line
 "# MemTotal SwapTotal CPUs" gives the machine. The tree's files are replaced by rename, as
 an editor or a rotating writer would, and the pattern repeats once played out.
 """
+import collections
 import multiprocessing
 import os
 import signal
@@ -59,9 +60,24 @@ def load(path):
     return total, swap, cpus, steps
 
 
+# The files replaced lately, held open: whoever drops the last hold on a file renamed over
+# frees it, and a reader that reopens the file at its next read would else pay for freeing
+# what this writer threw away, which no reader of the real /proc ever does. Four generations
+# cover a reader that reads once in 2 s.
+KEPT_GENERATIONS = 4
+kept = {}
+
+
 def replace(path, text):
     with open(path + ".new", "w") as f:
         f.write(text)
+    held = kept.setdefault(path, collections.deque())
+    try:
+        held.append(open(path))
+    except OSError:
+        pass
+    while len(held) > KEPT_GENERATIONS:
+        held.popleft().close()
     os.rename(path + ".new", path)
 
 

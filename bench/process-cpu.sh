@@ -5,6 +5,9 @@
 # monitor can cost here). Each program runs on an X server of its own (Xvfb with openbox), so
 # that the servers' work is told apart; the CPU time of each program and its server is read
 # from schedstat over rounds of a fixed wall time, all of a case's programs in the same rounds.
+# A round has two halves, each with the programs started afresh one after another, the second
+# in the first's order reversed, and each round starts the order one place on: where in the
+# order a program starts costs it something of its own, and so each gets the same mean place.
 #
 # The CPU figure moves, as on a machine in use: Corvalo reads a /proc tree (CORVALO_PROC_ROOT)
 # into which bench/proc-replay.py plays a recorded CPU and memory pattern (PATTERN); xosview
@@ -62,10 +65,22 @@ stop_all() {
     wait "${pids[@]}" 2>/dev/null || true
     pids=()
 }
-stress_pid=''
+# The /proc trees a case's programs read, which outlast the rounds.
+tree_pids=()
+stop_trees() {
+    [ ${#tree_pids[@]} -gt 0 ] || return 0
+    for pid in "${tree_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait "${tree_pids[@]}" 2>/dev/null || true
+    tree_pids=()
+}
+stress_pid='' sleep_pid=''
+# Whatever way the run ends (done, failed, interrupted), it leaves no server, program, tree or
+# worker behind.
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
+    [ -z "$sleep_pid" ] || kill "$sleep_pid" 2>/dev/null || true
     stop_all
+    stop_trees
     if [ -n "$stress_pid" ]; then
         kill "$stress_pid" 2>/dev/null || true
         wait "$stress_pid" 2>/dev/null || true
@@ -73,6 +88,16 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# A sleep the signals cut short, so that an interrupted run stops at once rather than after
+# the fill's hundred ticks.
+pause() {
+    sleep "$1" &
+    sleep_pid=$!
+    wait "$sleep_pid" || exit $?
+    sleep_pid=''
+}
 
 # Starts an X server of the given size with a window manager; sets server_pid and display.
 start_server() {
@@ -91,7 +116,7 @@ start_server() {
 start_tree() {
     tree=$work/proc.$RANDOM
     python3 "$here/proc-replay.py" tree "$1" "$tree" >/dev/null 2>&1 &
-    pids+=("$!")
+    tree_pids+=("$!")
     for _ in $(seq 50); do [ -s "$tree/meminfo" ] && break; sleep 0.1; done
 }
 
@@ -107,7 +132,6 @@ start_corvalo() {
     client=$!
     server=$server_pid
     pids+=("$client")
-    displays+=("$display")
 }
 
 # Maximises the main window on the given display by a double click on its title bar.
@@ -132,6 +156,66 @@ spread() {
     sort -g | awk '{v[NR] = $1} END {printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[1], v[NR]}'
 }
 
+# Starts the case's program of the given index (its kind in kinds); sets clients[index] and
+# servers[index], and notes a maximised one's display and width in maximised.
+start_program() {
+    local index=$1 kind=${kinds[$1]}
+    case $kind in
+    moving) start_corvalo 1280x800 "$moving" ;;
+    flat) start_corvalo 1280x800 "$held" ;;
+    baseline) start_corvalo 1280x800 "$moving" "$baseline" ;;
+    xosview | floor)
+        start_server 1280x800
+        if [ "$kind" = xosview ]; then
+            DISPLAY=$display xosview -xrm "xosview*samplesPerSec: $((1000 / period))" \
+                >/dev/null 2>&1 &
+        else
+            DISPLAY=$display "$floor" "$period" >/dev/null 2>&1 &
+        fi
+        client=$!
+        server=$server_pid
+        pids+=("$client")
+        ;;
+    max\ *)
+        start_corvalo "${kind#max }" "$moving"
+        local screen=${kind#max }
+        maximised+=("$display ${screen%x*}")
+        ;;
+    esac
+    clients[index]=$client
+    servers[index]=$server
+}
+
+# Half a round: starts the case's programs in the order given (indexes into kinds), waits
+# until the graphs have filled, adds each program's CPU time over half the round's time to
+# spent, notes its private memory in memory, and stops them all.
+run_half() {
+    clients=() servers=() maximised=()
+    for i in "${order[@]}"; do start_program "$i"; done
+    pause 3 # past the splash
+    for i in "${!kinds[@]}"; do
+        kill -0 "${clients[i]}" 2>/dev/null || { echo "a program did not start (${names[i]})"; exit 1; }
+    done
+    for m in "${maximised[@]}"; do
+        # shellcheck disable=SC2086 # display and width
+        maximise $m
+    done
+    # Measured once the graph has filled (100 samples), as it then runs all day: while it
+    # fills, each trace ends in a line up the plot's whole height that moves at every tick.
+    pause $((5 + period * 100 / 1000))
+    local before=()
+    for i in "${!kinds[@]}"; do
+        before+=($(($(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}"))))
+    done
+    pause "$(awk -v s="$round_seconds" 'BEGIN {print s / 2}')"
+    memory=()
+    for i in "${!kinds[@]}"; do
+        spent[i]=$((spent[i] + $(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}") - before[i]))
+        memory+=("$(private_kib "${clients[i]}")")
+    done
+    stop_all
+}
+
 flat=$work/flat-pattern.txt
 read -r _ mem_total swap_total cpus < <(head -1 "$pattern")
 {
@@ -143,73 +227,57 @@ if [ "$stress_workers" -gt 0 ]; then
     stress_pid=$!
 fi
 
+started_at=$(date +%s)
 echo "$(date -u '+%F %H:%M') UTC, $(nproc) processors, $rounds rounds of $round_seconds s;" \
     "Corvalo on the pattern $(basename "$pattern"), the peers on the real machine with" \
     "$stress_workers busy workers following it"
 printf '%-22s %10s  %-42s %s\n' case "client+X" "ratios per round: median (lowest-highest)" \
     "private memory"
 for period in $cases; do
-    names=() clients=() servers=() displays=()
     start_tree "$pattern"
     moving=$tree
     start_tree "$flat"
     held=$tree
-    start_corvalo 1280x800 "$moving"
-    names+=("$period ms moving") clients+=("$client") servers+=("$server")
-    start_corvalo 1280x800 "$held"
-    names+=("$period ms flat") clients+=("$client") servers+=("$server")
+    names=("$period ms moving" "$period ms flat") kinds=(moving flat)
     if [ -n "$baseline" ]; then
-        start_corvalo 1280x800 "$moving" "$baseline"
-        names+=("$period ms baseline") clients+=("$client") servers+=("$server")
+        names+=("$period ms baseline") kinds+=(baseline)
     fi
-    start_server 1280x800
-    DISPLAY=$display xosview -xrm "xosview*samplesPerSec: $((1000 / period))" >/dev/null 2>&1 &
-    pids+=("$!")
-    names+=("xosview") clients+=("$!") servers+=("$server_pid")
-    start_server 1280x800
-    DISPLAY=$display "$floor" "$period" >/dev/null 2>&1 &
-    pids+=("$!")
-    names+=("floor") clients+=("$!") servers+=("$server_pid")
-    maximised=()
+    names+=(xosview floor) kinds+=(xosview floor)
     if [[ " $sizes " == *" $period "* ]]; then
         for screen in $screens; do
-            start_corvalo "$screen" "$moving"
-            names+=("$period ms max $screen") clients+=("$client") servers+=("$server")
-            maximised+=("$display ${screen%x*}")
+            names+=("$period ms max $screen") kinds+=("max $screen")
         done
     fi
-    sleep 3 # past the splash
-    for pid in "${clients[@]}"; do
-        kill -0 "$pid" 2>/dev/null || { echo "a program did not start (${names[*]})"; exit 1; }
-    done
-    for m in "${maximised[@]}"; do
-        # shellcheck disable=SC2086 # display and width
-        maximise $m
-    done
-    # Measured once the graph has filled (100 samples), as it then runs all day: while it
-    # fills, each trace ends in a line up the plot's whole height that moves at every tick.
-    sleep $((5 + period * 100 / 1000))
+    count=${#kinds[@]}
 
     : >"$work/rounds"
     : >"$work/load"
-    for _ in $(seq "$rounds"); do
-        before=()
-        for i in "${!clients[@]}"; do
-            before+=($(($(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}"))))
+    for round in $(seq 0 $((rounds - 1))); do
+        # The programs start afresh in each half of a round, one after another, each on the
+        # next X server, and where a program starts costs it something of its own: the first
+        # started costs less than the third in the same rounds. So the second half starts them
+        # in the first half's order reversed, which gives each the same mean place in every
+        # round, and each round starts the order one place further on.
+        order=()
+        for i in $(seq 0 $((count - 1))); do order+=($(((i + round) % count))); done
+        spent=()
+        for i in "${!kinds[@]}"; do spent+=(0); done
+        for half in forward reverse; do
+            if [ "$half" = reverse ]; then
+                reversed=()
+                for ((i = ${#order[@]} - 1; i >= 0; i--)); do reversed+=("${order[i]}"); done
+                order=("${reversed[@]}")
+            fi
+            run_half
         done
-        sleep "$round_seconds"
-        row=''
-        for i in "${!clients[@]}"; do
-            row+="$(($(cpu_ns "${clients[i]}") + $(cpu_ns "${servers[i]}") - before[i])) "
-        done
-        echo "$row" >>"$work/rounds"
+        echo "${spent[*]}" >>"$work/rounds"
         cut -d' ' -f1 /proc/loadavg >>"$work/load"
     done
     percent() { awk -v c="$1" '{print 100 * $c / 1e9 / '"$round_seconds"'}' "$work/rounds" | median; }
     ratio() { awk -v a="$1" -v b="$2" '$b > 0 {print $a / $b}' "$work/rounds" | spread; }
     peer=3
     [ -z "$baseline" ] || peer=4
-    for i in "${!clients[@]}"; do
+    for i in "${!kinds[@]}"; do
         column=$((i + 1)) ratios=''
         case ${names[i]} in
         *moving | *flat | *baseline)
@@ -217,9 +285,12 @@ for period in $cases; do
         *max*) ratios="$(ratio "$column" 1) the default size" ;;
         esac
         printf '%-22s %9.3f%%  %-42s %s kB\n' "${names[i]}" "$(percent "$column")" "$ratios" \
-            "$(private_kib "${clients[i]}")"
+            "${memory[i]}"
     done
     [ -z "$baseline" ] || echo "$period ms moving / baseline: $(ratio 1 3)"
     sort -g "$work/load" | awk '{v[NR] = $1} END {printf "load average %s-%s\n\n", v[1], v[NR]}'
     stop_all
+    stop_trees
 done
+elapsed=$(($(date +%s) - started_at))
+printf 'whole run %d min %02d s\n' $((elapsed / 60)) $((elapsed % 60))

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <limits>
@@ -795,6 +796,16 @@ void tst_platform::platformFollowsFilesReplacedByRename() {
     writeFile(dir, "stat", generatedStat(9, "0 0 0 100 0 0 0 0"));
     QVERIFY(platform.queryCpuCounters(counters));
     QCOMPARE(int(counters.processorCount), 9);
+    // A named pipe renamed over the file is no file to read, and a file renamed over the
+    // pipe is read again.
+    const QByteArray pipe = QFile::encodeName(dir.filePath("pipe"));
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    QVERIFY(std::rename(pipe.constData(), QFile::encodeName(dir.filePath("stat")).constData()) ==
+            0);
+    QVERIFY(!platform.queryCpuCounters(counters));
+    replaceFile(dir, "stat", generatedStat(5, "0 0 0 100 0 0 0 0"));
+    QVERIFY(platform.queryCpuCounters(counters));
+    QCOMPARE(int(counters.processorCount), 5);
 }
 
 void tst_platform::platformReadsCpuLinesAcrossReads() {

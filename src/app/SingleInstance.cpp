@@ -2,6 +2,7 @@
 
 #include "graph/X11Present.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -285,11 +286,25 @@ bool SingleInstance::serve() {
         listeningCheck_ = new QTimer(this);
         connect(listeningCheck_, &QTimer::timeout, this, &SingleInstance::keepListening);
         listeningCheck_->start(kListeningCheckMs);
+        sinceListeningCheck_.start();
+        // The check rides on the program's other wake-ups, as it goes back to sleep, where
+        // those come often enough: its own timer, put off by each check, then never fires and
+        // never wakes the program by itself.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    &SingleInstance::checkBeforeSleeping);
     }
     return true;
 }
 
+void SingleInstance::checkBeforeSleeping() {
+    if (sinceListeningCheck_.elapsed() >= kListeningCheckMs / 2)
+        keepListening();
+}
+
 void SingleInstance::keepListening() {
+    listeningCheck_->start(kListeningCheckMs);
+    sinceListeningCheck_.start();
     if (server_ && server_->isListening())
         return;
     // Qt gave up the socket and its file at a failed accept (no file descriptor left). Served

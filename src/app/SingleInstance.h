@@ -2,6 +2,7 @@
 
 #include "app/DisplayStartup.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -67,11 +68,13 @@ private:
     void onNewConnection();
     void readRequest(QLocalSocket* socket);
     void keepListening();
+    void checkBeforeSleeping();
 
     QString path_;
     QLocalServer* server_ = nullptr;
     QList<QLocalSocket*> peers_; // heard now, oldest first
     QTimer* listeningCheck_ = nullptr;
+    QElapsedTimer sinceListeningCheck_;
 };
 
 // Brings a shown window to the front and gives it the focus, out of the task bar if it was

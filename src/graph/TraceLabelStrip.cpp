@@ -235,9 +235,13 @@ void TraceLabelStrip::setTops(const std::array<int, kSeriesCount>& tops) {
             continue;
         const QRect before = labelRect(s);
         labels_[s].top = tops[s];
-        if (labels_[s].shown)
-            for (const QRect& r : labelMoveArea(before, labelRect(s), size()))
-                area.push_back(r);
+        if (!labels_[s].shown)
+            continue;
+        // Room once for every move of the frame, each of at most two rectangles.
+        if (area.empty())
+            area.reserve(2 * kSeriesCount);
+        for (const QRect& r : labelMoveArea(before, labelRect(s), size()))
+            area.push_back(r);
     }
     redraw(area);
 }
@@ -344,6 +348,7 @@ bool TraceLabelStrip::redrawDirectly(const std::vector<QRect>& area) {
     if (!surface_->paintedWhole())
         return false;
     std::vector<QRect> deviceRects;
+    deviceRects.reserve(area.size());
     for (const QRect& r : area)
         if (const QRect device = surface_->toDevice(r); !device.isEmpty())
             deviceRects.push_back(device);

@@ -104,18 +104,34 @@ ssize_t ProcFile::readAt(std::size_t offset, std::size_t wanted) {
 }
 
 bool ProcFile::ensureOpen() {
-    if (fd_ >= 0 && followsReplacement_ && replaced())
-        close();
-    return fd_ >= 0 || open();
+    if (fd_ < 0)
+        return open(nullptr);
+    if (!followsReplacement_)
+        return true;
+    // While the old file is held open its inode cannot be handed to another, so a new file
+    // under the name always differs in device or inode. What the look found is what opening
+    // the new file would look at first.
+    struct stat named = {};
+    const bool found = ::stat(path_.c_str(), &named) == 0;
+    if (found && named.st_dev == device_ && named.st_ino == inode_)
+        return true;
+    const int error = errno;
+    close();
+    if (!found)
+        return refuse(Health::NotOpened, error);
+    return open(&named);
 }
 
 // A path that names no regular file is not opened at all, since opening a device can have
 // effects of its own. Something put there between the look and the open is still never
 // waited for: without O_NONBLOCK opening a named pipe waits for a writer, which may never
 // come, while for a regular file the flag changes nothing. The kernel's files are regular.
-bool ProcFile::open() {
+// `named` is what a look at the name found just now, if one was taken.
+bool ProcFile::open(const struct stat* named) {
     struct stat info = {};
-    if (::stat(path_.c_str(), &info) != 0)
+    if (named)
+        info = *named;
+    else if (::stat(path_.c_str(), &info) != 0)
         return refuse(Health::NotOpened, errno);
     if (!S_ISREG(info.st_mode))
         return refuse(Health::NotRegular);
@@ -124,11 +140,16 @@ bool ProcFile::open() {
         return refuse(Health::NotOpened, errno);
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
         return refuse(Health::NotRegular);
+    // Nobody renames a file over one of procfs, whose files are read most often. A file
+    // opened again on the device of the one before lies on the same file system, whose type
+    // is known already: a tree replaced by rename twice a second is opened as often.
+    if (!typedDevice_ || *typedDevice_ != info.st_dev) {
+        struct statfs system = {};
+        followsReplacement_ = ::fstatfs(fd_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC;
+        typedDevice_ = info.st_dev;
+    }
     device_ = info.st_dev;
     inode_ = info.st_ino;
-    // Nobody renames a file over one of procfs, whose files are read most often.
-    struct statfs system = {};
-    followsReplacement_ = ::fstatfs(fd_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC;
     return true;
 }
 
@@ -136,13 +157,6 @@ bool ProcFile::refuse(Health health, int error) {
     close();
     setHealth(health, error);
     return false;
-}
-
-// While the old file is held open its inode cannot be handed to another, so a new file
-// under the name always differs in device or inode. A name that leads nowhere counts too.
-bool ProcFile::replaced() const {
-    struct stat info = {};
-    return ::stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_;
 }
 
 void ProcFile::close() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace corvalo {
@@ -58,10 +59,9 @@ private:
     ssize_t readAt(std::size_t offset, std::size_t wanted);
     // Opens the file unless it is open and still the one its path names.
     bool ensureOpen();
-    bool open();
+    bool open(const struct stat* named);
     // Leaves the file closed and logs why; returns false.
     bool refuse(Health health, int error = 0);
-    bool replaced() const;
     void close();
 
     std::string path_;
@@ -71,6 +71,8 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     bool followsReplacement_ = false;
+    // The device whose file system's type followsReplacement_ was found from.
+    std::optional<dev_t> typedDevice_;
     Health health_ = Health::Good;
 };
 
