@@ -26,6 +26,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcDisplay, "corvalo.display", QtWarningMsg)
 
 constexpr std::size_t kRequestHeaderBytes = 24;
+constexpr std::size_t kFillRequestBytes = 20;
 // How long a write waits for a server that reads nothing, and for one that reads.
 constexpr int kServerIdleMs = 10;
 constexpr int kLongestWaitMs = 200;
@@ -55,6 +56,15 @@ bool writesAs32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
         if (f.data->depth == depth)
             return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
     return false;
+}
+
+BitmapFormat bitmapFormatOf(const xcb_setup_t* setup) {
+    BitmapFormat format;
+    format.scanlineUnit = setup->bitmap_format_scanline_unit;
+    format.scanlinePad = setup->bitmap_format_scanline_pad;
+    format.leastBitFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    format.leastByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    return format;
 }
 
 // libxcb writes with writev(), so that a write to a server that has gone away raises
@@ -124,7 +134,29 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what)
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     const std::uint32_t maximumBytes = xcb_get_maximum_request_length(c) * 4u;
-    return std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes, what));
+    auto presenter =
+        std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes, what));
+    const BitmapFormat format = bitmapFormatOf(setup);
+    if (isWritable(format)) {
+        presenter->bitmapFormat_ = format;
+        presenter->createLayerContexts();
+    }
+    return presenter;
+}
+
+void X11Presenter::createLayerContexts() {
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::uint32_t function = XCB_GX_OR;
+        if (layer == BaseLayer || layer == FillLayer)
+            function = XCB_GX_COPY;
+        else if (layer == BorderClearLayer)
+            function = XCB_GX_AND;
+        const std::array<std::uint32_t, 2> values{function, 0};
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, window_, XCB_GC_FUNCTION | XCB_GC_GRAPHICS_EXPOSURES,
+                      values.data());
+        layerGcs_[static_cast<std::size_t>(layer)] = gc;
+    }
 }
 
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
@@ -134,7 +166,8 @@ X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, s
     // 256 KiB keeps the buffer of pixels small, whatever the frame.
     constexpr std::size_t kMostBytes = 256 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
-    maximumPixels_ = bytes > kRequestHeaderBytes ? (bytes - kRequestHeaderBytes) / 4 : 0;
+    maximumBytes_ = bytes > kRequestHeaderBytes ? bytes - kRequestHeaderBytes : 0;
+    maximumPixels_ = maximumBytes_ / 4;
     socket_ = xcb_get_file_descriptor(connection);
     int sendBuffer = 0;
     socklen_t length = sizeof sendBuffer;
@@ -149,19 +182,48 @@ X11Presenter::~X11Presenter() {
         app->removeNativeEventFilter(this);
     if (!xcb_connection_has_error(connection_)) {
         xcb_free_gc(connection_, gc_);
+        for (const std::uint32_t gc : layerGcs_)
+            if (gc)
+                xcb_free_gc(connection_, gc);
         flushWithoutWaiting(connection_);
     }
 }
 
-bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
+std::size_t X11Presenter::rgbBytes(const QRect& r) const {
+    const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
+    return pixels * 4 +
+           (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+}
+
+std::size_t X11Presenter::bitmapBytes(int width, int rows) const {
+    return kRequestHeaderBytes +
+           static_cast<std::size_t>(bitmapRowBytes(width, *bitmapFormat_)) * std::size_t(rows);
+}
+
+int X11Presenter::bitmapRowsAtOnce(int width) const {
+    const auto rowBytes = static_cast<std::size_t>(bitmapRowBytes(width, *bitmapFormat_));
+    return std::max(1, static_cast<int>(maximumBytes_ / rowBytes));
+}
+
+bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table) const {
     int waiting = 0;
     if (socketBytes_ == 0 || ioctl(socket_, SIOCOUTQ, &waiting) != 0 || waiting <= 0)
         return true;
+    const bool layered =
+        table && bitmapFormat_ &&
+        (layersTable_ == *table ? layers_.has_value() : layerColoursFor(*table).has_value());
     std::size_t bytes = 0;
     for (const QRect& r : rects) {
-        const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
-        bytes += pixels * 4 +
-                 (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+        if (!layered) {
+            bytes += rgbBytes(r);
+            continue;
+        }
+        // At most every layer of every part, without looking at which show: a part never
+        // goes as more than its 32-bit pixels.
+        const int rows = bitmapRowsAtOnce(r.width());
+        const std::size_t parts = static_cast<std::size_t>((r.height() + rows - 1) / rows);
+        const std::size_t layers = (LayerCount - 1) * (bitmapBytes(r.width(), rows) * parts);
+        bytes += std::min(rgbBytes(r) + parts * kRequestHeaderBytes, layers);
     }
     // The socket counts its own bookkeeping against its size too; libxcb may hold a
     // buffer's worth of Qt's requests that go first.
@@ -219,6 +281,13 @@ int X11Presenter::rowsAtOnce(int width) const {
     return std::max(1, static_cast<int>(maximumPixels_ / static_cast<std::size_t>(width)));
 }
 
+void X11Presenter::note(std::uint32_t sequence, Sent& sent) {
+    if (!sent.any)
+        sent.first = sequence;
+    sent.last = sequence;
+    sent.any = true;
+}
+
 void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent) {
     const xcb_void_cookie_t cookie = xcb_put_image(
         connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
@@ -226,10 +295,117 @@ void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent
         static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0, depth_,
         static_cast<std::uint32_t>(std::size_t(part.width()) * part.height() * 4),
         reinterpret_cast<const std::uint8_t*>(pixels));
-    if (!sent.any)
-        sent.first = cookie.sequence;
-    sent.last = cookie.sequence;
-    sent.any = true;
+    note(cookie.sequence, sent);
+}
+
+bool X11Presenter::sendsLayers(const ColourTable& table, Sent& sent) {
+    if (!bitmapFormat_)
+        return false;
+    if (layersTable_ == table)
+        return layers_.has_value();
+    layersTable_ = table;
+    const std::optional<LayerColours> colours = layerColoursFor(table);
+    if (colours && colours != layers_) {
+        // The contexts change only with the colours: a frame is then only its images.
+        const auto set = [&](Layer layer, std::uint32_t foreground, std::uint32_t background) {
+            const std::array<std::uint32_t, 2> values{foreground, background};
+            note(xcb_change_gc(connection_, layerGcs_[layer], XCB_GC_FOREGROUND | XCB_GC_BACKGROUND,
+                               values.data())
+                     .sequence,
+                 sent);
+        };
+        set(BaseLayer, colours->grid, colours->background);
+        set(FillLayer, colours->background, colours->background);
+        for (int s = 0; s < kSeriesCount; ++s)
+            set(Layer(TraceLayer + s), colours->traces[static_cast<std::size_t>(s)], 0);
+        set(BorderClearLayer, 0, 0xFFFFFF);
+        set(BorderSetLayer, colours->border, 0);
+    }
+    layers_ = colours;
+    return layers_.has_value();
+}
+
+void X11Presenter::putRgb(const QImage& frame, const ColourTable& table, const QRect& r,
+                          Sent& sent) {
+    const int rows = rowsAtOnce(r.width());
+    for (int top = r.top(); top <= r.bottom(); top += rows) {
+        const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
+        // Grown only: each part overwrites what it sends, and a resize that grows the
+        // buffer would first clear what the part then fills.
+        const auto count = static_cast<std::size_t>(part.width()) * part.height();
+        if (pixels_.size() < count)
+            pixels_.resize(count);
+        compactToRgb(frame, table, part, pixels_.data());
+        sendPart(part, pixels_.data(), sent);
+    }
+}
+
+// The layers go straight into the window, one after another in the same write: the server
+// takes them in one go, and a compositor that repaints between two of them shows, for one of
+// its frames, a band whose traces are still coming. Drawing them into a pixmap first and
+// copying that would cost a pixmap of the band and a copy on the server for every band, to
+// hide what does not last long enough to be seen.
+void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, const QRect& part,
+                             Sent& sent) {
+    const std::uint8_t bits = bitsIn(frame, part);
+    const int width = part.width(), height = part.height();
+    const auto shows = [&](int s) {
+        return (bits & compact::traceBit(s)) && layers_->traces[static_cast<std::size_t>(s)];
+    };
+    std::size_t bytes = bits & compact::kGrid ? bitmapBytes(width, height) : kFillRequestBytes;
+    for (int s = 0; s < kSeriesCount; ++s)
+        if (shows(s))
+            bytes += bitmapBytes(width, height);
+    if (bits & compact::kBorder)
+        bytes += 2 * bitmapBytes(width, height);
+    // A narrow part, padded to the server's units in every layer, can cost more.
+    if (bytes >= rgbBytes(part)) {
+        putRgb(frame, table, part, sent);
+        return;
+    }
+    if (bits & compact::kGrid) {
+        packLayer(frame, compact::kGrid, part);
+        sendLayer(BaseLayer, part, sent);
+    } else {
+        const xcb_rectangle_t box{
+            static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()),
+            static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[FillLayer], 1, &box).sequence,
+             sent);
+    }
+    for (int s = 0; s < kSeriesCount; ++s) {
+        if (!shows(s))
+            continue;
+        packLayer(frame, compact::traceBit(s), part);
+        sendLayer(Layer(TraceLayer + s), part, sent);
+    }
+    // The border replaces what lies under it: its pixels are cleared, then set.
+    if (bits & compact::kBorder) {
+        packLayer(frame, compact::kBorder, part);
+        sendLayer(BorderClearLayer, part, sent);
+        sendLayer(BorderSetLayer, part, sent);
+    }
+}
+
+void X11Presenter::packLayer(const QImage& frame, std::uint8_t bit, const QRect& part) {
+    const auto rowBytes = static_cast<std::size_t>(bitmapRowBytes(part.width(), *bitmapFormat_));
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(part.height());
+    if (bits_.size() < bytes)
+        bits_.resize(bytes);
+    for (int y = 0; y < part.height(); ++y)
+        packBitRow(frame.constScanLine(part.top() + y) + part.left(), part.width(), bit,
+                   *bitmapFormat_, bits_.data() + rowBytes * static_cast<std::size_t>(y));
+}
+
+void X11Presenter::sendLayer(Layer layer, const QRect& part, Sent& sent) {
+    const auto bytes = static_cast<std::uint32_t>(
+        std::size_t(bitmapRowBytes(part.width(), *bitmapFormat_)) * std::size_t(part.height()));
+    const xcb_void_cookie_t cookie = xcb_put_image(
+        connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
+        static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+        static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0, 1, bytes,
+        bits_.data());
+    note(cookie.sequence, sent);
 }
 
 bool X11Presenter::finishSending(const Sent& sent, Send send) {
@@ -257,21 +433,19 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
     if (!readyToSend())
         return false;
     Sent sent;
+    const bool layered = sendsLayers(table, sent);
     for (const QRect& rect : rects) {
         const QRect r = rect.intersected(frame.rect());
         if (r.isEmpty())
             continue;
-        const int rows = rowsAtOnce(r.width());
-        for (int top = r.top(); top <= r.bottom(); top += rows) {
-            const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
-            // Grown only: each part overwrites what it sends, and a resize that grows the
-            // buffer would first clear what the part then fills.
-            const auto count = static_cast<std::size_t>(part.width()) * part.height();
-            if (pixels_.size() < count)
-                pixels_.resize(count);
-            compactToRgb(frame, table, part, pixels_.data());
-            sendPart(part, pixels_.data(), sent);
+        if (!layered) {
+            putRgb(frame, table, r, sent);
+            continue;
         }
+        const int rows = bitmapRowsAtOnce(r.width());
+        for (int top = r.top(); top <= r.bottom(); top += rows)
+            putLayers(frame, table,
+                      QRect(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top)), sent);
     }
     return finishSending(sent, send);
 }
@@ -309,8 +483,14 @@ bool X11Presenter::nativeEventFilter(const QByteArray& eventType, void* message,
     if (event->response_type != 0)
         return false;
     const auto* error = static_cast<const xcb_generic_error_t*>(message);
-    const bool ours = (error->major_code == XCB_PUT_IMAGE && ownsSequence(error->full_sequence)) ||
-                      (error->major_code == XCB_CREATE_GC && error->resource_id == gc_);
+    const bool sentByFrame = error->major_code == XCB_PUT_IMAGE ||
+                             error->major_code == XCB_POLY_FILL_RECTANGLE ||
+                             error->major_code == XCB_CHANGE_GC;
+    const bool createdHere =
+        error->major_code == XCB_CREATE_GC &&
+        (error->resource_id == gc_ ||
+         std::find(layerGcs_.begin(), layerGcs_.end(), error->resource_id) != layerGcs_.end());
+    const bool ours = (sentByFrame && ownsSequence(error->full_sequence)) || createdHere;
     if (!ours)
         return false;
     char why[96];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/BitPlanes.h"
 #include "graph/CompactFrame.h"
 
 #include <QAbstractNativeEventFilter>
@@ -13,16 +14,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
 
 namespace corvalo {
 
-// Puts frames straight into a native X window: only the given rectangles, turned into
-// pixels through the colour table, as plain image requests in one flush, without waiting for
-// any reply. Qt's repaint costs a blocking round trip to the X server and a copy of the whole
-// window per frame; this costs what changed.
+// Puts frames straight into a native X window: only the given rectangles, as plain image
+// requests in one flush, without waiting for any reply. Qt's repaint costs a blocking round
+// trip to the X server and a copy of the whole window per frame; this costs what changed.
+// A compact frame goes as 1-bit images of its layers where the colour table is their OR
+// (as the program's tables are), else as 32-bit pixels through the table.
 class X11Presenter : public QAbstractNativeEventFilter {
 public:
     // A picture of 32-bit pixels (QImage::Format_RGB32) and where in the window it goes.
@@ -45,7 +48,9 @@ public:
     // Whether the connection takes the rectangles' requests now, without waiting for the
     // server to read what went before: when nothing waits in it, or they fit in the room that
     // libxcb writes into without waiting. A server that is reading may be given a moment.
-    bool sendsAtOnce(const std::vector<QRect>& rects) const;
+    // With the table, the rectangles are counted as put() sends them for it; without, as
+    // 32-bit pixels.
+    bool sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table = nullptr) const;
     // Whether put() writes its requests out at once, or leaves them to a flush() to come, so
     // that what more goes to the same connection in the meantime goes out in the same write.
     enum class Send { Now, WithNext };
@@ -63,6 +68,27 @@ private:
     X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                  std::uint8_t depth, std::uint32_t maximumRequestBytes, const char* what);
     struct Sent;
+    // The graphics contexts of the layers: the base layer as a bitmap, the base filled where
+    // the grid does not show, each trace ORed over it, and the border's pixels cleared and
+    // then set.
+    enum Layer {
+        BaseLayer,
+        FillLayer,
+        TraceLayer,
+        BorderClearLayer = TraceLayer + kSeriesCount,
+        BorderSetLayer,
+        LayerCount
+    };
+    void createLayerContexts();
+    bool sendsLayers(const ColourTable& table, Sent& sent);
+    void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
+    void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
+    void packLayer(const QImage& frame, std::uint8_t bit, const QRect& part);
+    void sendLayer(Layer layer, const QRect& part, Sent& sent);
+    std::size_t rgbBytes(const QRect& rect) const;
+    std::size_t bitmapBytes(int width, int rows) const;
+    int bitmapRowsAtOnce(int width) const;
+    static void note(std::uint32_t sequence, Sent& sent);
     bool readyToSend();
     void sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent);
     bool finishSending(const Sent& sent, Send send = Send::Now);
@@ -83,6 +109,15 @@ private:
     std::size_t socketBytes_ = 0; // what the connection's socket holds, 0 when not known
     mutable int idleAt_ = -1;     // what waited when the server was found not reading; -1: reads
     std::vector<std::uint32_t> pixels_;
+    // The server's form of 1-bit images; nothing when this does not write it.
+    std::optional<BitmapFormat> bitmapFormat_;
+    std::array<std::uint32_t, LayerCount> layerGcs_{};
+    std::size_t maximumBytes_ = 0; // image bytes that fit in one request
+    // The table the layers' colours were set for, and those colours; nothing when that table
+    // goes as 32-bit pixels.
+    std::optional<ColourTable> layersTable_;
+    std::optional<LayerColours> layers_;
+    std::vector<std::uint8_t> bits_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
         std::uint32_t first = 0, last = 0;

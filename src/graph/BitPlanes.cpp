@@ -1,0 +1,134 @@
+#include "graph/BitPlanes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace corvalo {
+
+namespace {
+
+constexpr std::uint32_t kPixelBits = 0xFFFFFF;
+
+bool isUnitOrPad(int bits) {
+    return bits == 8 || bits == 16 || bits == 32;
+}
+
+// A byte with its bits in the other order.
+std::uint8_t reversed(std::uint8_t b) {
+    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// The row packed with its leftmost pixel in bit 0 of byte 0, the form Xvfb and Xorg take on
+// x86, turned into the server's: each unit's bits run the other way when its leftmost pixel
+// is the most significant bit, and the unit's bytes are stored in the byte order, so they are
+// swapped where that order is not the bit order.
+void toServerOrder(std::uint8_t* out, int bytes, const BitmapFormat& format) {
+    if (!format.leastBitFirst)
+        for (int i = 0; i < bytes; ++i)
+            out[i] = reversed(out[i]);
+    const int unitBytes = format.scanlineUnit / 8;
+    if (unitBytes > 1 && format.leastBitFirst != format.leastByteFirst)
+        for (int i = 0; i + unitBytes <= bytes; i += unitBytes)
+            std::reverse(out + i, out + i + unitBytes);
+}
+
+} // namespace
+
+bool isWritable(const BitmapFormat& format) {
+    return isUnitOrPad(format.scanlineUnit) && isUnitOrPad(format.scanlinePad) &&
+           format.scanlinePad >= format.scanlineUnit;
+}
+
+int bitmapRowBytes(int width, const BitmapFormat& format) {
+    const int pad = format.scanlinePad;
+    return (width + pad - 1) / pad * (pad / 8);
+}
+
+void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
+                std::uint8_t* out) {
+    const int bytes = bitmapRowBytes(width, format);
+    int x = 0;
+#ifdef __SSE2__
+    // Sixteen pixels a turn: the bit shifted up to each byte's top bit, whose mask holds the
+    // pixels in order, the leftmost lowest. A 16-bit shift moves bits across the bytes of a
+    // pair, but never into a byte's top bit from the other byte.
+    const __m128i shift = _mm_cvtsi32_si128(7 - std::countr_zero(unsigned(bit)));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const int mask = _mm_movemask_epi8(_mm_sll_epi16(pixels, shift));
+        out[x / 8] = static_cast<std::uint8_t>(mask);
+        out[x / 8 + 1] = static_cast<std::uint8_t>(mask >> 8);
+    }
+#endif
+    // x lies on a byte here: the rest, padding included, is cleared and then set bit by bit.
+    std::memset(out + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
+    for (; x < width; ++x)
+        if (row[x] & bit)
+            out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 1u << (x % 8));
+    if (!format.leastBitFirst || !format.leastByteFirst)
+        toServerOrder(out, bytes, format);
+}
+
+std::uint8_t bitsIn(const QImage& frame, const QRect& rect) {
+    const QRect r = rect.intersected(frame.rect());
+    if (r.isEmpty())
+        return 0;
+    const int width = r.width();
+    std::uint8_t bits = 0;
+#ifdef __SSE2__
+    __m128i wide = _mm_setzero_si128();
+#endif
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const std::uint8_t* row = frame.constScanLine(y) + r.left();
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 16 <= width; x += 16)
+            wide = _mm_or_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+#endif
+        for (; x < width; ++x)
+            bits = static_cast<std::uint8_t>(bits | row[x]);
+    }
+#ifdef __SSE2__
+    alignas(16) std::uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+    for (const std::uint8_t lane : lanes)
+        bits = static_cast<std::uint8_t>(bits | lane);
+#endif
+    return static_cast<std::uint8_t>(bits & (compact::kColours - 1));
+}
+
+std::optional<LayerColours> layerColoursFor(const ColourTable& table) {
+    const auto at = [&table](int i) { return table[static_cast<std::size_t>(i)] & kPixelBits; };
+    LayerColours layers;
+    layers.background = at(0);
+    layers.grid = at(compact::kGrid);
+    layers.border = at(compact::kBorder);
+    // What a trace adds over the background and over the grid: OR-ing both over either base
+    // gives the table's entry, when the table is an OR at all.
+    for (int s = 0; s < kSeriesCount; ++s) {
+        const int bit = compact::traceBit(s);
+        layers.traces[static_cast<std::size_t>(s)] =
+            (at(bit) & ~layers.background) | (at(compact::kGrid | bit) & ~layers.grid);
+    }
+    for (int i = 0; i < compact::kColours; ++i) {
+        std::uint32_t drawn = layers.border;
+        if (!(i & compact::kBorder)) {
+            drawn = i & compact::kGrid ? layers.grid : layers.background;
+            for (int s = 0; s < kSeriesCount; ++s)
+                if (i & compact::traceBit(s))
+                    drawn |= layers.traces[static_cast<std::size_t>(s)];
+        }
+        if (at(i) != drawn)
+            return std::nullopt;
+    }
+    return layers;
+}
+
+} // namespace corvalo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "graph/CompactFrame.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace corvalo {
+
+// A compact frame sent as 1-bit images, one a layer: the grid over the background, each trace
+// ORed over that, the border over everything. A moving graph's bands hold a few colours, and
+// a bit a pixel for each layer that shows in them costs the connection and the X server a
+// fraction of 32 bits a pixel.
+
+// How the X server lays out the rows of a 1-bit image, as its connection setup says.
+struct BitmapFormat {
+    int scanlineUnit = 32;      // bits in a unit; the bits of a unit run in bit order
+    int scanlinePad = 32;       // a row is padded to a multiple of this many bits
+    bool leastBitFirst = true;  // the leftmost pixel of a unit is its least significant bit
+    bool leastByteFirst = true; // a unit's bytes are stored least significant first
+    bool operator==(const BitmapFormat&) const = default;
+};
+
+// Whether rows can be written in that form (units and padding of 8, 16 or 32 bits).
+bool isWritable(const BitmapFormat& format);
+// The bytes of a row of `width` pixels, padding included.
+int bitmapRowBytes(int width, const BitmapFormat& format);
+
+// Writes bit `bit` of each of the `width` bytes at `row` as a row of a 1-bit image laid out
+// as `format` says, with its padding cleared: bitmapRowBytes(width, format) bytes at `out`.
+void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
+                std::uint8_t* out);
+
+// The OR of the compact pixels of `rect`: the layers that show in it.
+std::uint8_t bitsIn(const QImage& compactFrame, const QRect& rect);
+
+// The pixel values of the layers, 24 bits each: the base layer writes `grid` where the grid
+// bit is set and `background` elsewhere, a trace's layer ORs its value where its bit is set,
+// and the border replaces whatever lies under its bit.
+struct LayerColours {
+    std::uint32_t background = 0, grid = 0, border = 0;
+    std::array<std::uint32_t, kSeriesCount> traces{};
+    bool operator==(const LayerColours&) const = default;
+};
+
+// The layers that draw exactly what the table does, worked out from the table alone; nothing
+// when some entry is not the base with the traces' values ORed over it, or the border entries
+// differ: such a table goes out as 32-bit pixels.
+std::optional<LayerColours> layerColoursFor(const ColourTable& table);
+
+} // namespace corvalo
