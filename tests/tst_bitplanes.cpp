@@ -1,0 +1,166 @@
+#include "graph/BitPlanes.h"
+#include "graph/CompactFrame.h"
+#include "graph/PlotModel.h"
+
+#include <QtTest>
+
+#include <cstdint>
+#include <vector>
+
+// The 1-bit images of a compact frame's layers: rows packed as the X server's setup says, and
+// the layers' colours, which must draw exactly what the colour table does.
+
+using namespace corvalo;
+
+namespace {
+
+// Pixel x of a packed row, read as the X protocol lays a bitmap out: rows of units of
+// `scanlineUnit` bits, stored in the byte order, their bits in the bit order.
+bool pixelOf(const std::vector<std::uint8_t>& packed, int x, const BitmapFormat& f) {
+    const int unitBytes = f.scanlineUnit / 8;
+    const int unit = x / f.scanlineUnit;
+    const int inUnit = x % f.scanlineUnit;
+    const int bit = f.leastBitFirst ? inUnit : f.scanlineUnit - 1 - inUnit; // by significance
+    const int byteOfValue = bit / 8;
+    const int byteInMemory = f.leastByteFirst ? byteOfValue : unitBytes - 1 - byteOfValue;
+    return (packed[std::size_t(unit * unitBytes + byteInMemory)] >> (bit % 8)) & 1;
+}
+
+} // namespace
+
+class tst_bitplanes : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsPackAsTheServerReadsThem_data();
+    void rowsPackAsTheServerReadsThem();
+    void layersDrawTheTable_data();
+    void layersDrawTheTable();
+    void tableThatIsNoOrGoesAsPixels();
+    void bitsInARectangle();
+};
+
+void tst_bitplanes::rowsPackAsTheServerReadsThem_data() {
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("pad");
+    QTest::addColumn<bool>("leastBitFirst");
+    QTest::addColumn<bool>("leastByteFirst");
+    QTest::newRow("Xvfb and Xorg on x86") << 32 << 32 << true << true;
+    QTest::newRow("bytes, most significant bit first") << 8 << 8 << false << true;
+    QTest::newRow("16-bit units, most significant first") << 16 << 32 << false << false;
+    QTest::newRow("32-bit units, bit order against byte order") << 32 << 32 << false << true;
+    QTest::newRow("32-bit units, least bit first, bytes swapped") << 32 << 32 << true << false;
+    QTest::newRow("8-bit units padded to 16") << 8 << 16 << true << true;
+}
+
+void tst_bitplanes::rowsPackAsTheServerReadsThem() {
+    // Every width across the vector path's blocks and its tail, from rows that start anywhere
+    // in memory, for each layer's bit: each pixel lands where the server reads it, and the
+    // padding is cleared.
+    QFETCH(int, unit);
+    QFETCH(int, pad);
+    QFETCH(bool, leastBitFirst);
+    QFETCH(bool, leastByteFirst);
+    const BitmapFormat format{unit, pad, leastBitFirst, leastByteFirst};
+    QVERIFY(isWritable(format));
+    std::vector<std::uint8_t> source(512);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : source) {
+        state = state * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    for (const std::uint8_t bit : {std::uint8_t(0x01), std::uint8_t(0x04), std::uint8_t(0x10)}) {
+        for (int width : {1, 7, 15, 16, 17, 31, 33, 48, 63, 65, 100, 333}) {
+            for (int offset : {0, 1, 3, 13}) {
+                const int bytes = bitmapRowBytes(width, format);
+                QCOMPARE(bytes % (pad / 8), 0);
+                QVERIFY(bytes * 8 >= width && bytes * 8 < width + pad);
+                std::vector<std::uint8_t> packed(std::size_t(bytes), 0xA5);
+                packBitRow(source.data() + offset, width, bit, format, packed.data());
+                for (int x = 0; x < bytes * 8; ++x) {
+                    const bool expected = x < width && (source[std::size_t(offset + x)] & bit);
+                    if (pixelOf(packed, x, format) != expected)
+                        QFAIL(qPrintable(QStringLiteral("bit %1, width %2, offset %3: pixel %4")
+                                             .arg(bit)
+                                             .arg(width)
+                                             .arg(offset)
+                                             .arg(x)));
+                }
+            }
+        }
+    }
+}
+
+void tst_bitplanes::layersDrawTheTable_data() {
+    QTest::addColumn<ColorValue>("background");
+    QTest::addColumn<ColorValue>("grid");
+    QTest::addColumn<ColorValue>("trace0");
+    QTest::addColumn<ColorValue>("trace1");
+    QTest::newRow("design colours")
+        << ColorValue(0) << kDesignGridColour << kDesignTraceColours[0] << kDesignTraceColours[1];
+    // A trace adds different bits over the background and over the grid.
+    QTest::newRow("bits that overlap") << ColorValue(0x808080) << ColorValue(0x404040)
+                                       << ColorValue(0x0000FF) << ColorValue(0x00FF80);
+    QTest::newRow("white background") << ColorValue(0xFFFFFF) << ColorValue(0x123456)
+                                      << ColorValue(0x00FF00) << ColorValue(0xFFFFFF);
+}
+
+void tst_bitplanes::layersDrawTheTable() {
+    // The base with every shown trace's value ORed over it is each entry of the table, the
+    // border's entries the border: the layers draw exactly the 32-bit pixels.
+    QFETCH(ColorValue, background);
+    QFETCH(ColorValue, grid);
+    QFETCH(ColorValue, trace0);
+    QFETCH(ColorValue, trace1);
+    PlotModel model;
+    model.background = background;
+    model.gridColour = grid;
+    model.traces[0].colour = trace0;
+    model.traces[1].colour = trace1;
+    model.traces[2].colour = 0x00C08000;
+    const ColourTable table = compactColourTable(model, 0xFFA0A0A0);
+    const std::optional<LayerColours> layers = layerColoursFor(table);
+    QVERIFY(layers);
+    for (int i = 0; i < compact::kColours; ++i) {
+        std::uint32_t drawn = i & compact::kGrid ? layers->grid : layers->background;
+        for (int s = 0; s < kSeriesCount; ++s)
+            if (i & compact::traceBit(s))
+                drawn |= layers->traces[std::size_t(s)];
+        if (i & compact::kBorder)
+            drawn = layers->border;
+        QCOMPARE(drawn, table[std::size_t(i)] & 0xFFFFFF);
+    }
+}
+
+void tst_bitplanes::tableThatIsNoOrGoesAsPixels() {
+    PlotModel model;
+    model.background = 0x808080;
+    const ColourTable table = compactColourTable(model, 0xFFA0A0A0);
+    QVERIFY(layerColoursFor(table));
+    ColourTable changed = table;
+    changed[compact::kGrid | compact::traceBit(1) | compact::traceBit(2)] ^= 0x000100;
+    QVERIFY(!layerColoursFor(changed));
+    changed = table;
+    changed[compact::kBorder | compact::kGrid] = 0xFF000000;
+    QVERIFY(!layerColoursFor(changed));
+    // The unused byte is not a colour.
+    changed = table;
+    changed[compact::traceBit(0)] &= 0x00FFFFFF;
+    QVERIFY(layerColoursFor(changed));
+}
+
+void tst_bitplanes::bitsInARectangle() {
+    QImage frame(53, 20, QImage::Format_Grayscale8);
+    frame.fill(0);
+    frame.scanLine(5)[40] = compact::traceBit(2);
+    frame.scanLine(19)[0] = compact::kGrid;
+    frame.scanLine(7)[52] = compact::kBorder | 0x80; // a bit that is no layer's
+    QCOMPARE(bitsIn(frame, QRect(0, 0, 53, 20)),
+             std::uint8_t(compact::traceBit(2) | compact::kGrid | compact::kBorder));
+    QCOMPARE(bitsIn(frame, QRect(40, 5, 1, 1)), compact::traceBit(2));
+    QCOMPARE(bitsIn(frame, QRect(1, 0, 39, 20)), std::uint8_t(0));
+    QCOMPARE(bitsIn(frame, QRect(20, 0, 100, 8)),
+             std::uint8_t(compact::traceBit(2) | compact::kBorder));
+}
+
+QTEST_APPLESS_MAIN(tst_bitplanes)
+#include "tst_bitplanes.moc"
