@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,8 @@ private slots:
     void layersDrawTheTable();
     void tableThatIsNoOrGoesAsPixels();
     void bitsInARectangle();
+    void runsCoverTheSetBits();
+    void boxHoldsTheSetBits();
 };
 
 void tst_bitplanes::rowsPackAsTheServerReadsThem_data() {
@@ -160,6 +163,61 @@ void tst_bitplanes::bitsInARectangle() {
     QCOMPARE(bitsIn(frame, QRect(1, 0, 39, 20)), std::uint8_t(0));
     QCOMPARE(bitsIn(frame, QRect(20, 0, 100, 8)),
              std::uint8_t(compact::traceBit(2) | compact::kBorder));
+}
+
+namespace {
+
+// Rows of a grid's columns, a row of a horizontal line, a dotted row, then the columns again,
+// packed with the leftmost pixel in bit 0 of byte 0.
+constexpr int kWidth = 45, kRowBytes = 8, kRows = 9;
+std::vector<std::uint8_t> packedPattern() {
+    std::vector<std::uint8_t> packed(kRowBytes * kRows, 0);
+    const auto set = [&](int x, int y) {
+        packed[std::size_t(y * kRowBytes + x / 8)] |= 1 << (x % 8);
+    };
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool column = x == 0 || x == 7 || x == 8 || (x >= 30 && x < 33) || x == 44;
+            if ((y == 4 && x >= 2) || (y == 5 && x % 2 == 1) || (y != 4 && y != 5 && column))
+                set(x, y);
+        }
+    }
+    return packed;
+}
+
+bool isSet(const std::vector<std::uint8_t>& packed, int x, int y) {
+    return (packed[std::size_t(y * kRowBytes + x / 8)] >> (x % 8)) & 1;
+}
+
+} // namespace
+
+void tst_bitplanes::runsCoverTheSetBits() {
+    // Each set pixel lies in exactly one rectangle and no other pixel in any; the alike rows
+    // share theirs.
+    const std::vector<std::uint8_t> packed = packedPattern();
+    std::vector<QRect> runs;
+    QVERIFY(appendRuns(packed.data(), kRowBytes, kWidth, kRows, 1000, runs));
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto covering = std::count_if(runs.begin(), runs.end(),
+                                                [&](const QRect& r) { return r.contains(x, y); });
+            QCOMPARE(covering, isSet(packed, x, y) ? 1 : 0);
+        }
+    // 4 column runs above the line, 1 line, 22 dots, 4 column runs below.
+    QCOMPARE(runs.size(), std::size_t(4 + 1 + 22 + 4));
+    runs.clear();
+    QVERIFY(!appendRuns(packed.data(), kRowBytes, kWidth, kRows, 10, runs));
+    QCOMPARE(runs.size(), std::size_t(10));
+}
+
+void tst_bitplanes::boxHoldsTheSetBits() {
+    std::vector<std::uint8_t> packed(kRowBytes * kRows, 0);
+    QVERIFY(bytesHolding(packed.data(), kRowBytes, kRows).isEmpty());
+    packed[3 * kRowBytes + 2] = 0x10;
+    packed[6 * kRowBytes + 5] = 0x01;
+    QCOMPARE(bytesHolding(packed.data(), kRowBytes, kRows), QRect(QPoint(2, 3), QPoint(5, 6)));
+    packed[8 * kRowBytes + 7] = 0x80; // the last byte of the last row
+    QCOMPARE(bytesHolding(packed.data(), kRowBytes, kRows), QRect(QPoint(2, 3), QPoint(7, 8)));
 }
 
 QTEST_APPLESS_MAIN(tst_bitplanes)

@@ -25,7 +25,13 @@ std::uint8_t reversed(std::uint8_t b) {
     return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// The row packed with its leftmost pixel in bit 0 of byte 0, the form Xvfb and Xorg take on
+bool isSet(const std::uint8_t* row, int x) {
+    return (row[x / 8] >> (x % 8)) & 1;
+}
+
+} // namespace
+
+// Rows packed with their leftmost pixel in bit 0 of byte 0, the form Xvfb and Xorg take on
 // x86, turned into the server's: each unit's bits run the other way when its leftmost pixel
 // is the most significant bit, and the unit's bytes are stored in the byte order, so they are
 // swapped where that order is not the bit order.
@@ -39,7 +45,63 @@ void toServerOrder(std::uint8_t* out, int bytes, const BitmapFormat& format) {
             std::reverse(out + i, out + i + unitBytes);
 }
 
-} // namespace
+bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, std::size_t most,
+                std::vector<QRect>& out) {
+    const auto rowAt = [&](int y) { return packed + std::size_t(rowBytes) * std::size_t(y); };
+    const auto size = static_cast<std::size_t>(rowBytes);
+    int top = 0;
+    for (int y = 1; y <= rows; ++y) {
+        if (y < rows && std::memcmp(rowAt(y), rowAt(top), size) == 0)
+            continue;
+        const std::uint8_t* row = rowAt(top);
+        for (int x = 0; x < width;) {
+            if (x % 8 == 0 && row[x / 8] == 0) {
+                x += 8;
+                continue;
+            }
+            if (!isSet(row, x)) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < width && isSet(row, x))
+                ++x;
+            if (out.size() == most)
+                return false;
+            out.emplace_back(left, top, x - left, y - top);
+        }
+        top = y;
+    }
+    return true;
+}
+
+QRect bytesHolding(const std::uint8_t* packed, int rowBytes, int rows) {
+    int top = -1, bottom = -1, left = rowBytes, right = -1;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = packed + std::size_t(rowBytes) * std::size_t(y);
+        int first = 0;
+        for (std::uint64_t word = 0; first + 8 <= rowBytes; first += 8) {
+            std::memcpy(&word, row + first, 8);
+            if (word)
+                break;
+        }
+        while (first < rowBytes && !row[first])
+            ++first;
+        if (first == rowBytes)
+            continue;
+        int last = rowBytes - 1;
+        while (!row[last])
+            --last;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 bool isWritable(const BitmapFormat& format) {
     return isUnitOrPad(format.scanlineUnit) && isUnitOrPad(format.scanlinePad) &&

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace corvalo {
 
@@ -34,6 +35,21 @@ int bitmapRowBytes(int width, const BitmapFormat& format);
 // as `format` says, with its padding cleared: bitmapRowBytes(width, format) bytes at `out`.
 void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
                 std::uint8_t* out);
+
+// Puts packed bytes whose leftmost pixel is bit 0 of byte 0 into the server's order; `bytes`
+// is a whole number of the format's units.
+void toServerOrder(std::uint8_t* bytes, int count, const BitmapFormat& format);
+
+// Appends the rectangles that cover exactly the set bits of `rows` packed rows, `rowBytes`
+// apart, of `width` pixels each (leftmost pixel in bit 0 of byte 0, padding clear), in the
+// rows' own coordinates: one a run of set bits, alike rows one after another sharing theirs,
+// as a grid's columns and a border's sides do. False, with what was appended, once there
+// would be more than `most` of them.
+bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, std::size_t most,
+                std::vector<QRect>& out);
+// The bytes and rows of packed rows that hold a set bit: x and width in bytes, y and height in
+// rows; empty when none does.
+QRect bytesHolding(const std::uint8_t* packed, int rowBytes, int rows);
 
 // The OR of the compact pixels of `rect`: the layers that show in it.
 std::uint8_t bitsIn(const QImage& compactFrame, const QRect& rect);

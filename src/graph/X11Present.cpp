@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -147,10 +148,8 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what)
 void X11Presenter::createLayerContexts() {
     for (int layer = 0; layer < LayerCount; ++layer) {
         std::uint32_t function = XCB_GX_OR;
-        if (layer == BaseLayer || layer == FillLayer)
+        if (layer == BaseLayer || layer == FillLayer || layer == BorderLayer)
             function = XCB_GX_COPY;
-        else if (layer == BorderClearLayer)
-            function = XCB_GX_AND;
         const std::array<std::uint32_t, 2> values{function, 0};
         const xcb_gcontext_t gc = xcb_generate_id(connection_);
         xcb_create_gc(connection_, gc, window_, XCB_GC_FUNCTION | XCB_GC_GRAPHICS_EXPOSURES,
@@ -222,7 +221,8 @@ bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTabl
         // goes as more than its 32-bit pixels.
         const int rows = bitmapRowsAtOnce(r.width());
         const std::size_t parts = static_cast<std::size_t>((r.height() + rows - 1) / rows);
-        const std::size_t layers = (LayerCount - 1) * (bitmapBytes(r.width(), rows) * parts);
+        const std::size_t layers =
+            (kFillRequestBytes + (2 + kSeriesCount) * bitmapBytes(r.width(), rows)) * parts;
         bytes += std::min(rgbBytes(r) + parts * kRequestHeaderBytes, layers);
     }
     // The socket counts its own bookkeeping against its size too; libxcb may hold a
@@ -318,8 +318,7 @@ bool X11Presenter::sendsLayers(const ColourTable& table, Sent& sent) {
         set(FillLayer, colours->background, colours->background);
         for (int s = 0; s < kSeriesCount; ++s)
             set(Layer(TraceLayer + s), colours->traces[static_cast<std::size_t>(s)], 0);
-        set(BorderClearLayer, 0, 0xFFFFFF);
-        set(BorderSetLayer, colours->border, 0);
+        set(BorderLayer, colours->border, colours->border);
     }
     layers_ = colours;
     return layers_.has_value();
@@ -345,6 +344,11 @@ void X11Presenter::putRgb(const QImage& frame, const ColourTable& table, const Q
 // its frames, a band whose traces are still coming. Drawing them into a pixmap first and
 // copying that would cost a pixmap of the band and a copy on the server for every band, to
 // hide what does not last long enough to be seen.
+//
+// The server expands a bitmap pixel by pixel, which costs it more than copying 32-bit pixels
+// does: only the base layer covers the part, and it goes as a fill of the background with the
+// grid's few rectangles where it can. A trace goes as a bitmap of the rows and columns that
+// hold it, the border as its rectangles.
 void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, const QRect& part,
                              Sent& sent) {
     const std::uint8_t bits = bitsIn(frame, part);
@@ -352,60 +356,121 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
     const auto shows = [&](int s) {
         return (bits & compact::traceBit(s)) && layers_->traces[static_cast<std::size_t>(s)];
     };
-    std::size_t bytes = bits & compact::kGrid ? bitmapBytes(width, height) : kFillRequestBytes;
+    // At most: the fill, then a bitmap of the part for the base, each trace and the border.
+    const std::size_t bitmap = bitmapBytes(width, height);
+    std::size_t most = kFillRequestBytes + bitmap;
     for (int s = 0; s < kSeriesCount; ++s)
         if (shows(s))
-            bytes += bitmapBytes(width, height);
+            most += bitmap;
     if (bits & compact::kBorder)
-        bytes += 2 * bitmapBytes(width, height);
-    // A narrow part, padded to the server's units in every layer, can cost more.
-    if (bytes >= rgbBytes(part)) {
+        most += bitmap;
+    // A narrow part, padded to the server's units in every layer, costs more so; a border
+    // of many pieces too.
+    const std::size_t mostRuns = (bitmap - kFillRequestBytes) / sizeof(xcb_rectangle_t);
+    borderRuns_.clear();
+    bool asPixels = most >= rgbBytes(part);
+    if (!asPixels && (bits & compact::kBorder)) {
+        packLayer(frame, compact::kBorder, part);
+        asPixels = !appendRuns(bits_.data(), rowBytes(part), width, height, mostRuns, borderRuns_);
+    }
+    if (asPixels) {
         putRgb(frame, table, part, sent);
         return;
     }
+    const std::vector<QRect> whole{QRect(QPoint(0, 0), part.size())};
+
+    gridRuns_.clear();
     if (bits & compact::kGrid) {
         packLayer(frame, compact::kGrid, part);
-        sendLayer(BaseLayer, part, sent);
+        if (appendRuns(bits_.data(), rowBytes(part), width, height, mostRuns, gridRuns_)) {
+            fillRects(FillLayer, part.topLeft(), whole, sent);
+            fillRects(BaseLayer, part.topLeft(), gridRuns_, sent);
+        } else {
+            toServerOrder(bits_.data(), rowBytes(part) * height, *bitmapFormat_);
+            sendBitmap(BaseLayer, part, bits_.data(), sent);
+        }
     } else {
-        const xcb_rectangle_t box{
-            static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()),
-            static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
-        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[FillLayer], 1, &box).sequence,
-             sent);
+        fillRects(FillLayer, part.topLeft(), whole, sent);
     }
-    for (int s = 0; s < kSeriesCount; ++s) {
-        if (!shows(s))
-            continue;
-        packLayer(frame, compact::traceBit(s), part);
-        sendLayer(Layer(TraceLayer + s), part, sent);
+    for (int s = 0; s < kSeriesCount; ++s)
+        if (shows(s))
+            putTrace(frame, s, part, sent);
+    fillRects(BorderLayer, part.topLeft(), borderRuns_, sent);
+}
+
+int X11Presenter::rowBytes(const QRect& part) const {
+    return bitmapRowBytes(part.width(), *bitmapFormat_);
+}
+
+void X11Presenter::putTrace(const QImage& frame, int series, const QRect& part, Sent& sent) {
+    packLayer(frame, compact::traceBit(series), part);
+    const int stride = rowBytes(part);
+    QRect box = bytesHolding(bits_.data(), stride, part.height());
+    if (box.isEmpty())
+        return;
+    // Whole units of padding on either side, so that the rows keep the server's layout.
+    const int padBytes = bitmapFormat_->scanlinePad / 8;
+    box.setLeft(box.left() / padBytes * padBytes);
+    box.setRight((box.right() / padBytes + 1) * padBytes - 1);
+    const int sliceBytes = box.width();
+    std::uint8_t* data = bits_.data();
+    if (sliceBytes != stride || box.height() != part.height()) {
+        // Moved forward within the buffer, each row to no later place than its own.
+        for (int y = 0; y < box.height(); ++y)
+            std::memmove(data + std::size_t(sliceBytes) * std::size_t(y),
+                         data + std::size_t(stride) * std::size_t(box.top() + y) + box.left(),
+                         std::size_t(sliceBytes));
     }
-    // The border replaces what lies under it: its pixels are cleared, then set.
-    if (bits & compact::kBorder) {
-        packLayer(frame, compact::kBorder, part);
-        sendLayer(BorderClearLayer, part, sent);
-        sendLayer(BorderSetLayer, part, sent);
-    }
+    toServerOrder(data, sliceBytes * box.height(), *bitmapFormat_);
+    const int left = box.left() * 8;
+    const QRect at(part.left() + left, part.top() + box.top(),
+                   std::min(part.width() - left, sliceBytes * 8), box.height());
+    sendBitmap(Layer(TraceLayer + series), at, data, sent);
 }
 
 void X11Presenter::packLayer(const QImage& frame, std::uint8_t bit, const QRect& part) {
-    const auto rowBytes = static_cast<std::size_t>(bitmapRowBytes(part.width(), *bitmapFormat_));
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(part.height());
+    // Packed with the leftmost pixel in bit 0: runs and boxes are found in that form, and
+    // what goes as a bitmap is put into the server's order after.
+    const BitmapFormat packed{8, bitmapFormat_->scanlinePad, true, true};
+    const auto stride = static_cast<std::size_t>(rowBytes(part));
+    const std::size_t bytes = stride * static_cast<std::size_t>(part.height());
     if (bits_.size() < bytes)
         bits_.resize(bytes);
     for (int y = 0; y < part.height(); ++y)
-        packBitRow(frame.constScanLine(part.top() + y) + part.left(), part.width(), bit,
-                   *bitmapFormat_, bits_.data() + rowBytes * static_cast<std::size_t>(y));
+        packBitRow(frame.constScanLine(part.top() + y) + part.left(), part.width(), bit, packed,
+                   bits_.data() + stride * static_cast<std::size_t>(y));
 }
 
-void X11Presenter::sendLayer(Layer layer, const QRect& part, Sent& sent) {
+void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent) {
     const auto bytes = static_cast<std::uint32_t>(
-        std::size_t(bitmapRowBytes(part.width(), *bitmapFormat_)) * std::size_t(part.height()));
-    const xcb_void_cookie_t cookie = xcb_put_image(
-        connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
-        static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
-        static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0, 1, bytes,
-        bits_.data());
+        std::size_t(bitmapRowBytes(at.width(), *bitmapFormat_)) * std::size_t(at.height()));
+    const xcb_void_cookie_t cookie =
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
+                      static_cast<std::uint16_t>(at.width()),
+                      static_cast<std::uint16_t>(at.height()), static_cast<std::int16_t>(at.left()),
+                      static_cast<std::int16_t>(at.top()), 0, 1, bytes, data);
     note(cookie.sequence, sent);
+}
+
+void X11Presenter::fillRects(Layer layer, QPoint origin, const std::vector<QRect>& rects,
+                             Sent& sent) {
+    if (rects.empty())
+        return;
+    const std::size_t perRequest =
+        std::max<std::size_t>(1, maximumBytes_ / sizeof(xcb_rectangle_t));
+    boxes_.clear();
+    for (const QRect& r : rects)
+        boxes_.push_back({static_cast<std::int16_t>(origin.x() + r.left()),
+                          static_cast<std::int16_t>(origin.y() + r.top()),
+                          static_cast<std::uint16_t>(r.width()),
+                          static_cast<std::uint16_t>(r.height())});
+    for (std::size_t first = 0; first < boxes_.size(); first += perRequest) {
+        const auto count = static_cast<std::uint32_t>(std::min(perRequest, boxes_.size() - first));
+        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[layer], count,
+                                     boxes_.data() + first)
+                 .sequence,
+             sent);
+    }
 }
 
 bool X11Presenter::finishSending(const Sent& sent, Send send) {

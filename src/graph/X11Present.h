@@ -18,6 +18,7 @@
 #include <vector>
 
 struct xcb_connection_t;
+struct xcb_rectangle_t;
 
 namespace corvalo {
 
@@ -68,23 +69,25 @@ private:
     X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                  std::uint8_t depth, std::uint32_t maximumRequestBytes, const char* what);
     struct Sent;
-    // The graphics contexts of the layers: the base layer as a bitmap, the base filled where
-    // the grid does not show, each trace ORed over it, and the border's pixels cleared and
-    // then set.
+    // The graphics contexts of the layers: the base layer as a bitmap or the grid's
+    // rectangles, the background's fill, each trace ORed over them, and the border's
+    // rectangles.
     enum Layer {
         BaseLayer,
         FillLayer,
         TraceLayer,
-        BorderClearLayer = TraceLayer + kSeriesCount,
-        BorderSetLayer,
+        BorderLayer = TraceLayer + kSeriesCount,
         LayerCount
     };
     void createLayerContexts();
     bool sendsLayers(const ColourTable& table, Sent& sent);
     void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
     void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
+    void putTrace(const QImage& frame, int series, const QRect& part, Sent& sent);
     void packLayer(const QImage& frame, std::uint8_t bit, const QRect& part);
-    void sendLayer(Layer layer, const QRect& part, Sent& sent);
+    int rowBytes(const QRect& part) const;
+    void sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent);
+    void fillRects(Layer layer, QPoint origin, const std::vector<QRect>& rects, Sent& sent);
     std::size_t rgbBytes(const QRect& rect) const;
     std::size_t bitmapBytes(int width, int rows) const;
     int bitmapRowsAtOnce(int width) const;
@@ -118,6 +121,8 @@ private:
     std::optional<ColourTable> layersTable_;
     std::optional<LayerColours> layers_;
     std::vector<std::uint8_t> bits_;
+    std::vector<QRect> gridRuns_, borderRuns_;
+    std::vector<xcb_rectangle_t> boxes_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
         std::uint32_t first = 0, last = 0;
