@@ -25,10 +25,6 @@ std::uint8_t reversed(std::uint8_t b) {
     return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-bool isSet(const std::uint8_t* row, int x) {
-    return (row[x / 8] >> (x % 8)) & 1;
-}
-
 } // namespace
 
 // Rows packed with their leftmost pixel in bit 0 of byte 0, the form Xvfb and Xorg take on
@@ -53,23 +49,40 @@ bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, s
     for (int y = 1; y <= rows; ++y) {
         if (y < rows && std::memcmp(rowAt(y), rowAt(top), size) == 0)
             continue;
+        // The runs of the row, 64 pixels a word: a run open at a word's end goes on into the
+        // next word.
         const std::uint8_t* row = rowAt(top);
-        for (int x = 0; x < width;) {
-            if (x % 8 == 0 && row[x / 8] == 0) {
-                x += 8;
-                continue;
-            }
-            if (!isSet(row, x)) {
-                ++x;
-                continue;
-            }
-            const int left = x;
-            while (x < width && isSet(row, x))
-                ++x;
+        int open = -1;
+        const auto close = [&](int end) {
             if (out.size() == most)
                 return false;
-            out.emplace_back(left, top, x - left, y - top);
+            out.emplace_back(open, top, end - open, y - top);
+            open = -1;
+            return true;
+        };
+        for (int b = 0; b < rowBytes; b += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, row + b, static_cast<std::size_t>(std::min(8, rowBytes - b)));
+            const int base = b * 8;
+            for (int at = 0; at < 64;) {
+                const std::uint64_t rest = word >> at;
+                if (open < 0) {
+                    if (!rest)
+                        break;
+                    at += std::countr_zero(rest);
+                    open = base + at;
+                    continue;
+                }
+                const int ones = std::countr_zero(~rest);
+                if (at + ones >= 64)
+                    break;
+                at += ones;
+                if (!close(base + at))
+                    return false;
+            }
         }
+        if (open >= 0 && !close(std::min(width, rowBytes * 8)))
+            return false;
         top = y;
     }
     return true;
@@ -122,15 +135,26 @@ void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const Bitm
     // pixels in order, the leftmost lowest. A 16-bit shift moves bits across the bytes of a
     // pair, but never into a byte's top bit from the other byte.
     const __m128i shift = _mm_cvtsi32_si128(7 - std::countr_zero(unsigned(bit)));
-    for (; x + 16 <= width; x += 16) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const auto pack16 = [&](const std::uint8_t* from, int at) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const int mask = _mm_movemask_epi8(_mm_sll_epi16(pixels, shift));
-        out[x / 8] = static_cast<std::uint8_t>(mask);
-        out[x / 8 + 1] = static_cast<std::uint8_t>(mask >> 8);
+        out[at / 8] = static_cast<std::uint8_t>(mask);
+        out[at / 8 + 1] = static_cast<std::uint8_t>(mask >> 8);
+    };
+    for (; x + 16 <= width; x += 16)
+        pack16(row + x, x);
+    // The last few pixels through a copy, cleared past them: the row may end where its
+    // memory does. The two bytes written fit in the row's padding, which is at least a byte.
+    if (x < width && x / 8 + 2 <= bytes) {
+        alignas(16) std::uint8_t last[16] = {};
+        std::memcpy(last, row + x, static_cast<std::size_t>(width - x));
+        pack16(last, x);
+        x += 16;
     }
 #endif
     // x lies on a byte here: the rest, padding included, is cleared and then set bit by bit.
-    std::memset(out + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
+    if (x / 8 < bytes)
+        std::memset(out + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
     for (; x < width; ++x)
         if (row[x] & bit)
             out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 1u << (x % 8));

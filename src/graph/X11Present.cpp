@@ -436,9 +436,12 @@ void X11Presenter::packLayer(const QImage& frame, std::uint8_t bit, const QRect&
     const std::size_t bytes = stride * static_cast<std::size_t>(part.height());
     if (bits_.size() < bytes)
         bits_.resize(bytes);
-    for (int y = 0; y < part.height(); ++y)
-        packBitRow(frame.constScanLine(part.top() + y) + part.left(), part.width(), bit, packed,
-                   bits_.data() + stride * static_cast<std::size_t>(y));
+    const auto frameStride = static_cast<std::size_t>(frame.bytesPerLine());
+    const std::uint8_t* row =
+        frame.constBits() + frameStride * std::size_t(part.top()) + std::size_t(part.left());
+    std::uint8_t* out = bits_.data();
+    for (int y = 0; y < part.height(); ++y, row += frameStride, out += stride)
+        packBitRow(row, part.width(), bit, packed, out);
 }
 
 void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent) {
