@@ -34,10 +34,10 @@ class tst_bitplanes : public QObject {
 private slots:
     void rowsPackAsTheServerReadsThem_data();
     void rowsPackAsTheServerReadsThem();
+    void layersPackInOnePass();
     void layersDrawTheTable_data();
     void layersDrawTheTable();
     void tableThatIsNoOrGoesAsPixels();
-    void bitsInARectangle();
     void runsCoverTheSetBits();
     void boxHoldsTheSetBits();
 };
@@ -88,6 +88,40 @@ void tst_bitplanes::rowsPackAsTheServerReadsThem() {
                                              .arg(offset)
                                              .arg(x)));
                 }
+            }
+        }
+    }
+}
+
+void tst_bitplanes::layersPackInOnePass() {
+    // Every layer's row is the row packBitRow makes of its bit, and the layers seen are the
+    // bits of the row's pixels.
+    const BitmapFormat packed{8, 32, true, true};
+    std::vector<std::uint8_t> source(256);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint8_t>((i * 37 + i / 5) % 29);
+    source[200] = 0xE0; // no layer's bits
+    for (int width : {1, 9, 16, 23, 40, 77}) {
+        for (int offset : {0, 5, 150}) {
+            const int bytes = bitmapRowBytes(width, packed);
+            const std::size_t planeBytes = std::size_t(bytes) + 3;
+            std::vector<std::uint8_t> planes(planeBytes * kLayerBits, 0xA5);
+            const std::uint8_t seen =
+                packLayerRow(source.data() + offset, width, packed, planes.data(), planeBytes);
+            std::uint8_t expectedSeen = 0;
+            for (int x = 0; x < width; ++x)
+                expectedSeen |= source[std::size_t(offset + x)];
+            QCOMPARE(seen, std::uint8_t(expectedSeen & 0x1F));
+            for (int layer = 0; layer < kLayerBits; ++layer) {
+                std::vector<std::uint8_t> one(std::size_t(bytes), 0);
+                packBitRow(source.data() + offset, width, std::uint8_t(1u << layer), packed,
+                           one.data());
+                QVERIFY2(std::equal(one.begin(), one.end(),
+                                    planes.begin() + std::ptrdiff_t(planeBytes) * layer),
+                         qPrintable(QStringLiteral("width %1, offset %2, layer %3")
+                                        .arg(width)
+                                        .arg(offset)
+                                        .arg(layer)));
             }
         }
     }
@@ -149,20 +183,6 @@ void tst_bitplanes::tableThatIsNoOrGoesAsPixels() {
     changed = table;
     changed[compact::traceBit(0)] &= 0x00FFFFFF;
     QVERIFY(layerColoursFor(changed));
-}
-
-void tst_bitplanes::bitsInARectangle() {
-    QImage frame(53, 20, QImage::Format_Grayscale8);
-    frame.fill(0);
-    frame.scanLine(5)[40] = compact::traceBit(2);
-    frame.scanLine(19)[0] = compact::kGrid;
-    frame.scanLine(7)[52] = compact::kBorder | 0x80; // a bit that is no layer's
-    QCOMPARE(bitsIn(frame, QRect(0, 0, 53, 20)),
-             std::uint8_t(compact::traceBit(2) | compact::kGrid | compact::kBorder));
-    QCOMPARE(bitsIn(frame, QRect(40, 5, 1, 1)), compact::traceBit(2));
-    QCOMPARE(bitsIn(frame, QRect(1, 0, 39, 20)), std::uint8_t(0));
-    QCOMPARE(bitsIn(frame, QRect(20, 0, 100, 8)),
-             std::uint8_t(compact::traceBit(2) | compact::kBorder));
 }
 
 namespace {

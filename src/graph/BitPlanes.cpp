@@ -162,32 +162,55 @@ void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const Bitm
         toServerOrder(out, bytes, format);
 }
 
-std::uint8_t bitsIn(const QImage& frame, const QRect& rect) {
-    const QRect r = rect.intersected(frame.rect());
-    if (r.isEmpty())
-        return 0;
-    const int width = r.width();
-    std::uint8_t bits = 0;
+std::uint8_t packLayerRow(const std::uint8_t* row, int width, const BitmapFormat& format,
+                          std::uint8_t* out, std::size_t planeBytes) {
+    const int bytes = bitmapRowBytes(width, format);
+    int x = 0;
+    std::uint8_t seen = 0;
 #ifdef __SSE2__
-    __m128i wide = _mm_setzero_si128();
-#endif
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const std::uint8_t* row = frame.constScanLine(y) + r.left();
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 16 <= width; x += 16)
-            wide = _mm_or_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
-#endif
-        for (; x < width; ++x)
-            bits = static_cast<std::uint8_t>(bits | row[x]);
+    // Each block of sixteen pixels is read once for all the layers.
+    static_assert(kLayerBits == 5);
+    __m128i any = _mm_setzero_si128();
+    const auto pack16 = [&](const std::uint8_t* from, int at) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        any = _mm_or_si128(any, pixels);
+        const int masks[kLayerBits] = {_mm_movemask_epi8(_mm_slli_epi16(pixels, 7)),
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)),
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)),
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 4)),
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 3))};
+        for (int layer = 0; layer < kLayerBits; ++layer) {
+            std::uint8_t* plane = out + planeBytes * std::size_t(layer) + at / 8;
+            plane[0] = static_cast<std::uint8_t>(masks[layer]);
+            plane[1] = static_cast<std::uint8_t>(masks[layer] >> 8);
+        }
+    };
+    for (; x + 16 <= width; x += 16)
+        pack16(row + x, x);
+    if (x < width && x / 8 + 2 <= bytes) {
+        alignas(16) std::uint8_t last[16] = {};
+        std::memcpy(last, row + x, static_cast<std::size_t>(width - x));
+        pack16(last, x);
+        x += 16;
     }
-#ifdef __SSE2__
     alignas(16) std::uint8_t lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
     for (const std::uint8_t lane : lanes)
-        bits = static_cast<std::uint8_t>(bits | lane);
+        seen = static_cast<std::uint8_t>(seen | lane);
 #endif
-    return static_cast<std::uint8_t>(bits & (compact::kColours - 1));
+    for (int layer = 0; layer < kLayerBits; ++layer) {
+        std::uint8_t* plane = out + planeBytes * std::size_t(layer);
+        if (x / 8 < bytes)
+            std::memset(plane + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
+    }
+    for (; x < width; ++x) {
+        seen = static_cast<std::uint8_t>(seen | row[x]);
+        for (int layer = 0; layer < kLayerBits; ++layer)
+            if (row[x] & (1u << layer))
+                out[planeBytes * std::size_t(layer) + std::size_t(x / 8)] |=
+                    static_cast<std::uint8_t>(1u << (x % 8));
+    }
+    return static_cast<std::uint8_t>(seen & (compact::kColours - 1));
 }
 
 std::optional<LayerColours> layerColoursFor(const ColourTable& table) {

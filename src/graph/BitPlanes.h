@@ -36,6 +36,16 @@ int bitmapRowBytes(int width, const BitmapFormat& format);
 void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
                 std::uint8_t* out);
 
+// The layers of a compact pixel, one a bit from the lowest: the grid, the traces, the border.
+constexpr int kLayerBits = 2 + kSeriesCount;
+static_assert(compact::kBorder == 1 << (kLayerBits - 1));
+
+// Packs every layer's bit of the `width` bytes at `row` at once, each as `packBitRow` does
+// with its leftmost pixel in bit 0 of byte 0 and `format`'s padding: layer i's row at
+// out + i * planeBytes. Returns the OR of the bytes: the layers that show in the row.
+std::uint8_t packLayerRow(const std::uint8_t* row, int width, const BitmapFormat& format,
+                          std::uint8_t* out, std::size_t planeBytes);
+
 // Puts packed bytes whose leftmost pixel is bit 0 of byte 0 into the server's order; `bytes`
 // is a whole number of the format's units.
 void toServerOrder(std::uint8_t* bytes, int count, const BitmapFormat& format);
@@ -50,9 +60,6 @@ bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, s
 // The bytes and rows of packed rows that hold a set bit: x and width in bytes, y and height in
 // rows; empty when none does.
 QRect bytesHolding(const std::uint8_t* packed, int rowBytes, int rows);
-
-// The OR of the compact pixels of `rect`: the layers that show in it.
-std::uint8_t bitsIn(const QImage& compactFrame, const QRect& rect);
 
 // The pixel values of the layers, 24 bits each: the base layer writes `grid` where the grid
 // bit is set and `background` elsewhere, a trace's layer ORs its value where its bit is set,

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <linux/sockios.h>
 #include <poll.h>
+#include <span>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -200,8 +201,10 @@ std::size_t X11Presenter::bitmapBytes(int width, int rows) const {
 }
 
 int X11Presenter::bitmapRowsAtOnce(int width) const {
+    // All the layers of a part are packed before any goes out: together they fit in what one
+    // request takes.
     const auto rowBytes = static_cast<std::size_t>(bitmapRowBytes(width, *bitmapFormat_));
-    return std::max(1, static_cast<int>(maximumBytes_ / rowBytes));
+    return std::max(1, static_cast<int>(maximumBytes_ / (rowBytes * kLayerBits)));
 }
 
 bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table) const {
@@ -351,8 +354,9 @@ void X11Presenter::putRgb(const QImage& frame, const ColourTable& table, const Q
 // hold it, the border as its rectangles.
 void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, const QRect& part,
                              Sent& sent) {
-    const std::uint8_t bits = bitsIn(frame, part);
     const int width = part.width(), height = part.height();
+    const int stride = rowBytes(part);
+    const std::uint8_t bits = packLayers(frame, part);
     const auto shows = [&](int s) {
         return (bits & compact::traceBit(s)) && layers_->traces[static_cast<std::size_t>(s)];
     };
@@ -369,43 +373,60 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
     const std::size_t mostRuns = (bitmap - kFillRequestBytes) / sizeof(xcb_rectangle_t);
     borderRuns_.clear();
     bool asPixels = most >= rgbBytes(part);
-    if (!asPixels && (bits & compact::kBorder)) {
-        packLayer(frame, compact::kBorder, part);
-        asPixels = !appendRuns(bits_.data(), rowBytes(part), width, height, mostRuns, borderRuns_);
-    }
+    if (!asPixels && (bits & compact::kBorder))
+        asPixels = !appendRuns(plane(kBorderPlane), stride, width, height, mostRuns, borderRuns_);
     if (asPixels) {
         putRgb(frame, table, part, sent);
         return;
     }
-    const std::vector<QRect> whole{QRect(QPoint(0, 0), part.size())};
 
+    const QRect whole(QPoint(0, 0), part.size());
     gridRuns_.clear();
-    if (bits & compact::kGrid) {
-        packLayer(frame, compact::kGrid, part);
-        if (appendRuns(bits_.data(), rowBytes(part), width, height, mostRuns, gridRuns_)) {
-            fillRects(FillLayer, part.topLeft(), whole, sent);
-            fillRects(BaseLayer, part.topLeft(), gridRuns_, sent);
-        } else {
-            toServerOrder(bits_.data(), rowBytes(part) * height, *bitmapFormat_);
-            sendBitmap(BaseLayer, part, bits_.data(), sent);
-        }
+    if (!(bits & compact::kGrid)) {
+        fillRects(FillLayer, part.topLeft(), &whole, 1, sent);
+    } else if (appendRuns(plane(kGridPlane), stride, width, height, mostRuns, gridRuns_)) {
+        fillRects(FillLayer, part.topLeft(), &whole, 1, sent);
+        fillRects(BaseLayer, part.topLeft(), gridRuns_.data(), gridRuns_.size(), sent);
     } else {
-        fillRects(FillLayer, part.topLeft(), whole, sent);
+        toServerOrder(plane(kGridPlane), stride * height, *bitmapFormat_);
+        sendBitmap(BaseLayer, part, plane(kGridPlane), sent);
     }
     for (int s = 0; s < kSeriesCount; ++s)
         if (shows(s))
-            putTrace(frame, s, part, sent);
-    fillRects(BorderLayer, part.topLeft(), borderRuns_, sent);
+            putTrace(s, part, sent);
+    fillRects(BorderLayer, part.topLeft(), borderRuns_.data(), borderRuns_.size(), sent);
 }
 
 int X11Presenter::rowBytes(const QRect& part) const {
     return bitmapRowBytes(part.width(), *bitmapFormat_);
 }
 
-void X11Presenter::putTrace(const QImage& frame, int series, const QRect& part, Sent& sent) {
-    packLayer(frame, compact::traceBit(series), part);
+std::uint8_t* X11Presenter::plane(int layer) {
+    return planes_.data() + planeBytes_ * static_cast<std::size_t>(layer);
+}
+
+std::uint8_t X11Presenter::packLayers(const QImage& frame, const QRect& part) {
+    // Packed with the leftmost pixel in bit 0: runs and boxes are found in that form, and
+    // what goes as a bitmap is put into the server's order after.
+    const BitmapFormat packed{8, bitmapFormat_->scanlinePad, true, true};
+    const auto stride = static_cast<std::size_t>(rowBytes(part));
+    planeBytes_ = stride * static_cast<std::size_t>(part.height());
+    if (planes_.size() < planeBytes_ * kLayerBits)
+        planes_.resize(planeBytes_ * kLayerBits);
+    const auto frameStride = static_cast<std::size_t>(frame.bytesPerLine());
+    const std::uint8_t* row =
+        frame.constBits() + frameStride * std::size_t(part.top()) + std::size_t(part.left());
+    std::uint8_t* out = planes_.data();
+    std::uint8_t bits = 0;
+    for (int y = 0; y < part.height(); ++y, row += frameStride, out += stride)
+        bits |= packLayerRow(row, part.width(), packed, out, planeBytes_);
+    return bits;
+}
+
+void X11Presenter::putTrace(int series, const QRect& part, Sent& sent) {
+    std::uint8_t* data = plane(kTracePlane + series);
     const int stride = rowBytes(part);
-    QRect box = bytesHolding(bits_.data(), stride, part.height());
+    QRect box = bytesHolding(data, stride, part.height());
     if (box.isEmpty())
         return;
     // Whole units of padding on either side, so that the rows keep the server's layout.
@@ -413,9 +434,8 @@ void X11Presenter::putTrace(const QImage& frame, int series, const QRect& part, 
     box.setLeft(box.left() / padBytes * padBytes);
     box.setRight((box.right() / padBytes + 1) * padBytes - 1);
     const int sliceBytes = box.width();
-    std::uint8_t* data = bits_.data();
     if (sliceBytes != stride || box.height() != part.height()) {
-        // Moved forward within the buffer, each row to no later place than its own.
+        // Moved forward within the plane, each row to no later place than its own.
         for (int y = 0; y < box.height(); ++y)
             std::memmove(data + std::size_t(sliceBytes) * std::size_t(y),
                          data + std::size_t(stride) * std::size_t(box.top() + y) + box.left(),
@@ -426,22 +446,6 @@ void X11Presenter::putTrace(const QImage& frame, int series, const QRect& part, 
     const QRect at(part.left() + left, part.top() + box.top(),
                    std::min(part.width() - left, sliceBytes * 8), box.height());
     sendBitmap(Layer(TraceLayer + series), at, data, sent);
-}
-
-void X11Presenter::packLayer(const QImage& frame, std::uint8_t bit, const QRect& part) {
-    // Packed with the leftmost pixel in bit 0: runs and boxes are found in that form, and
-    // what goes as a bitmap is put into the server's order after.
-    const BitmapFormat packed{8, bitmapFormat_->scanlinePad, true, true};
-    const auto stride = static_cast<std::size_t>(rowBytes(part));
-    const std::size_t bytes = stride * static_cast<std::size_t>(part.height());
-    if (bits_.size() < bytes)
-        bits_.resize(bytes);
-    const auto frameStride = static_cast<std::size_t>(frame.bytesPerLine());
-    const std::uint8_t* row =
-        frame.constBits() + frameStride * std::size_t(part.top()) + std::size_t(part.left());
-    std::uint8_t* out = bits_.data();
-    for (int y = 0; y < part.height(); ++y, row += frameStride, out += stride)
-        packBitRow(row, part.width(), bit, packed, out);
 }
 
 void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent) {
@@ -455,21 +459,21 @@ void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* 
     note(cookie.sequence, sent);
 }
 
-void X11Presenter::fillRects(Layer layer, QPoint origin, const std::vector<QRect>& rects,
+void X11Presenter::fillRects(Layer layer, QPoint origin, const QRect* rects, std::size_t count,
                              Sent& sent) {
-    if (rects.empty())
+    if (count == 0)
         return;
     const std::size_t perRequest =
         std::max<std::size_t>(1, maximumBytes_ / sizeof(xcb_rectangle_t));
     boxes_.clear();
-    for (const QRect& r : rects)
+    for (const QRect& r : std::span(rects, count))
         boxes_.push_back({static_cast<std::int16_t>(origin.x() + r.left()),
                           static_cast<std::int16_t>(origin.y() + r.top()),
                           static_cast<std::uint16_t>(r.width()),
                           static_cast<std::uint16_t>(r.height())});
     for (std::size_t first = 0; first < boxes_.size(); first += perRequest) {
-        const auto count = static_cast<std::uint32_t>(std::min(perRequest, boxes_.size() - first));
-        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[layer], count,
+        const auto boxes = static_cast<std::uint32_t>(std::min(perRequest, boxes_.size() - first));
+        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[layer], boxes,
                                      boxes_.data() + first)
                  .sequence,
              sent);

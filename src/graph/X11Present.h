@@ -83,11 +83,14 @@ private:
     bool sendsLayers(const ColourTable& table, Sent& sent);
     void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
     void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
-    void putTrace(const QImage& frame, int series, const QRect& part, Sent& sent);
-    void packLayer(const QImage& frame, std::uint8_t bit, const QRect& part);
+    // The planes of packLayers(), one a layer bit.
+    enum Plane { kGridPlane, kTracePlane, kBorderPlane = kTracePlane + kSeriesCount };
+    std::uint8_t packLayers(const QImage& frame, const QRect& part);
+    std::uint8_t* plane(int layer);
+    void putTrace(int series, const QRect& part, Sent& sent);
     int rowBytes(const QRect& part) const;
     void sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent);
-    void fillRects(Layer layer, QPoint origin, const std::vector<QRect>& rects, Sent& sent);
+    void fillRects(Layer layer, QPoint origin, const QRect* rects, std::size_t count, Sent& sent);
     std::size_t rgbBytes(const QRect& rect) const;
     std::size_t bitmapBytes(int width, int rows) const;
     int bitmapRowsAtOnce(int width) const;
@@ -120,7 +123,8 @@ private:
     // goes as 32-bit pixels.
     std::optional<ColourTable> layersTable_;
     std::optional<LayerColours> layers_;
-    std::vector<std::uint8_t> bits_;
+    std::vector<std::uint8_t> planes_; // each layer bit of a part packed, one after another
+    std::size_t planeBytes_ = 0;
     std::vector<QRect> gridRuns_, borderRuns_;
     std::vector<xcb_rectangle_t> boxes_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
