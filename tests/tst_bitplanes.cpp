@@ -94,34 +94,42 @@ void tst_bitplanes::rowsPackAsTheServerReadsThem() {
 }
 
 void tst_bitplanes::layersPackInOnePass() {
-    // Every layer's row is the row packBitRow makes of its bit, and the layers seen are the
-    // bits of the row's pixels.
+    // Every layer's plane holds the rows packBitRow makes of its bit, for rectangles anywhere
+    // in the frame, its last pixel included; the layers seen are the bits of the pixels.
+    QImage frame(83, 7, QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.scanLine(y)[x] = static_cast<std::uint8_t>((x * 37 + y * 11 + x / 5) % 29);
+    frame.scanLine(6)[82] = 0xE0; // no layer's bits
     const BitmapFormat packed{8, 32, true, true};
-    std::vector<std::uint8_t> source(256);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        source[i] = static_cast<std::uint8_t>((i * 37 + i / 5) % 29);
-    source[200] = 0xE0; // no layer's bits
-    for (int width : {1, 9, 16, 23, 40, 77}) {
-        for (int offset : {0, 5, 150}) {
-            const int bytes = bitmapRowBytes(width, packed);
-            const std::size_t planeBytes = std::size_t(bytes) + 3;
-            std::vector<std::uint8_t> planes(planeBytes * kLayerBits, 0xA5);
-            const std::uint8_t seen =
-                packLayerRow(source.data() + offset, width, packed, planes.data(), planeBytes);
-            std::uint8_t expectedSeen = 0;
-            for (int x = 0; x < width; ++x)
-                expectedSeen |= source[std::size_t(offset + x)];
-            QCOMPARE(seen, std::uint8_t(expectedSeen & 0x1F));
-            for (int layer = 0; layer < kLayerBits; ++layer) {
+    const QList<QRect> rects{{0, 0, 83, 7},  {0, 0, 1, 1},  {82, 6, 1, 1},  {70, 4, 13, 3},
+                             {5, 2, 16, 3},  {3, 1, 40, 6}, {60, 6, 23, 1}, {1, 0, 9, 7},
+                             {64, 3, 19, 4}, {50, 5, 33, 2}};
+    for (const QRect& rect : rects) {
+        const int bytes = bitmapRowBytes(rect.width(), packed);
+        const std::size_t planeBytes = std::size_t(bytes) * std::size_t(rect.height());
+        std::vector<std::uint8_t> planes(planeBytes * kLayerBits, 0xA5);
+        const std::uint8_t seen = packLayers(frame, rect, packed, planes.data());
+        std::uint8_t expectedSeen = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                expectedSeen |= frame.constScanLine(y)[x];
+        QCOMPARE(seen, std::uint8_t(expectedSeen & 0x1F));
+        for (int layer = 0; layer < kLayerBits; ++layer) {
+            for (int y = 0; y < rect.height(); ++y) {
                 std::vector<std::uint8_t> one(std::size_t(bytes), 0);
-                packBitRow(source.data() + offset, width, std::uint8_t(1u << layer), packed,
-                           one.data());
-                QVERIFY2(std::equal(one.begin(), one.end(),
-                                    planes.begin() + std::ptrdiff_t(planeBytes) * layer),
-                         qPrintable(QStringLiteral("width %1, offset %2, layer %3")
-                                        .arg(width)
-                                        .arg(offset)
-                                        .arg(layer)));
+                packBitRow(frame.constScanLine(rect.top() + y) + rect.left(), rect.width(),
+                           std::uint8_t(1u << layer), packed, one.data());
+                const auto at =
+                    planes.begin() + std::ptrdiff_t(planeBytes) * layer + std::ptrdiff_t(bytes) * y;
+                QVERIFY2(std::equal(one.begin(), one.end(), at),
+                         qPrintable(QStringLiteral("(%1, %2, %3 x %4), layer %5, row %6")
+                                        .arg(rect.x())
+                                        .arg(rect.y())
+                                        .arg(rect.width())
+                                        .arg(rect.height())
+                                        .arg(layer)
+                                        .arg(y)));
             }
         }
     }

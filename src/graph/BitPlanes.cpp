@@ -162,55 +162,71 @@ void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const Bitm
         toServerOrder(out, bytes, format);
 }
 
-std::uint8_t packLayerRow(const std::uint8_t* row, int width, const BitmapFormat& format,
-                          std::uint8_t* out, std::size_t planeBytes) {
-    const int bytes = bitmapRowBytes(width, format);
-    int x = 0;
-    std::uint8_t seen = 0;
-#ifdef __SSE2__
-    // Each block of sixteen pixels is read once for all the layers.
+std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapFormat& format,
+                        std::uint8_t* out) {
+    const int width = rect.width(), rows = rect.height();
+    const auto bytes = static_cast<std::size_t>(bitmapRowBytes(width, format));
+    const std::size_t planeBytes = bytes * static_cast<std::size_t>(rows);
+    const auto stride = static_cast<std::size_t>(frame.bytesPerLine());
+    const std::uint8_t* row =
+        frame.constBits() + stride * std::size_t(rect.top()) + std::size_t(rect.left());
+    std::array<int, kLayerBits> seen{};
     static_assert(kLayerBits == 5);
-    __m128i any = _mm_setzero_si128();
-    const auto pack16 = [&](const std::uint8_t* from, int at) {
+#ifdef __SSE2__
+    // Each block of sixteen pixels is read once for all the layers. A row's last block is
+    // read whole where the frame's memory goes on past it, its pixels past the row dropped
+    // from the masks; at the frame's very end it is read through a copy.
+    const std::uint8_t* end = frame.constBits() + frame.sizeInBytes();
+    const auto pack16 = [&](const std::uint8_t* from, std::uint8_t* to, int keep) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        any = _mm_or_si128(any, pixels);
-        const int masks[kLayerBits] = {_mm_movemask_epi8(_mm_slli_epi16(pixels, 7)),
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)),
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)),
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 4)),
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 3))};
+        const int masks[kLayerBits] = {_mm_movemask_epi8(_mm_slli_epi16(pixels, 7)) & keep,
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)) & keep,
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)) & keep,
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 4)) & keep,
+                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 3)) & keep};
         for (int layer = 0; layer < kLayerBits; ++layer) {
-            std::uint8_t* plane = out + planeBytes * std::size_t(layer) + at / 8;
+            std::uint8_t* plane = to + planeBytes * std::size_t(layer);
             plane[0] = static_cast<std::uint8_t>(masks[layer]);
             plane[1] = static_cast<std::uint8_t>(masks[layer] >> 8);
+            seen[std::size_t(layer)] |= masks[layer];
         }
     };
-    for (; x + 16 <= width; x += 16)
-        pack16(row + x, x);
-    if (x < width && x / 8 + 2 <= bytes) {
-        alignas(16) std::uint8_t last[16] = {};
-        std::memcpy(last, row + x, static_cast<std::size_t>(width - x));
-        pack16(last, x);
-        x += 16;
-    }
-    alignas(16) std::uint8_t lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
-    for (const std::uint8_t lane : lanes)
-        seen = static_cast<std::uint8_t>(seen | lane);
 #endif
-    for (int layer = 0; layer < kLayerBits; ++layer) {
-        std::uint8_t* plane = out + planeBytes * std::size_t(layer);
-        if (x / 8 < bytes)
-            std::memset(plane + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
-    }
-    for (; x < width; ++x) {
-        seen = static_cast<std::uint8_t>(seen | row[x]);
+    for (int y = 0; y < rows; ++y, row += stride, out += bytes) {
+        std::size_t x = 0;
+#ifdef __SSE2__
+        for (; x + 16 <= std::size_t(width); x += 16)
+            pack16(row + x, out + x / 8, 0xFFFF);
+        if (x < std::size_t(width) && x / 8 + 2 <= bytes) {
+            const int keep = (1 << (width - int(x))) - 1;
+            if (row + x + 16 <= end) {
+                pack16(row + x, out + x / 8, keep);
+            } else {
+                alignas(16) std::uint8_t last[16] = {};
+                std::memcpy(last, row + x, std::size_t(width) - x);
+                pack16(last, out + x / 8, keep);
+            }
+            x += 16;
+        }
+#endif
+        // x lies on a byte here: the rest of each plane's row, padding included, is cleared
+        // and then set bit by bit.
         for (int layer = 0; layer < kLayerBits; ++layer)
-            if (row[x] & (1u << layer))
-                out[planeBytes * std::size_t(layer) + std::size_t(x / 8)] |=
-                    static_cast<std::uint8_t>(1u << (x % 8));
+            for (std::size_t b = x / 8; b < bytes; ++b)
+                out[planeBytes * std::size_t(layer) + b] = 0;
+        for (; x < std::size_t(width); ++x)
+            for (int layer = 0; layer < kLayerBits; ++layer)
+                if (row[x] & (1u << layer)) {
+                    out[planeBytes * std::size_t(layer) + x / 8] |=
+                        static_cast<std::uint8_t>(1u << (x % 8));
+                    seen[std::size_t(layer)] = 1;
+                }
     }
-    return static_cast<std::uint8_t>(seen & (compact::kColours - 1));
+    std::uint8_t layers = 0;
+    for (int layer = 0; layer < kLayerBits; ++layer)
+        if (seen[std::size_t(layer)])
+            layers = static_cast<std::uint8_t>(layers | 1u << layer);
+    return layers;
 }
 
 std::optional<LayerColours> layerColoursFor(const ColourTable& table) {

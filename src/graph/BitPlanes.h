@@ -40,11 +40,12 @@ void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const Bitm
 constexpr int kLayerBits = 2 + kSeriesCount;
 static_assert(compact::kBorder == 1 << (kLayerBits - 1));
 
-// Packs every layer's bit of the `width` bytes at `row` at once, each as `packBitRow` does
-// with its leftmost pixel in bit 0 of byte 0 and `format`'s padding: layer i's row at
-// out + i * planeBytes. Returns the OR of the bytes: the layers that show in the row.
-std::uint8_t packLayerRow(const std::uint8_t* row, int width, const BitmapFormat& format,
-                          std::uint8_t* out, std::size_t planeBytes);
+// Packs every layer's bit of the compact pixels of `rect` (inside the frame) at once, each
+// row as `packBitRow` does with its leftmost pixel in bit 0 of byte 0 and `format`'s padding:
+// a plane of bitmapRowBytes(width) bytes a row for each layer, one after another at `out`.
+// Returns the layers that show in the rectangle.
+std::uint8_t packLayers(const QImage& compactFrame, const QRect& rect, const BitmapFormat& format,
+                        std::uint8_t* out);
 
 // Puts packed bytes whose leftmost pixel is bit 0 of byte 0 into the server's order; `bytes`
 // is a whole number of the format's units.

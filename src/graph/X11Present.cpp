@@ -409,18 +409,11 @@ std::uint8_t X11Presenter::packLayers(const QImage& frame, const QRect& part) {
     // Packed with the leftmost pixel in bit 0: runs and boxes are found in that form, and
     // what goes as a bitmap is put into the server's order after.
     const BitmapFormat packed{8, bitmapFormat_->scanlinePad, true, true};
-    const auto stride = static_cast<std::size_t>(rowBytes(part));
-    planeBytes_ = stride * static_cast<std::size_t>(part.height());
+    planeBytes_ =
+        static_cast<std::size_t>(rowBytes(part)) * static_cast<std::size_t>(part.height());
     if (planes_.size() < planeBytes_ * kLayerBits)
         planes_.resize(planeBytes_ * kLayerBits);
-    const auto frameStride = static_cast<std::size_t>(frame.bytesPerLine());
-    const std::uint8_t* row =
-        frame.constBits() + frameStride * std::size_t(part.top()) + std::size_t(part.left());
-    std::uint8_t* out = planes_.data();
-    std::uint8_t bits = 0;
-    for (int y = 0; y < part.height(); ++y, row += frameStride, out += stride)
-        bits |= packLayerRow(row, part.width(), packed, out, planeBytes_);
-    return bits;
+    return corvalo::packLayers(frame, part, packed, planes_.data());
 }
 
 void X11Presenter::putTrace(int series, const QRect& part, Sent& sent) {
