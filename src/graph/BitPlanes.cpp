@@ -177,19 +177,29 @@ std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapForm
     // read whole where the frame's memory goes on past it, its pixels past the row dropped
     // from the masks; at the frame's very end it is read through a copy.
     const std::uint8_t* end = frame.constBits() + frame.sizeInBytes();
+    // Written out for each layer: a loop over them costs more than the packing.
+    int seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0, seen4 = 0;
+    const auto put16 = [](std::uint8_t* to, int mask) {
+        to[0] = static_cast<std::uint8_t>(mask);
+        to[1] = static_cast<std::uint8_t>(mask >> 8);
+    };
     const auto pack16 = [&](const std::uint8_t* from, std::uint8_t* to, int keep) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int masks[kLayerBits] = {_mm_movemask_epi8(_mm_slli_epi16(pixels, 7)) & keep,
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)) & keep,
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)) & keep,
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 4)) & keep,
-                                       _mm_movemask_epi8(_mm_slli_epi16(pixels, 3)) & keep};
-        for (int layer = 0; layer < kLayerBits; ++layer) {
-            std::uint8_t* plane = to + planeBytes * std::size_t(layer);
-            plane[0] = static_cast<std::uint8_t>(masks[layer]);
-            plane[1] = static_cast<std::uint8_t>(masks[layer] >> 8);
-            seen[std::size_t(layer)] |= masks[layer];
-        }
+        const int m0 = _mm_movemask_epi8(_mm_slli_epi16(pixels, 7)) & keep;
+        const int m1 = _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)) & keep;
+        const int m2 = _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)) & keep;
+        const int m3 = _mm_movemask_epi8(_mm_slli_epi16(pixels, 4)) & keep;
+        const int m4 = _mm_movemask_epi8(_mm_slli_epi16(pixels, 3)) & keep;
+        put16(to, m0);
+        put16(to + planeBytes, m1);
+        put16(to + 2 * planeBytes, m2);
+        put16(to + 3 * planeBytes, m3);
+        put16(to + 4 * planeBytes, m4);
+        seen0 |= m0;
+        seen1 |= m1;
+        seen2 |= m2;
+        seen3 |= m3;
+        seen4 |= m4;
     };
 #endif
     for (int y = 0; y < rows; ++y, row += stride, out += bytes) {
@@ -211,9 +221,15 @@ std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapForm
 #endif
         // x lies on a byte here: the rest of each plane's row, padding included, is cleared
         // and then set bit by bit.
-        for (int layer = 0; layer < kLayerBits; ++layer)
-            for (std::size_t b = x / 8; b < bytes; ++b)
-                out[planeBytes * std::size_t(layer) + b] = 0;
+        if (const std::size_t rest = bytes - x / 8; rest > 0) {
+            for (int layer = 0; layer < kLayerBits; ++layer) {
+                std::uint8_t* padding = out + planeBytes * std::size_t(layer) + x / 8;
+                if (rest == 2)
+                    padding[0] = padding[1] = 0;
+                else
+                    std::memset(padding, 0, rest);
+            }
+        }
         for (; x < std::size_t(width); ++x)
             for (int layer = 0; layer < kLayerBits; ++layer)
                 if (row[x] & (1u << layer)) {
@@ -222,6 +238,9 @@ std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapForm
                     seen[std::size_t(layer)] = 1;
                 }
     }
+#ifdef __SSE2__
+    seen = {seen0 | seen[0], seen1 | seen[1], seen2 | seen[2], seen3 | seen[3], seen4 | seen[4]};
+#endif
     std::uint8_t layers = 0;
     for (int layer = 0; layer < kLayerBits; ++layer)
         if (seen[std::size_t(layer)])
