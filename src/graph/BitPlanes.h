@@ -54,8 +54,8 @@ void toServerOrder(std::uint8_t* bytes, int count, const BitmapFormat& format);
 // Appends the rectangles that cover exactly the set bits of `rows` packed rows, `rowBytes`
 // apart, of `width` pixels each (leftmost pixel in bit 0 of byte 0, padding clear), in the
 // rows' own coordinates: one a run of set bits, alike rows one after another sharing theirs,
-// as a grid's columns and a border's sides do. False, with what was appended, once there
-// would be more than `most` of them.
+// as a grid's columns and a border's sides do. False, with what was appended, once
+// `out` would hold more than `most` rectangles.
 bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, std::size_t most,
                 std::vector<QRect>& out);
 // The bytes and rows of packed rows that hold a set bit: x and width in bytes, y and height in

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <linux/sockios.h>
 #include <poll.h>
-#include <span>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -301,7 +300,7 @@ void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent
     note(cookie.sequence, sent);
 }
 
-bool X11Presenter::sendsLayers(const ColourTable& table, Sent& sent) {
+bool X11Presenter::useLayersFor(const ColourTable& table, Sent& sent) {
     if (!bitmapFormat_)
         return false;
     if (layersTable_ == table)
@@ -380,21 +379,53 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
         return;
     }
 
-    const QRect whole(QPoint(0, 0), part.size());
-    gridRuns_.clear();
-    if (!(bits & compact::kGrid)) {
-        fillRects(FillLayer, part.topLeft(), &whole, 1, sent);
-    } else if (appendRuns(plane(kGridPlane), stride, width, height, mostRuns, gridRuns_)) {
-        fillRects(FillLayer, part.topLeft(), &whole, 1, sent);
-        fillRects(BaseLayer, part.topLeft(), gridRuns_.data(), gridRuns_.size(), sent);
-    } else {
+    backFills_.push_back(part);
+    const std::size_t gridFrom = gridFills_.size();
+    if ((bits & compact::kGrid) &&
+        !appendRuns(plane(kGridPlane), stride, width, height, gridFrom + mostRuns, gridFills_)) {
+        gridFills_.resize(gridFrom);
+        backFills_.pop_back();
         toServerOrder(plane(kGridPlane), stride * height, *bitmapFormat_);
-        sendBitmap(BaseLayer, part, plane(kGridPlane), sent);
+        keepBitmap(baseBitmaps_, BaseLayer, part, plane(kGridPlane));
     }
+    for (std::size_t i = gridFrom; i < gridFills_.size(); ++i)
+        gridFills_[i].translate(part.topLeft());
+    for (const QRect& r : borderRuns_)
+        borderFills_.push_back(r.translated(part.topLeft()));
     for (int s = 0; s < kSeriesCount; ++s)
         if (shows(s))
-            putTrace(s, part, sent);
-    fillRects(BorderLayer, part.topLeft(), borderRuns_.data(), borderRuns_.size(), sent);
+            putTrace(s, part);
+    // What waits stays within about a request's worth of bytes.
+    if (pendingBits_.size() + (backFills_.size() + gridFills_.size() + borderFills_.size()) *
+                                  sizeof(xcb_rectangle_t) >
+        maximumBytes_)
+        sendLayers(sent);
+}
+
+void X11Presenter::keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at,
+                              const std::uint8_t* data) {
+    const std::size_t bytes =
+        std::size_t(bitmapRowBytes(at.width(), *bitmapFormat_)) * std::size_t(at.height());
+    into.push_back({layer, at, pendingBits_.size(), bytes});
+    pendingBits_.insert(pendingBits_.end(), data, data + bytes);
+}
+
+// The layers of the parts put so far, in their order: all the backgrounds, all the grids,
+// the traces, the borders. The parts do not overlap, or hold the same frame where they do, so
+// that each part gets its layers in its order, in a few requests for all of them.
+void X11Presenter::sendLayers(Sent& sent) {
+    fillRects(FillLayer, backFills_, sent);
+    fillRects(BaseLayer, gridFills_, sent);
+    for (const auto* bitmaps : {&baseBitmaps_, &traceBitmaps_})
+        for (const PendingBitmap& b : *bitmaps)
+            sendBitmap(b.layer, b.at, pendingBits_.data() + b.offset, sent);
+    fillRects(BorderLayer, borderFills_, sent);
+    backFills_.clear();
+    gridFills_.clear();
+    borderFills_.clear();
+    baseBitmaps_.clear();
+    traceBitmaps_.clear();
+    pendingBits_.clear();
 }
 
 int X11Presenter::rowBytes(const QRect& part) const {
@@ -416,7 +447,7 @@ std::uint8_t X11Presenter::packLayers(const QImage& frame, const QRect& part) {
     return corvalo::packLayers(frame, part, packed, planes_.data());
 }
 
-void X11Presenter::putTrace(int series, const QRect& part, Sent& sent) {
+void X11Presenter::putTrace(int series, const QRect& part) {
     std::uint8_t* data = plane(kTracePlane + series);
     const int stride = rowBytes(part);
     QRect box = bytesHolding(data, stride, part.height());
@@ -438,7 +469,7 @@ void X11Presenter::putTrace(int series, const QRect& part, Sent& sent) {
     const int left = box.left() * 8;
     const QRect at(part.left() + left, part.top() + box.top(),
                    std::min(part.width() - left, sliceBytes * 8), box.height());
-    sendBitmap(Layer(TraceLayer + series), at, data, sent);
+    keepBitmap(traceBitmaps_, Layer(TraceLayer + series), at, data);
 }
 
 void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent) {
@@ -452,16 +483,14 @@ void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* 
     note(cookie.sequence, sent);
 }
 
-void X11Presenter::fillRects(Layer layer, QPoint origin, const QRect* rects, std::size_t count,
-                             Sent& sent) {
-    if (count == 0)
+void X11Presenter::fillRects(Layer layer, const std::vector<QRect>& rects, Sent& sent) {
+    if (rects.empty())
         return;
     const std::size_t perRequest =
         std::max<std::size_t>(1, maximumBytes_ / sizeof(xcb_rectangle_t));
     boxes_.clear();
-    for (const QRect& r : std::span(rects, count))
-        boxes_.push_back({static_cast<std::int16_t>(origin.x() + r.left()),
-                          static_cast<std::int16_t>(origin.y() + r.top()),
+    for (const QRect& r : rects)
+        boxes_.push_back({static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
                           static_cast<std::uint16_t>(r.width()),
                           static_cast<std::uint16_t>(r.height())});
     for (std::size_t first = 0; first < boxes_.size(); first += perRequest) {
@@ -498,7 +527,7 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
     if (!readyToSend())
         return false;
     Sent sent;
-    const bool layered = sendsLayers(table, sent);
+    const bool layered = useLayersFor(table, sent);
     for (const QRect& rect : rects) {
         const QRect r = rect.intersected(frame.rect());
         if (r.isEmpty())
@@ -512,6 +541,7 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
             putLayers(frame, table,
                       QRect(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top)), sent);
     }
+    sendLayers(sent);
     return finishSending(sent, send);
 }
 

@@ -80,17 +80,26 @@ private:
         LayerCount
     };
     void createLayerContexts();
-    bool sendsLayers(const ColourTable& table, Sent& sent);
+    bool useLayersFor(const ColourTable& table, Sent& sent);
     void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
     void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
     // The planes of packLayers(), one a layer bit.
     enum Plane { kGridPlane, kTracePlane, kBorderPlane = kTracePlane + kSeriesCount };
     std::uint8_t packLayers(const QImage& frame, const QRect& part);
     std::uint8_t* plane(int layer);
-    void putTrace(int series, const QRect& part, Sent& sent);
+    void putTrace(int series, const QRect& part);
+    // A bitmap kept to go out with the layers of the other parts.
+    struct PendingBitmap {
+        Layer layer;
+        QRect at;
+        std::size_t offset, bytes;
+    };
+    void keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at,
+                    const std::uint8_t* data);
+    void sendLayers(Sent& sent);
     int rowBytes(const QRect& part) const;
     void sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent);
-    void fillRects(Layer layer, QPoint origin, const QRect* rects, std::size_t count, Sent& sent);
+    void fillRects(Layer layer, const std::vector<QRect>& rects, Sent& sent);
     std::size_t rgbBytes(const QRect& rect) const;
     std::size_t bitmapBytes(int width, int rows) const;
     int bitmapRowsAtOnce(int width) const;
@@ -125,7 +134,11 @@ private:
     std::optional<LayerColours> layers_;
     std::vector<std::uint8_t> planes_; // each layer bit of a part packed, one after another
     std::size_t planeBytes_ = 0;
-    std::vector<QRect> gridRuns_, borderRuns_;
+    std::vector<QRect> borderRuns_;
+    // The layers of the parts put, waiting to go out together.
+    std::vector<QRect> backFills_, gridFills_, borderFills_;
+    std::vector<PendingBitmap> baseBitmaps_, traceBitmaps_;
+    std::vector<std::uint8_t> pendingBits_;
     std::vector<xcb_rectangle_t> boxes_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
