@@ -201,7 +201,7 @@ constexpr int kWidth = 45, kRowBytes = 8, kRows = 9;
 std::vector<std::uint8_t> packedPattern() {
     std::vector<std::uint8_t> packed(kRowBytes * kRows, 0);
     const auto set = [&](int x, int y) {
-        packed[std::size_t(y * kRowBytes + x / 8)] |= 1 << (x % 8);
+        packed[std::size_t(y * kRowBytes + x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
     };
     for (int y = 0; y < kRows; ++y) {
         for (int x = 0; x < kWidth; ++x) {
