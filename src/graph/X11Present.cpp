@@ -10,6 +10,7 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -386,7 +387,7 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
         gridFills_.resize(gridFrom);
         backFills_.pop_back();
         toServerOrder(plane(kGridPlane), stride * height, *bitmapFormat_);
-        keepBitmap(baseBitmaps_, BaseLayer, part, plane(kGridPlane));
+        keepBitmap(baseBitmaps_, BaseLayer, part, 0, plane(kGridPlane));
     }
     for (std::size_t i = gridFrom; i < gridFills_.size(); ++i)
         gridFills_[i].translate(part.topLeft());
@@ -403,10 +404,10 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
 }
 
 void X11Presenter::keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at,
-                              const std::uint8_t* data) {
-    const std::size_t bytes =
-        std::size_t(bitmapRowBytes(at.width(), *bitmapFormat_)) * std::size_t(at.height());
-    into.push_back({layer, at, pendingBits_.size(), bytes});
+                              int leftPad, const std::uint8_t* data) {
+    const std::size_t bytes = std::size_t(bitmapRowBytes(leftPad + at.width(), *bitmapFormat_)) *
+                              std::size_t(at.height());
+    into.push_back({layer, at, leftPad, pendingBits_.size()});
     pendingBits_.insert(pendingBits_.end(), data, data + bytes);
 }
 
@@ -414,11 +415,17 @@ void X11Presenter::keepBitmap(std::vector<PendingBitmap>& into, Layer layer, con
 // the traces, the borders. The parts do not overlap, or hold the same frame where they do, so
 // that each part gets its layers in its order, in a few requests for all of them.
 void X11Presenter::sendLayers(Sent& sent) {
+    // A trace's bitmaps one after another: the server makes a context ready for its drawing
+    // when the context changes, not again for each request of the same one. ORs go in any
+    // order.
+    std::stable_sort(
+        traceBitmaps_.begin(), traceBitmaps_.end(),
+        [](const PendingBitmap& a, const PendingBitmap& b) { return a.layer < b.layer; });
     fillRects(FillLayer, backFills_, sent);
     fillRects(BaseLayer, gridFills_, sent);
     for (const auto* bitmaps : {&baseBitmaps_, &traceBitmaps_})
         for (const PendingBitmap& b : *bitmaps)
-            sendBitmap(b.layer, b.at, pendingBits_.data() + b.offset, sent);
+            sendBitmap(b.layer, b.at, b.leftPad, pendingBits_.data() + b.offset, sent);
     fillRects(BorderLayer, borderFills_, sent);
     backFills_.clear();
     gridFills_.clear();
@@ -453,7 +460,16 @@ void X11Presenter::putTrace(int series, const QRect& part) {
     QRect box = bytesHolding(data, stride, part.height());
     if (box.isEmpty())
         return;
-    // Whole units of padding on either side, so that the rows keep the server's layout.
+    // The server expands each pixel of the image's width: it starts and ends at the trace's
+    // outermost pixels, its rows at whole units before and after, the pixels before it in
+    // the first unit skipped as the request's left padding.
+    std::uint8_t leftmost = 0, rightmost = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        leftmost |= data[std::size_t(stride) * std::size_t(y) + std::size_t(box.left())];
+        rightmost |= data[std::size_t(stride) * std::size_t(y) + std::size_t(box.right())];
+    }
+    const int first = box.left() * 8 + std::countr_zero(leftmost);
+    const int last = box.right() * 8 + 7 - std::countl_zero(rightmost);
     const int padBytes = bitmapFormat_->scanlinePad / 8;
     box.setLeft(box.left() / padBytes * padBytes);
     box.setRight((box.right() / padBytes + 1) * padBytes - 1);
@@ -466,20 +482,20 @@ void X11Presenter::putTrace(int series, const QRect& part) {
                          std::size_t(sliceBytes));
     }
     toServerOrder(data, sliceBytes * box.height(), *bitmapFormat_);
-    const int left = box.left() * 8;
-    const QRect at(part.left() + left, part.top() + box.top(),
-                   std::min(part.width() - left, sliceBytes * 8), box.height());
-    keepBitmap(traceBitmaps_, Layer(TraceLayer + series), at, data);
+    const QRect at(part.left() + first, part.top() + box.top(), last + 1 - first, box.height());
+    keepBitmap(traceBitmaps_, Layer(TraceLayer + series), at, first - box.left() * 8, data);
 }
 
-void X11Presenter::sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent) {
+void X11Presenter::sendBitmap(Layer layer, const QRect& at, int leftPad, const std::uint8_t* data,
+                              Sent& sent) {
     const auto bytes = static_cast<std::uint32_t>(
-        std::size_t(bitmapRowBytes(at.width(), *bitmapFormat_)) * std::size_t(at.height()));
-    const xcb_void_cookie_t cookie =
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
-                      static_cast<std::uint16_t>(at.width()),
-                      static_cast<std::uint16_t>(at.height()), static_cast<std::int16_t>(at.left()),
-                      static_cast<std::int16_t>(at.top()), 0, 1, bytes, data);
+        std::size_t(bitmapRowBytes(leftPad + at.width(), *bitmapFormat_)) *
+        std::size_t(at.height()));
+    const xcb_void_cookie_t cookie = xcb_put_image(
+        connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
+        static_cast<std::uint16_t>(at.width()), static_cast<std::uint16_t>(at.height()),
+        static_cast<std::int16_t>(at.left()), static_cast<std::int16_t>(at.top()),
+        static_cast<std::uint8_t>(leftPad), 1, bytes, data);
     note(cookie.sequence, sent);
 }
 

@@ -92,13 +92,15 @@ private:
     struct PendingBitmap {
         Layer layer;
         QRect at;
-        std::size_t offset, bytes;
+        int leftPad; // pixels of the first unit before `at`
+        std::size_t offset;
     };
-    void keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at,
+    void keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at, int leftPad,
                     const std::uint8_t* data);
     void sendLayers(Sent& sent);
     int rowBytes(const QRect& part) const;
-    void sendBitmap(Layer layer, const QRect& at, const std::uint8_t* data, Sent& sent);
+    void sendBitmap(Layer layer, const QRect& at, int leftPad, const std::uint8_t* data,
+                    Sent& sent);
     void fillRects(Layer layer, const std::vector<QRect>& rects, Sent& sent);
     std::size_t rgbBytes(const QRect& rect) const;
     std::size_t bitmapBytes(int width, int rows) const;
