@@ -34,7 +34,6 @@ class tst_bitplanes : public QObject {
 private slots:
     void rowsPackAsTheServerReadsThem_data();
     void rowsPackAsTheServerReadsThem();
-    void layersPackInOnePass();
     void layersDrawTheTable_data();
     void layersDrawTheTable();
     void tableThatIsNoOrGoesAsPixels();
@@ -51,62 +50,39 @@ void tst_bitplanes::rowsPackAsTheServerReadsThem_data() {
     QTest::newRow("bytes, most significant bit first") << 8 << 8 << false << true;
     QTest::newRow("16-bit units, most significant first") << 16 << 32 << false << false;
     QTest::newRow("32-bit units, bit order against byte order") << 32 << 32 << false << true;
+    QTest::newRow("16-bit units, bit order against byte order") << 16 << 16 << false << true;
     QTest::newRow("32-bit units, least bit first, bytes swapped") << 32 << 32 << true << false;
     QTest::newRow("8-bit units padded to 16") << 8 << 16 << true << true;
 }
 
 void tst_bitplanes::rowsPackAsTheServerReadsThem() {
-    // Every width across the vector path's blocks and its tail, from rows that start anywhere
-    // in memory, for each layer's bit: each pixel lands where the server reads it, and the
-    // padding is cleared.
+    // Every width across the vector path's blocks and its tail, from anywhere in the frame to
+    // its very last pixel, for each layer's bit: once in the server's order each pixel lies
+    // where the server reads it and the padding is clear; the layers seen are those of the
+    // pixels.
     QFETCH(int, unit);
     QFETCH(int, pad);
     QFETCH(bool, leastBitFirst);
     QFETCH(bool, leastByteFirst);
     const BitmapFormat format{unit, pad, leastBitFirst, leastByteFirst};
     QVERIFY(isWritable(format));
-    std::vector<std::uint8_t> source(512);
+    const BitmapFormat packed{8, pad, true, true};
+    QImage frame(349, 5, QImage::Format_Grayscale8);
     std::uint32_t state = 12345;
-    for (std::uint8_t& b : source) {
-        state = state * 1103515245 + 12345;
-        b = static_cast<std::uint8_t>(state >> 16);
-    }
-    for (const std::uint8_t bit : {std::uint8_t(0x01), std::uint8_t(0x04), std::uint8_t(0x10)}) {
-        for (int width : {1, 7, 15, 16, 17, 31, 33, 48, 63, 65, 100, 333}) {
-            for (int offset : {0, 1, 3, 13}) {
-                const int bytes = bitmapRowBytes(width, format);
-                QCOMPARE(bytes % (pad / 8), 0);
-                QVERIFY(bytes * 8 >= width && bytes * 8 < width + pad);
-                std::vector<std::uint8_t> packed(std::size_t(bytes), 0xA5);
-                packBitRow(source.data() + offset, width, bit, format, packed.data());
-                for (int x = 0; x < bytes * 8; ++x) {
-                    const bool expected = x < width && (source[std::size_t(offset + x)] & bit);
-                    if (pixelOf(packed, x, format) != expected)
-                        QFAIL(qPrintable(QStringLiteral("bit %1, width %2, offset %3: pixel %4")
-                                             .arg(bit)
-                                             .arg(width)
-                                             .arg(offset)
-                                             .arg(x)));
-                }
-            }
-        }
-    }
-}
-
-void tst_bitplanes::layersPackInOnePass() {
-    // Every layer's plane holds the rows packBitRow makes of its bit, for rectangles anywhere
-    // in the frame, its last pixel included; the layers seen are the bits of the pixels.
-    QImage frame(83, 7, QImage::Format_Grayscale8);
     for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            frame.scanLine(y)[x] = static_cast<std::uint8_t>((x * 37 + y * 11 + x / 5) % 29);
-    frame.scanLine(6)[82] = 0xE0; // no layer's bits
-    const BitmapFormat packed{8, 32, true, true};
-    const QList<QRect> rects{{0, 0, 83, 7},  {0, 0, 1, 1},  {82, 6, 1, 1},  {70, 4, 13, 3},
-                             {5, 2, 16, 3},  {3, 1, 40, 6}, {60, 6, 23, 1}, {1, 0, 9, 7},
-                             {64, 3, 19, 4}, {50, 5, 33, 2}};
+        for (int x = 0; x < frame.width(); ++x) {
+            state = state * 1103515245 + 12345;
+            frame.scanLine(y)[x] = static_cast<std::uint8_t>(state >> 16);
+        }
+    QList<QRect> rects;
+    for (int width : {1, 7, 15, 16, 17, 31, 33, 48, 63, 65, 100, 333})
+        for (int offset : {0, 1, 3, 13})
+            rects << QRect(offset, 1, width, 3);
+    rects << QRect(348, 4, 1, 1) << QRect(300, 2, 49, 3) << QRect(0, 0, 349, 5);
     for (const QRect& rect : rects) {
-        const int bytes = bitmapRowBytes(rect.width(), packed);
+        const int bytes = bitmapRowBytes(rect.width(), format);
+        QCOMPARE(bytes % (pad / 8), 0);
+        QVERIFY(bytes * 8 >= rect.width() && bytes * 8 < rect.width() + pad);
         const std::size_t planeBytes = std::size_t(bytes) * std::size_t(rect.height());
         std::vector<std::uint8_t> planes(planeBytes * kLayerBits, 0xA5);
         const std::uint8_t seen = packLayers(frame, rect, packed, planes.data());
@@ -116,20 +92,25 @@ void tst_bitplanes::layersPackInOnePass() {
                 expectedSeen |= frame.constScanLine(y)[x];
         QCOMPARE(seen, std::uint8_t(expectedSeen & 0x1F));
         for (int layer = 0; layer < kLayerBits; ++layer) {
+            std::uint8_t* plane = planes.data() + planeBytes * std::size_t(layer);
+            toServerOrder(plane, int(planeBytes), format);
             for (int y = 0; y < rect.height(); ++y) {
-                std::vector<std::uint8_t> one(std::size_t(bytes), 0);
-                packBitRow(frame.constScanLine(rect.top() + y) + rect.left(), rect.width(),
-                           std::uint8_t(1u << layer), packed, one.data());
-                const auto at =
-                    planes.begin() + std::ptrdiff_t(planeBytes) * layer + std::ptrdiff_t(bytes) * y;
-                QVERIFY2(std::equal(one.begin(), one.end(), at),
-                         qPrintable(QStringLiteral("(%1, %2, %3 x %4), layer %5, row %6")
-                                        .arg(rect.x())
-                                        .arg(rect.y())
-                                        .arg(rect.width())
-                                        .arg(rect.height())
-                                        .arg(layer)
-                                        .arg(y)));
+                const std::vector<std::uint8_t> row(plane + std::size_t(bytes) * std::size_t(y),
+                                                    plane +
+                                                        std::size_t(bytes) * std::size_t(y + 1));
+                const std::uint8_t* pixels = frame.constScanLine(rect.top() + y) + rect.left();
+                for (int x = 0; x < bytes * 8; ++x) {
+                    const bool expected = x < rect.width() && (pixels[x] >> layer & 1);
+                    if (pixelOf(row, x, format) != expected)
+                        QFAIL(qPrintable(QStringLiteral("(%1, %2, %3 x %4), layer %5: (%6, %7)")
+                                             .arg(rect.x())
+                                             .arg(rect.y())
+                                             .arg(rect.width())
+                                             .arg(rect.height())
+                                             .arg(layer)
+                                             .arg(x)
+                                             .arg(y)));
+                }
             }
         }
     }

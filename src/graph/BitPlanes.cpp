@@ -126,42 +126,6 @@ int bitmapRowBytes(int width, const BitmapFormat& format) {
     return (width + pad - 1) / pad * (pad / 8);
 }
 
-void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
-                std::uint8_t* out) {
-    const int bytes = bitmapRowBytes(width, format);
-    int x = 0;
-#ifdef __SSE2__
-    // Sixteen pixels a turn: the bit shifted up to each byte's top bit, whose mask holds the
-    // pixels in order, the leftmost lowest. A 16-bit shift moves bits across the bytes of a
-    // pair, but never into a byte's top bit from the other byte.
-    const __m128i shift = _mm_cvtsi32_si128(7 - std::countr_zero(unsigned(bit)));
-    const auto pack16 = [&](const std::uint8_t* from, int at) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int mask = _mm_movemask_epi8(_mm_sll_epi16(pixels, shift));
-        out[at / 8] = static_cast<std::uint8_t>(mask);
-        out[at / 8 + 1] = static_cast<std::uint8_t>(mask >> 8);
-    };
-    for (; x + 16 <= width; x += 16)
-        pack16(row + x, x);
-    // The last few pixels through a copy, cleared past them: the row may end where its
-    // memory does. The two bytes written fit in the row's padding, which is at least a byte.
-    if (x < width && x / 8 + 2 <= bytes) {
-        alignas(16) std::uint8_t last[16] = {};
-        std::memcpy(last, row + x, static_cast<std::size_t>(width - x));
-        pack16(last, x);
-        x += 16;
-    }
-#endif
-    // x lies on a byte here: the rest, padding included, is cleared and then set bit by bit.
-    if (x / 8 < bytes)
-        std::memset(out + x / 8, 0, static_cast<std::size_t>(bytes - x / 8));
-    for (; x < width; ++x)
-        if (row[x] & bit)
-            out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 1u << (x % 8));
-    if (!format.leastBitFirst || !format.leastByteFirst)
-        toServerOrder(out, bytes, format);
-}
-
 std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapFormat& format,
                         std::uint8_t* out) {
     const int width = rect.width(), rows = rect.height();

@@ -31,19 +31,14 @@ bool isWritable(const BitmapFormat& format);
 // The bytes of a row of `width` pixels, padding included.
 int bitmapRowBytes(int width, const BitmapFormat& format);
 
-// Writes bit `bit` of each of the `width` bytes at `row` as a row of a 1-bit image laid out
-// as `format` says, with its padding cleared: bitmapRowBytes(width, format) bytes at `out`.
-void packBitRow(const std::uint8_t* row, int width, std::uint8_t bit, const BitmapFormat& format,
-                std::uint8_t* out);
-
 // The layers of a compact pixel, one a bit from the lowest: the grid, the traces, the border.
 constexpr int kLayerBits = 2 + kSeriesCount;
 static_assert(compact::kBorder == 1 << (kLayerBits - 1));
 
-// Packs every layer's bit of the compact pixels of `rect` (inside the frame) at once, each
-// row as `packBitRow` does with its leftmost pixel in bit 0 of byte 0 and `format`'s padding:
-// a plane of bitmapRowBytes(width) bytes a row for each layer, one after another at `out`.
-// Returns the layers that show in the rectangle.
+// Packs every layer's bit of the compact pixels of `rect` (inside the frame) at once, a bit a
+// pixel with the leftmost in bit 0 of byte 0, each row padded as `format` says and the padding
+// cleared: a plane of bitmapRowBytes(width) bytes a row for each layer, one after another at
+// `out`. Returns the layers that show in the rectangle.
 std::uint8_t packLayers(const QImage& compactFrame, const QRect& rect, const BitmapFormat& format,
                         std::uint8_t* out);
 
