@@ -374,7 +374,7 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
     borderRuns_.clear();
     bool asPixels = most >= rgbBytes(part);
     if (!asPixels && (bits & compact::kBorder))
-        asPixels = !appendRuns(plane(kBorderPlane), stride, width, height, mostRuns, borderRuns_);
+        asPixels = !appendRuns(plane(BorderPlane), stride, width, height, mostRuns, borderRuns_);
     if (asPixels) {
         putRgb(frame, table, part, sent);
         return;
@@ -383,11 +383,11 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
     backFills_.push_back(part);
     const std::size_t gridFrom = gridFills_.size();
     if ((bits & compact::kGrid) &&
-        !appendRuns(plane(kGridPlane), stride, width, height, gridFrom + mostRuns, gridFills_)) {
+        !appendRuns(plane(GridPlane), stride, width, height, gridFrom + mostRuns, gridFills_)) {
         gridFills_.resize(gridFrom);
         backFills_.pop_back();
-        toServerOrder(plane(kGridPlane), stride * height, *bitmapFormat_);
-        keepBitmap(baseBitmaps_, BaseLayer, part, 0, plane(kGridPlane));
+        toServerOrder(plane(GridPlane), stride * height, *bitmapFormat_);
+        keepBitmap(baseBitmaps_, BaseLayer, part, 0, plane(GridPlane));
     }
     for (std::size_t i = gridFrom; i < gridFills_.size(); ++i)
         gridFills_[i].translate(part.topLeft());
@@ -455,7 +455,7 @@ std::uint8_t X11Presenter::packLayers(const QImage& frame, const QRect& part) {
 }
 
 void X11Presenter::putTrace(int series, const QRect& part) {
-    std::uint8_t* data = plane(kTracePlane + series);
+    std::uint8_t* data = plane(TracePlane + series);
     const int stride = rowBytes(part);
     QRect box = bytesHolding(data, stride, part.height());
     if (box.isEmpty())

@@ -84,7 +84,7 @@ private:
     void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
     void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
     // The planes of packLayers(), one a layer bit.
-    enum Plane { kGridPlane, kTracePlane, kBorderPlane = kTracePlane + kSeriesCount };
+    enum Plane { GridPlane, TracePlane, BorderPlane = TracePlane + kSeriesCount };
     std::uint8_t packLayers(const QImage& frame, const QRect& part);
     std::uint8_t* plane(int layer);
     void putTrace(int series, const QRect& part);
