@@ -35,6 +35,14 @@ test_packages=(
     metacity
     # A second headless Wayland compositor besides weston.
     mutter
+    # KDE's compositor, drawing the windows' frames itself; the suite asks it through dbus-send.
+    kwin-wayland
+    dbus-bin
+    # More window managers: KDE's, and two whose answers differ from the others' (icewm and kwin
+    # minimise no window without a minimise button, fvwm keeps no window above).
+    kwin-x11
+    icewm
+    fvwm
     xfwm4
     python3
     qt6-gtk-platformtheme

@@ -77,6 +77,8 @@ private slots:
     void ticksPresentAtMostOneFrameAnInterval();
     void bandsCarryEveryChange_data();
     void bandsCarryEveryChange();
+    void frameIsTheOneBegunAfresh_data();
+    void frameIsTheOneBegunAfresh();
     void largeFrameGoesBackWhenSmaller();
 };
 
@@ -198,6 +200,60 @@ void tst_frame::bandsCarryEveryChange() {
         for (const QRect& r : bands)
             test::copyRect(frame.image(), screen, r);
         QCOMPARE(firstDifference(screen, frame.image()), QString());
+    }
+}
+
+void tst_frame::frameIsTheOneBegunAfresh_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<Cpu>("cpu");
+    QTest::newRow("default plot") << QSize(338, 138) << 1 << 1.0 << Cpu::Wandering;
+    QTest::newRow("default, jumping") << QSize(338, 138) << 1 << 1.0 << Cpu::Jumping;
+    QTest::newRow("width 2 at 1.5") << QSize(338, 138) << 2 << 1.5 << Cpu::Wandering;
+    QTest::newRow("large, width 5") << QSize(1211, 583) << 5 << 1.0 << Cpu::Jumping;
+    QTest::newRow("large, width 1") << QSize(1211, 583) << 1 << 1.0 << Cpu::Wandering;
+    QTest::newRow("width 20") << QSize(600, 300) << 20 << 1.0 << Cpu::Wandering;
+    QTest::newRow("width 20, jumping at 2") << QSize(300, 200) << 20 << 2.0 << Cpu::Jumping;
+    QTest::newRow("tall, width 2") << QSize(150, 900) << 2 << 1.0 << Cpu::Jumping;
+    QTest::newRow("tiny, width 5") << QSize(9, 6) << 5 << 1.0 << Cpu::Wandering;
+}
+
+// A frame brought up to date tick after tick, by erasing and drawing only what moved, is the
+// frame drawn afresh from the same model: while the graph fills, scrolls, and a trace is
+// hidden and shown again.
+void tst_frame::frameIsTheOneBegunAfresh() {
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    QFETCH(double, ratio);
+    QFETCH(Cpu, cpu);
+
+    const PlotScale scale = scaleFor(size);
+    PlotModel model;
+    HideAllTraces(model);
+    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    for (Trace& trace : model.traces)
+        trace.width = width;
+    const FrameGeometry g = plotFrameGeometry(size, ratio);
+
+    CompactFrame frame;
+    for (int tick = 1; tick <= 300; ++tick) {
+        // One trace steps now and then: its flat lines stay where they were beside the
+        // steps that move.
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s,
+                          s == VmemSeries ? 0.3 + 0.2 * (tick / 9 % 3) : sampleAt(tick, s, cpu),
+                          scale);
+        RevealSegments(model, static_cast<std::int16_t>(tick), {true, true, true});
+        if (tick == 150 || tick == 200)
+            SetTraceSegmentsVisible(model, PmemSeries, tick == 200,
+                                    static_cast<std::int16_t>(tick));
+        frame.update(model, g);
+        CompactFrame afresh;
+        afresh.update(model, g);
+        const QString difference = firstDifference(frame.image(), afresh.image());
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("tick %1 at %2").arg(tick).arg(difference)));
     }
 }
 

@@ -129,6 +129,8 @@ private slots:
     void activationFromAnotherProgramKeepsPlacement();
     void activationWhileMaximisedKeepsWindow();
     void sizeTheWindowManagerGivesIsKept();
+    void sizeGivenOnMappingIsNotTheUsers_data();
+    void sizeGivenOnMappingIsNotTheUsers();
 
     void closingWritesWhatIsUnsaved_data();
     void closingWritesWhatIsUnsaved();
@@ -709,10 +711,37 @@ void tst_windowcommands::sizeTheWindowManagerGivesIsKept() {
     const QRect tile(window.geometry().topLeft(), QSize(1276, 984));
     window.windowHandle()->setGeometry(tile); // past the widget, as the window system's answer
     QTRY_COMPARE(window.size(), tile.size());
-    placement.configured(window.size());
+    placement.configured(window.size(), true);
     placement.place(design);
     QCOMPARE(window.size(), tile.size());
     QVERIFY(!placement.keepThroughFrame());
+}
+
+// Only the window manager sizes a window before it is on the screen: that size is its answer to
+// the mapping (i3's tile), not the user's, until the window has the size it asked for again.
+void tst_windowcommands::sizeGivenOnMappingIsNotTheUsers_data() {
+    // Configured in turn, the first before exposure; an empty size stands for the one asked.
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<bool>("byWindowManager");
+    const QSize asked, tile(1276, 980);
+    QTest::newRow("tile") << QList<QSize>{tile} << true;
+    QTest::newRow("tile, then another tile") << QList<QSize>{tile, QSize(638, 980)} << true;
+    QTest::newRow("tile, then floated at the size asked") << QList<QSize>{tile, asked} << false;
+    QTest::newRow("the size asked") << QList<QSize>{asked} << false;
+    QTest::newRow("the size asked, then the user's")
+        << QList<QSize>{asked, QSize(600, 300)} << false;
+}
+
+void tst_windowcommands::sizeGivenOnMappingIsNotTheUsers() {
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(bool, byWindowManager);
+    QWidget window;
+    const WindowSystemTraits x11;
+    KeptPlacement placement(window, {}, x11);
+    placement.place({1500, 1200, 6345, 3075});
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        placement.configured(sizes[i].isEmpty() ? window.size() : sizes[i], i > 0);
+    QCOMPARE(placement.sizedByWindowManager(), byWindowManager);
 }
 
 // Offscreen there is no other program to switch to; the window system's report of the focus

@@ -48,6 +48,17 @@ void KeptPlacement::place(const TwipRect& placement) {
     clientSizeWhenSized_ = window_.size();
 }
 
+// Nobody but the window manager can size a window before it is on the screen; what it gives
+// then is no choice of the user's, and replacing the stored size with it would bring the tile
+// back, screen-sized, under a window manager that lets the window have its own size.
+void KeptPlacement::configured(const QSize& size, bool exposed) {
+    sizeImposed_ = size != clientSizeWhenSized_;
+    if (!exposed)
+        sizedOnMapping_ = sizeImposed_;
+    else if (!sizeImposed_)
+        sizedOnMapping_ = false;
+}
+
 bool KeptPlacement::keepThroughFrame() {
     if (!frameChangedSinceSized())
         return false;

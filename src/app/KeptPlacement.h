@@ -38,10 +38,16 @@ public:
     // was sized for. True when it did; a hidden, minimised or maximised window waits.
     bool keepThroughFrame();
 
-    // The window system has configured the window to this client size. One it was not asked
-    // for (a tiling window manager's tile) is the size the window keeps: asked for another, such
-    // a window manager answers nothing, and the window would be laid out for a size it has not.
-    void configured(const QSize& size) { sizeImposed_ = size != clientSizeWhenSized_; }
+    // The window system has configured the window to this client size; `exposed` when the
+    // window was on the screen already. A size it was not asked for (a tiling window manager's
+    // tile) is the size the window keeps: asked for another, such a window manager answers
+    // nothing, and the window would be laid out for a size it has not.
+    void configured(const QSize& size, bool exposed);
+
+    // Whether the size the window has is the window manager's answer to its mapping rather than
+    // one the user gave it: set by a size it was not asked for that comes before the window is
+    // on the screen (a tile), cleared once it has the size asked for again (floated, say).
+    bool sizedByWindowManager() const { return sizedOnMapping_; }
 
 private:
     bool frameChangedSinceSized() const;
@@ -53,6 +59,7 @@ private:
     QMargins frameWhenSized_;   // the frame the window was last sized for
     QSize clientSizeWhenSized_; // the client size it was given then
     bool sizeImposed_ = false;
+    bool sizedOnMapping_ = false;
 };
 
 } // namespace corvalo

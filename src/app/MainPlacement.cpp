@@ -73,8 +73,14 @@ void MainPlacement::place(const TwipRect& placement) {
         layOut_();
 }
 
+// A tile is where the window manager keeps the window, not where the user put it: the stored
+// placement stays for a start under a window manager that lets the window have its own.
+bool MainPlacement::isTheUsers() const {
+    return isNormalAndVisible(window_) && !kept_.sizedByWindowManager();
+}
+
 std::optional<TwipRect> MainPlacement::normal() const {
-    if (!isNormalAndVisible(window_))
+    if (!isTheUsers())
         return std::nullopt;
     // Until a frame that arrived has put the window back where it belongs, its outer size is
     // not the user's.
@@ -105,7 +111,7 @@ void MainPlacement::restore() {
 // second, so following a window that is being dragged costs no file write per tick.
 void MainPlacement::saveIfChanged() {
     lookDue_ = false;
-    if (!isNormalAndVisible(window_))
+    if (!isTheUsers())
         return;
     // A frame that arrived since the last look puts the window back where it belongs first;
     // the size it had before is no placement of the user's.

@@ -32,7 +32,8 @@ public:
     // positions, left and top are not numbers.
     TwipRect measured() const { return kept_.measured(); }
     void place(const TwipRect& placement);
-    // Where the normal, shown window belongs; none while it is hidden, minimised or maximised.
+    // Where the normal, shown window belongs; none while it is hidden, minimised or maximised,
+    // or sized by the window manager as it mapped it.
     std::optional<TwipRect> normal() const;
 
     // Gives the window the stored placement, or the first-run one where the stored one would
@@ -49,8 +50,9 @@ public:
     void changed();
     // The window was shown, or its state changed: the next look sees to its placement.
     void lookDue() { lookDue_ = true; }
-    // The window system has configured the window to this client size.
-    void configured(const QSize& size) { kept_.configured(size); }
+    // The window system has configured the window to this client size; `exposed` when the
+    // window was on the screen already.
+    void configured(const QSize& size, bool exposed) { kept_.configured(size, exposed); }
     // A frame arrived or changed around the window.
     void frameChanged();
     // Puts a normal, shown window back where it belongs when its frame is no longer the one it
@@ -64,6 +66,8 @@ public:
     bool activates(const QWindow* now, bool nowIsToolWindow);
 
 private:
+    bool isTheUsers() const;
+
     QWidget& window_;
     SettingsStore& store_;
     const WindowSystemTraits& system_;

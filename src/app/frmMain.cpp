@@ -188,7 +188,7 @@ void frmMain::buildPlotLabels() {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->spontaneous() && !isMaximized() && !isMinimized())
-        placement_.configured(event->size());
+        placement_.configured(event->size(), windowHandle() && windowHandle()->isExposed());
     LayOutPlot();
     placement_.changed();
 }
@@ -202,6 +202,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isActiveWindow())
         handFocusBack();
+    // The window manager's answers, not the program's own moves and resizes.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        event->spontaneous() && watched->isWidgetType())
+        keepPlacedCorner(*static_cast<QWidget*>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -199,4 +199,8 @@ private:
     QPointer<frmSplash> splashWindow_;
 };
 
+// Puts a settings or help window that has just moved back where the main window put it, when
+// the window manager has put its client area where its frame belongs.
+void keepPlacedCorner(QWidget& window);
+
 } // namespace corvalo

@@ -8,6 +8,7 @@
 #include "settings/ClosingSaves.h"
 #include "settings/SettingsStore.h"
 #include "settings/frmSettings.h"
+#include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
 
@@ -26,6 +27,22 @@ constexpr double kHelpOuterHeight = frmHelp::kOuterHeight;
 constexpr FrameAllowance kHelpFrameAllowance{frmHelp::kOuterWidth - frmHelp::kClientWidth,
                                              frmHelp::kOuterHeight - frmHelp::kClientHeight};
 
+// Where the program last put a tool window's outer frame, until the user moves it elsewhere.
+constexpr char kPlacedCorner[] = "corvalo-placed-corner";
+constexpr char kCornerWatched[] = "corvalo-corner-watched";
+
+// The window's own resize for a new frame runs first; only after it has been asked for can the
+// place it leaves the window be told.
+void watchPlacedCorner(QWidget& window) {
+    if (window.property(kCornerWatched).toBool())
+        return;
+    window.setProperty(kCornerWatched, true);
+    for (FrameWatcher* watcher : window.findChildren<FrameWatcher*>(Qt::FindDirectChildrenOnly))
+        QObject::connect(
+            watcher, &FrameWatcher::frameChanged, &window, [w = &window] { keepPlacedCorner(*w); },
+            Qt::QueuedConnection);
+}
+
 // Moves a window's outer frame to a place given in twips, kept wholly on the usable area of
 // the screen that place lies on.
 void placeOnScreen(QWidget& window, double left, double top) {
@@ -37,10 +54,44 @@ void placeOnScreen(QWidget& window, double left, double top) {
         screen = window.screen();
     if (screen)
         frame.moveTopLeft(keptOnScreen(frame, screen->availableGeometry()));
+    window.setProperty(kPlacedCorner, frame.topLeft());
     window.move(frame.topLeft());
+    watchPlacedCorner(window);
 }
 
-// Sets whether a window stays on top, without hiding it: new flags through the widget would.
+} // namespace
+
+// Put where its frame belongs, a window is mapped with its frame's corner as its position. When
+// the frame arrives the window is sized for it, and if that happens before Qt has heard where
+// the window manager put the client area, Qt sends the corner again, now as the client area's
+// position; fluxbox, busy under load, takes it so and the title bar ends above the corner, the
+// client area where the frame belongs. Seen there in an answer of the window manager's, the
+// window goes back where it was put; any other place it is moved to is the user's, and the
+// window stays there.
+void keepPlacedCorner(QWidget& window) {
+    const QVariant placed = window.property(kPlacedCorner);
+    if (!placed.isValid() || !window.isVisible())
+        return;
+    const QPoint corner = placed.toPoint();
+    const QMargins frame = frameMargins(window);
+    const QPoint client = window.geometry().topLeft();
+    if (frame.isNull() || client == corner + QPoint(frame.left(), frame.top()))
+        return;
+    // Each resize for a frame that comes before Qt has heard of the client area's place can do
+    // it again. Put back, the window is asked for by its client area's place, so it cannot go
+    // on doing so.
+    if (client == corner)
+        moveFrameTo(window, corner);
+    else
+        window.setProperty(kPlacedCorner, QVariant());
+}
+
+namespace {
+
+// Sets whether a tool window stays on top, without hiding it: new flags through the widget
+// would. Qt writes the window type its flags stand for along with the new flags, a normal
+// window's, and a window manager that reads it on a mapped window (openbox does) would then
+// offer full screen: the tool window's own type is asked for again.
 void setStaysOnTop(QWidget& window, bool onTop) {
     Qt::WindowFlags flags = window.windowFlags();
     if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop)
@@ -49,6 +100,7 @@ void setStaysOnTop(QWidget& window, bool onTop) {
     if (QWindow* native = window.windowHandle()) {
         window.overrideWindowFlags(flags);
         native->setFlags(flags);
+        requestUtilityWindowType(window);
     } else {
         window.setWindowFlags(flags);
     }

@@ -10,6 +10,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
+
+#include <cstdint>
+
+#include <dlfcn.h>
 
 namespace corvalo {
 
@@ -18,6 +23,40 @@ namespace {
 constexpr double kClientWidth = 5985;
 constexpr double kClientHeight = 4125;
 const QString kPicture = QStringLiteral("splash");
+
+// Qt's Wayland platform gives a window with an empty title the program's name, and a compositor
+// that numbers like captions then captions the main window "Corvalo <2>". The splash's toplevel
+// gets the empty title it has on X11 through the platform's own native resource and the
+// protocol's set_title request, both looked up in the libraries already loaded; where either is
+// not to be had, the splash keeps Qt's title and nothing else changes.
+void clearWaylandTitle(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("wayland") || !window.windowHandle())
+        return;
+    void* qt = dlopen("libQt6WaylandClient.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    using Resource = void* (*)(QPlatformNativeInterface*, const QByteArray&, QWindow*);
+    using Marshal = void* (*)(void*, std::uint32_t, const void*, std::uint32_t, std::uint32_t, ...);
+    using Version = std::uint32_t (*)(void*);
+    const auto resource = reinterpret_cast<Resource>(
+        qt ? dlsym(qt, "_ZN15QtWaylandClient23QWaylandNativeInterface23nativeResourceForWindowERK1"
+                       "0QByteArrayP7QWindow")
+           : nullptr);
+    const auto marshal =
+        reinterpret_cast<Marshal>(wayland ? dlsym(wayland, "wl_proxy_marshal_flags") : nullptr);
+    const auto version =
+        reinterpret_cast<Version>(wayland ? dlsym(wayland, "wl_proxy_get_version") : nullptr);
+    void* toplevel = resource && marshal && version
+                         ? resource(QGuiApplication::platformNativeInterface(),
+                                    QByteArrayLiteral("xdg_toplevel"), window.windowHandle())
+                         : nullptr;
+    constexpr std::uint32_t kSetTitle = 2; // xdg_toplevel's request number
+    if (toplevel)
+        marshal(toplevel, kSetTitle, nullptr, version(toplevel), 0, "");
+    if (wayland)
+        dlclose(wayland);
+    if (qt)
+        dlclose(qt);
+}
 
 } // namespace
 
@@ -58,6 +97,13 @@ frmSplash::frmSplash(frmMain& main)
     Timer1.setInterval(kTickMs);
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     Timer1.start();
+}
+
+// The platform window gets its Wayland toplevel, and Qt's title with it, as it is first shown.
+void frmSplash::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible)
+        clearWaylandTitle(*this);
 }
 
 void frmSplash::Timer1_Timer() {

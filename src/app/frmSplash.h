@@ -24,6 +24,9 @@ public:
 public slots:
     void Timer1_Timer();
 
+public:
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

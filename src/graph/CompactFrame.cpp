@@ -122,8 +122,12 @@ public:
     std::pair<int, int> within(int top, int bottom) const {
         const double xa = ends_.x1() + (top - ends_.y1()) * slope_;
         const double xb = ends_.x1() + (bottom - ends_.y1()) * slope_;
-        return {static_cast<int>(std::floor(std::min(xa, xb))) - reach_,
-                static_cast<int>(std::ceil(std::max(xa, xb))) + reach_};
+        // Rounded down and up by truncating: the columns lie well within an int, and this runs
+        // for every strip a line crosses.
+        const double low = std::min(xa, xb), high = std::max(xa, xb);
+        const int lowInt = static_cast<int>(low), highInt = static_cast<int>(high);
+        return {lowInt - (low < lowInt ? 1 : 0) - reach_,
+                highInt + (high > highInt ? 1 : 0) + reach_};
     }
 
 private:
@@ -135,7 +139,7 @@ private:
 // A line between pixel ends: drawn at whole pixels it touches what the ends named.
 void drawEnds(CompactCanvas& canvas, const QLine& l, int width, std::uint8_t bit,
               CompactCanvas::Mode mode) {
-    canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), width, bit, mode);
+    canvas.drawLine(l, width, bit, mode);
 }
 
 // Adds a line's pixels to the bands; returns the rectangle that holds them inside `clip`.
@@ -148,11 +152,21 @@ QRect addEnds(FrameBands& bands, const QLine& l, int width, const QRect& clip) {
 CompactFrame::TraceLines CompactFrame::linesOf(const Trace& trace, const FrameGeometry& g) {
     TraceLines lines;
     lines.width = trace.width;
+    // A trace's segments meet end to end: where one begins at the position the one before
+    // ended, that end's pixel is taken, not worked out again.
+    const LineSegment* before = nullptr;
     for (int i = 0; i < kSegmentCount; ++i) {
         const LineSegment& l = trace.segments[i];
         lines.visible[i] = isDrawn(l);
-        if (lines.visible[i])
-            lines.ends[i] = linePixelEnds(g.at(l.x1), g.at(l.y1), g.at(l.x2), g.at(l.y2));
+        if (!lines.visible[i]) {
+            before = nullptr;
+            continue;
+        }
+        const QPoint start = before && before->x2 == l.x1 && before->y2 == l.y1
+                                 ? lines.ends[i - 1].p2()
+                                 : endPixel(g.at(l.x1), g.at(l.y1));
+        lines.ends[i] = QLine(start, endPixel(g.at(l.x2), g.at(l.y2)));
+        before = &l;
     }
     return lines;
 }
@@ -204,11 +218,12 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     // lines, which scroll onto the pixels they had, are left as they are.
     const TraceLines& was = drawn_[series];
     std::array<bool, kSegmentCount> moved{};
-    bool anyMoved = false;
+    bool anyMoved = false, anyKept = false;
     for (int i = 0; i < kSegmentCount; ++i) {
         moved[i] = was.visible[i] != now.visible[i] ||
                    (was.visible[i] && (was.width != now.width || was.ends[i] != now.ends[i]));
         anyMoved = anyMoved || moved[i];
+        anyKept = anyKept || (now.visible[i] && !moved[i]);
     }
     if (!anyMoved)
         return;
@@ -217,36 +232,48 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     canvas.setClip(inside);
     const std::uint8_t bit = compact::traceBit(series);
     // The columns that an erased line covered, counted so that a line that stayed can tell
-    // at once whether an erasure took pixels of its own away.
-    const int columns = frame_.width();
-    erasedBefore_.assign(static_cast<std::size_t>(columns) + 1, 0);
+    // at once whether an erasure took pixels of its own away. Only those from the first
+    // erased column to the last are counted (left of them none was covered, right of them
+    // all that were): a trace of which a few lines moved costs a few columns, not the frame's.
+    std::array<std::pair<int, int>, kSegmentCount> spans;
+    int spanCount = 0, first = frame_.width(), last = -1;
     for (int i = 0; i < kSegmentCount; ++i) {
         if (!moved[i] || !was.visible[i])
             continue;
         drawEnds(canvas, was.ends[i], was.width, bit, CompactCanvas::Mode::Erase);
         const QRect erased = addEnds(changed_, was.ends[i], was.width, inside);
-        if (!erased.isEmpty()) {
-            ++erasedBefore_[erased.left()];
-            --erasedBefore_[erased.right() + 1];
-        }
+        // A trace all of whose lines moved, as a moving one's do, has no line to ask them.
+        if (erased.isEmpty() || !anyKept)
+            continue;
+        spans[static_cast<std::size_t>(spanCount++)] = {erased.left(), erased.right() + 1};
+        first = std::min(first, erased.left());
+        last = std::max(last, erased.right() + 1);
+    }
+    erasedBefore_.resize(static_cast<std::size_t>(frame_.width()) + 1);
+    if (spanCount > 0)
+        std::fill(&erasedBefore_[first], &erasedBefore_[last] + 1, 0);
+    for (int k = 0; k < spanCount; ++k) {
+        ++erasedBefore_[spans[k].first];
+        --erasedBefore_[spans[k].second];
     }
     // From the starts and ends of the erased spans to the number of erasing lines over each
     // column, then to how many columns left of each one were covered.
     int over = 0, covered = 0;
-    for (int x = 0; x < columns; ++x) {
+    for (int x = first; x <= last; ++x) {
         over += erasedBefore_[x];
         erasedBefore_[x] = covered;
         covered += over > 0 ? 1 : 0;
     }
-    erasedBefore_[columns] = covered;
-
+    const auto coveredBefore = [&](int x) {
+        return x <= first ? 0 : x > last ? covered : erasedBefore_[x];
+    };
     for (int i = 0; i < kSegmentCount; ++i) {
         if (!now.visible[i])
             continue;
         const QLine& l = now.ends[i];
         if (!moved[i]) {
             const QRect kept = lineBounds(l, now.width, inside);
-            if (kept.isEmpty() || erasedBefore_[kept.right() + 1] == erasedBefore_[kept.left()])
+            if (kept.isEmpty() || coveredBefore(kept.right() + 1) == coveredBefore(kept.left()))
                 continue;
         } else {
             addEnds(changed_, l, now.width, inside);
@@ -255,15 +282,29 @@ void CompactFrame::redrawTrace(int series, const TraceLines& now, const QRect& i
     }
 }
 
-void FrameBands::addPiece(int left, int right, int top, int bottom) {
-    if (left <= right && top <= bottom)
-        pieces_.push_back({top / kStripRows, left, right, top, bottom});
+void FrameBands::clear() {
+    for (int s = 0; s < stripsUsed_; ++s)
+        strips_[static_cast<std::size_t>(s)].clear();
+    stripsUsed_ = 0;
+    count_ = 0;
+}
+
+void FrameBands::addPiece(int strip, int left, int right, int top, int bottom) {
+    if (left > right || top > bottom)
+        return;
+    if (strip >= stripsUsed_) {
+        stripsUsed_ = strip + 1;
+        if (strips_.size() < static_cast<std::size_t>(stripsUsed_))
+            strips_.resize(static_cast<std::size_t>(stripsUsed_));
+    }
+    strips_[static_cast<std::size_t>(strip)].push_back({left, right, top, bottom});
+    ++count_;
 }
 
 void FrameBands::addRect(const QRect& rect) {
     for (int top = rect.top(); top <= rect.bottom();) {
         const int bottom = std::min(rect.bottom(), (top / kStripRows + 1) * kStripRows - 1);
-        addPiece(rect.left(), rect.right(), top, bottom);
+        addPiece(top / kStripRows, rect.left(), rect.right(), top, bottom);
         top = bottom + 1;
     }
 }
@@ -272,6 +313,12 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
     const QRect bounds = lineBounds(ends, width, clip);
     if (bounds.isEmpty())
         return bounds;
+    // Most lines of a frame lie within one strip: they are one piece, their bounds.
+    const int firstStrip = bounds.top() / kStripRows;
+    if (bounds.bottom() / kStripRows == firstStrip) {
+        addPiece(firstStrip, bounds.left(), bounds.right(), bounds.top(), bounds.bottom());
+        return bounds;
+    }
     const LineColumns columns(ends, width);
     const bool oneStrip = bounds.height() <= kStripRows || columns.level();
     for (int top = bounds.top(); top <= bounds.bottom();) {
@@ -282,35 +329,60 @@ QRect FrameBands::addLine(const QLine& ends, int width, const QRect& clip) {
             left = std::max(left, from);
             right = std::min(right, to);
         }
-        addPiece(left, right, top, bottom);
+        addPiece(top / kStripRows, left, right, top, bottom);
         top = bottom + 1;
     }
     return bounds;
 }
 
-std::vector<QRect> FrameBands::bands() const {
-    // In order of strip, then of left edge. Pieces that begin at the same column are joined
-    // whichever comes first, so any such order gives the same rectangles. The strips are few
-    // and the pieces many: they are put in their strips first, and only those of one strip
-    // are sorted among themselves.
-    int strips = 0;
-    for (const Piece& p : pieces_)
-        strips = std::max(strips, p.strip + 1);
-    std::vector<std::size_t> startOf(static_cast<std::size_t>(strips) + 1, 0);
-    for (const Piece& p : pieces_)
-        ++startOf[static_cast<std::size_t>(p.strip) + 1];
-    for (std::size_t s = 1; s < startOf.size(); ++s)
-        startOf[s] += startOf[s - 1];
-    std::vector<Piece> pieces(pieces_.size());
-    {
-        std::vector<std::size_t> next(startOf.begin(), startOf.end() - 1);
-        for (const Piece& p : pieces_)
-            pieces[next[static_cast<std::size_t>(p.strip)]++] = p;
+void FrameBands::sortByLeft(Piece* first, Piece* last, Piece* scratch) {
+    // A strip's pieces come in a few runs already in order, left to right or right to left:
+    // each trace adds the lines it erased and then those it drew, one after the other. The
+    // runs are found and merged, as many passes as it takes halving them.
+    const auto before = [](const Piece& p, const Piece& q) { return p.left < q.left; };
+    const std::ptrdiff_t count = last - first;
+    if (count < 2)
+        return;
+    constexpr int kMostRuns = 64;
+    std::array<std::ptrdiff_t, kMostRuns + 1> runs{};
+    int runCount = 0;
+    for (std::ptrdiff_t i = 0; i < count;) {
+        if (runCount == kMostRuns) { // pieces in no order to speak of
+            std::sort(first, last, before);
+            return;
+        }
+        runs[static_cast<std::size_t>(runCount++)] = i;
+        std::ptrdiff_t j = i + 1;
+        if (j < count && before(first[j], first[i])) {
+            while (j < count && before(first[j], first[j - 1]))
+                ++j;
+            std::reverse(first + i, first + j);
+        } else {
+            while (j < count && !before(first[j], first[j - 1]))
+                ++j;
+        }
+        i = j;
     }
-    for (std::size_t s = 0; s + 1 < startOf.size(); ++s)
-        std::sort(pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s]),
-                  pieces.begin() + static_cast<std::ptrdiff_t>(startOf[s + 1]),
-                  [](const Piece& p, const Piece& q) { return p.left < q.left; });
+    runs[static_cast<std::size_t>(runCount)] = count;
+    Piece* from = first;
+    Piece* to = scratch;
+    while (runCount > 1) {
+        int merged = 0;
+        for (int r = 0; r < runCount; r += 2) {
+            const auto at = [&](int k) { return runs[static_cast<std::size_t>(k)]; };
+            const std::ptrdiff_t a = at(r), b = at(r + 1), c = at(std::min(r + 2, runCount));
+            std::merge(from + a, from + b, from + b, from + c, to + a, before);
+            runs[static_cast<std::size_t>(merged++)] = a;
+        }
+        runs[static_cast<std::size_t>(merged)] = count;
+        runCount = merged;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
+}
+
+std::vector<QRect> FrameBands::bands() const {
     std::vector<QRect> rects;
     // The rectangles of the strip before, to carry down those that the next continues.
     std::vector<std::size_t> above, here;
@@ -332,13 +404,23 @@ std::vector<QRect> FrameBands::bands() const {
         here.push_back(rects.size());
         rects.push_back(r);
     };
-    for (std::size_t i = 0; i < pieces.size();) {
-        const int strip = pieces[i].strip;
-        Piece open = pieces[i++];
-        for (; i < pieces.size() && pieces[i].strip == strip; ++i) {
+    for (int s = 0; s < stripsUsed_; ++s) {
+        std::vector<Piece>& pieces = strips_[static_cast<std::size_t>(s)];
+        // A strip carries on only what the strip right above it ended with.
+        if (pieces.empty()) {
+            above.clear();
+            continue;
+        }
+        // In order of left edge. Of pieces that begin at the same column, the one that comes
+        // first decides whether they join the rectangle before them (the cost of a join counts
+        // their heights): either order covers the same pixels without overlap.
+        scratch_.resize(pieces.size());
+        sortByLeft(pieces.data(), pieces.data() + pieces.size(), scratch_.data());
+        Piece open = pieces.front();
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
-            const Piece joined{strip, open.left, std::max(open.right, p.right),
-                               std::min(open.top, p.top), std::max(open.bottom, p.bottom)};
+            const Piece joined{open.left, std::max(open.right, p.right), std::min(open.top, p.top),
+                               std::max(open.bottom, p.bottom)};
             // Pieces that overlap are always joined: the rectangles of a strip then lie side
             // by side and never over each other.
             if (p.left <= open.right + 1 || area(joined) - area(open) - area(p) <= kJoinPixels) {
@@ -349,11 +431,7 @@ std::vector<QRect> FrameBands::bands() const {
             open = p;
         }
         close(open);
-        // A strip carries on only what the strip right above it ended with.
-        if (i < pieces.size() && pieces[i].strip == strip + 1)
-            above.swap(here);
-        else
-            above.clear();
+        above.swap(here);
         here.clear();
     }
     return rects;

@@ -58,21 +58,29 @@ public:
     // costs the server and the connection about as much as that many pixels.
     static constexpr int kJoinPixels = 512;
 
-    void clear() { pieces_.clear(); }
-    bool isEmpty() const { return pieces_.empty(); }
+    void clear();
+    bool isEmpty() const { return count_ == 0; }
     // The pixels that drawLine() can touch for the line between these pixel ends, inside
     // `clip`; returns the rectangle that holds them.
     QRect addLine(const QLine& ends, int width, const QRect& clip);
     void addRect(const QRect& rect);
-    // The rectangles of everything added since clear(); leaves the pieces as they are.
+    // The rectangles of everything added since clear(); leaves the pieces as they are, but
+    // for their order within a strip, which changes no rectangle.
     std::vector<QRect> bands() const;
 
 private:
     struct Piece {
-        int strip, left, right, top, bottom;
+        int left, right, top, bottom;
     };
-    void addPiece(int left, int right, int top, int bottom);
-    std::vector<Piece> pieces_;
+    void addPiece(int strip, int left, int right, int top, int bottom);
+    static void sortByLeft(Piece* first, Piece* last, Piece* scratch);
+    // Each strip's pieces, put there as they come: the strips are few and the pieces many,
+    // so they need no sorting into strips. bands() puts each strip's own in order of left
+    // edge where they lie.
+    mutable std::vector<std::vector<Piece>> strips_;
+    int stripsUsed_ = 0; // strips_ beyond these hold nothing
+    std::size_t count_ = 0;
+    mutable std::vector<Piece> scratch_;
 };
 
 // The plot as a compact frame, drawn again only where it changed. The grid and the border are

@@ -6,46 +6,8 @@
 
 namespace corvalo {
 
-namespace {
-
-int toPixel(double coordinate) {
-    // Far-off coordinates are clamped so that the walker's step count stays bounded.
-    constexpr double kLimit = 1 << 20;
-    const double clamped = std::clamp(coordinate, -kLimit, kLimit);
-    // Halves away from zero, without the library call: this runs for every line end.
-    return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
-}
-
-struct PixelEnds {
-    int x1, y1, x2, y2, before, after;
-};
-
-PixelEnds pixelEnds(double x1, double y1, double x2, double y2, int width) {
-    return {toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), (width - 1) / 2, width / 2};
-}
-
-} // namespace
-
-QLine linePixelEnds(double x1, double y1, double x2, double y2) {
-    return QLine(toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2));
-}
-
 QRect lineBounds(double x1, double y1, double x2, double y2, int width, const QRect& clip) {
     return lineBounds(linePixelEnds(x1, y1, x2, y2), width, clip);
-}
-
-QRect lineBounds(const QLine& ends, int width, const QRect& clip) {
-    width = std::max(width, 1);
-    const int before = (width - 1) / 2, after = width / 2;
-    // Intersected here rather than by QRect, whose call costs more than the rest: this runs
-    // for every line a frame erases or draws.
-    const int left = std::max(std::min(ends.x1(), ends.x2()) - before, clip.left());
-    const int top = std::max(std::min(ends.y1(), ends.y2()) - before, clip.top());
-    const int right = std::min(std::max(ends.x1(), ends.x2()) + after, clip.right());
-    const int bottom = std::min(std::max(ends.y1(), ends.y2()) + after, clip.bottom());
-    if (left > right || top > bottom)
-        return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 template <typename Pixel> BasicPixelCanvas<Pixel>::BasicPixelCanvas(QImage& image) {
@@ -104,21 +66,43 @@ template <typename Pixel>
 template <typename BasicPixelCanvas<Pixel>::Mode M>
 void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, Pixel pixel) {
     const int dx = std::abs(xEnd - x), dy = std::abs(yEnd - y);
-    const int stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
-    const bool xMajor = dx >= dy;
+    const qsizetype stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? stride_ : -stride_;
     const int across = -(width - 1) / 2;
-    const int steps = xMajor ? dx : dy;
-    const int minor = xMajor ? dy : dx;
+    // The span of a thin line is its one pixel: most lines of a plot are thin, and they step
+    // without a loop across.
+    if (dx >= dy) {
+        Pixel* p = bits_ + (y + across) * stride_ + x;
+        if (width == 1)
+            walkSpans<M, Span::Dot>(p, dx, dy, stepX, stepY, width, pixel);
+        else
+            walkSpans<M, Span::Column>(p, dx, dy, stepX, stepY, width, pixel);
+    } else {
+        Pixel* p = bits_ + y * stride_ + x + across;
+        if (width == 1)
+            walkSpans<M, Span::Dot>(p, dy, dx, stepY, stepX, width, pixel);
+        else
+            walkSpans<M, Span::Row>(p, dy, dx, stepY, stepX, width, pixel);
+    }
+}
+
+template <typename Pixel>
+template <typename BasicPixelCanvas<Pixel>::Mode M, typename BasicPixelCanvas<Pixel>::Span S>
+void BasicPixelCanvas<Pixel>::walkSpans(Pixel* p, int steps, int minor, qsizetype majorStep,
+                                        qsizetype minorStep, int width, Pixel pixel) {
     // A thick line is a span across the direction of travel at every step.
-    const qsizetype spanStep = xMajor ? stride_ : 1;
-    const qsizetype majorStep = xMajor ? stepX : stepY * stride_;
-    const qsizetype minorStep = xMajor ? stepY * stride_ : stepX;
-    Pixel* p = bits_ + (y + (xMajor ? across : 0)) * stride_ + x + (xMajor ? 0 : across);
+    const qsizetype stride = stride_;
     int error = steps / 2;
     for (int i = 0; i <= steps; ++i) {
-        Pixel* q = p;
-        for (int k = 0; k < width; ++k, q += spanStep)
-            put<M>(q, pixel);
+        if constexpr (S == Span::Dot) {
+            put<M>(p, pixel);
+        } else if constexpr (S == Span::Row) {
+            for (int k = 0; k < width; ++k)
+                put<M>(p + k, pixel);
+        } else {
+            Pixel* q = p;
+            for (int k = 0; k < width; ++k, q += stride)
+                put<M>(q, pixel);
+        }
         error -= minor;
         if (error < 0) {
             error += steps;
@@ -129,12 +113,18 @@ void BasicPixelCanvas<Pixel>::walk(int x, int y, int xEnd, int yEnd, int width, 
 }
 
 template <typename Pixel>
-void BasicPixelCanvas<Pixel>::drawLine(double fx1, double fy1, double fx2, double fy2, int width,
+void BasicPixelCanvas<Pixel>::drawLine(double x1, double y1, double x2, double y2, int width,
                                        Pixel pixel, Mode mode) {
+    drawLine(linePixelEnds(x1, y1, x2, y2), width, pixel, mode);
+}
+
+template <typename Pixel>
+void BasicPixelCanvas<Pixel>::drawLine(const QLine& ends, int width, Pixel pixel, Mode mode) {
     if (!bits_)
         return;
     width = std::max(width, 1);
-    const auto [x1, y1, x2, y2, before, after] = pixelEnds(fx1, fy1, fx2, fy2, width);
+    const int x1 = ends.x1(), y1 = ends.y1(), x2 = ends.x2(), y2 = ends.y2();
+    const int before = (width - 1) / 2, after = width / 2;
     const int left = std::min(x1, x2) - before, right = std::max(x1, x2) + after;
     const int top = std::min(y1, y2) - before, bottom = std::max(y1, y2) + after;
     if (right < clip_.left() || left > clip_.right() || bottom < clip_.top() ||

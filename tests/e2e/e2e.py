@@ -28,6 +28,7 @@ import json
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -66,7 +67,17 @@ MANAGERS = {
     "i3": ["i3", "-c", "{dir}/i3.conf"],
     "metacity": ["metacity", "--replace"],
     "fluxbox": ["fluxbox"],
+    # KDE's, without its compositor: Xvfb has no GPU, and a window drawn by llvmpipe shows late.
+    "kwin_x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "icewm": ["icewm"],
+    "fvwm": ["fvwm"],
 }
+# What a window manager needs in its environment besides the case's.
+MANAGER_ENV = {"kwin_x11": {"KWIN_COMPOSE": "N"}}
+# Seconds a window manager goes on starting after it has claimed the screen. kwin_x11 5.27 at
+# times crashed (signal 11, after a BadWindow) when the program started in that time, and its
+# restarted self never mapped the main window.
+MANAGER_SETTLE = {"kwin_x11": 1.5}
 # i3 with no bar and no first-run wizard: the screen is the windows' alone.
 I3_CONFIG = "font pango:monospace 8\nfor_window [window_type=utility] floating enable\n"
 
@@ -213,17 +224,19 @@ class Session:
         command = MANAGERS[name]
         programs = [command[0]] + ([command[2]] if command[0] == "dbus-run-session" else [])
         if not all(shutil.which(program) for program in programs):
-            raise Skip(f"{name} is not installed")
+            raise Failure(f"{name} is not installed (scripts/install-deps.sh --test)")
         command = [part.replace("{dir}", str(self.dir)) for part in MANAGERS[name]]
         if name == "i3":
             (self.dir / "i3.conf").write_text(I3_CONFIG)
         self.wm = subprocess.Popen(
-            command, env=self.env, stdout=self.log(name), stderr=subprocess.STDOUT
+            command, env=dict(self.env, **MANAGER_ENV.get(name, {})), stdout=self.log(name),
+            stderr=subprocess.STDOUT,
         )
         wait_until(
             f"{name} to manage the screen",
             lambda: "not found" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
         )
+        time.sleep(MANAGER_SETTLE.get(name, 0))
 
     def start(self, extra_env=None, address_space=None):
         check(self.process is None or self.process.poll() is not None, "program already running")
@@ -799,6 +812,37 @@ def tiled_layout(s):
           f"the main window is {width} x {height} px, its plot and names {children}")
 
 
+def tile_is_not_stored(s):
+    # The tile is i3's answer to the map, not a size the user chose: a later start under a
+    # floating window manager gets back the size stored before.
+    stored = (1500, 1200, 7200, 3600)
+    s.seed({"Form": dict(zip(("Left", "Top", "Width", "Height"), stored))})
+    s.start()
+    main = s.wait_started()
+    check(main.client[2] > px(8000), f"i3 gave the main window {main.client}, no tile")
+    s.click_button(main, "Close")
+    s.expect_exit(0, "after a click on Close")
+    check(s.placement("Form")[2:] == stored[2:],
+          f"the tile {main.outer} px became the stored [Form] {s.placement('Form')} twips, "
+          f"not {stored}")
+
+
+def resized_size_is_stored(s):
+    # A size the user gives a floating window is theirs: the next start brings it back.
+    s.start()
+    main = s.wait_started()
+    s.x("xdotool", "windowsize", str(main.id), "600", "300", check_status=True)
+    main = wait_until("the new size", lambda: (w := s.window(main.id)) and
+                      w.client[2:] == (600, 300) and w, 5)
+    s.click_button(s.settle(main), "Close")
+    s.expect_exit(0, "after a click on Close")
+    s.start()
+    again = s.wait_started()
+    check(all(abs(a - b) <= 1 for a, b in zip(again.client[2:], (600, 300))),
+          f"resized to 600 x 300 px, the main window came back at {again.client[2:]}; stored "
+          f"[Form] {s.placement('Form')} twips")
+
+
 def above(s, wid):
     return "_NET_WM_STATE_ABOVE" in s.props(wid, "_NET_WM_STATE").get("_NET_WM_STATE", "")
 
@@ -820,6 +864,29 @@ def overlapping_settings_leave_the_top_with_main(s):
     except Failure:
         raise Failure(f"above: main window {above(s, main.id)}, settings {above(s, settings.id)}"
                       ) from None
+
+
+def overlapping_settings_stay_a_utility_window(s):
+    # Unticking Always on Top takes the overlapping settings window out of the top layer too;
+    # it stays a utility window all the while, in the window manager's eyes as well: no full
+    # screen, maximise or resize offered (openbox gives a normal window those).
+    s.seed({"Form": {"Left": 4500, "Top": 4200}})
+    s.start()
+    main = s.wait_started()
+    settings = s.open_window(main, "Settings")
+    wait_until("the window manager to keep the settings window above",
+               lambda: above(s, settings.id), 5)
+    s.click(settings.at(ON_TOP_BOX))
+    wait_until("the settings window to leave the top layer", lambda: not above(s, settings.id), 5)
+    time.sleep(0.5)  # the window manager's answer to any later change of kind
+    found = s.props(settings.id, "_NET_WM_WINDOW_TYPE", "_NET_WM_ALLOWED_ACTIONS")
+    offered = re.findall(r"_NET_WM_ACTION_(FULLSCREEN|MAXIMIZE_\w+|RESIZE)",
+                         found.get("_NET_WM_ALLOWED_ACTIONS", ""))
+    kind = found.get("_NET_WM_WINDOW_TYPE", "")
+    check(kind == "_NET_WM_WINDOW_TYPE_UTILITY" and not offered,
+          f"after Always on Top was unticked the settings window is {kind or 'of no type'}, "
+          f"offered {', '.join(offered) or 'nothing more'}")
+    return f"{kind}; allowed {found.get('_NET_WM_ALLOWED_ACTIONS')}"
 
 
 def full_screen_undone(s, title):
@@ -1198,7 +1265,7 @@ def sizes_only_over_five_starts(s, socket, compositor):
 
 def weston_sizes_only(s):
     if not shutil.which("weston"):
-        raise Skip("weston is not installed")
+        raise Failure("weston is not installed (scripts/install-deps.sh --test)")
     socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
     weston = subprocess.Popen(
         ["weston", "--backend=headless-backend.so", f"--socket={socket}", "--idle-time=0"],
@@ -1209,7 +1276,7 @@ def weston_sizes_only(s):
         try:
             wait_until("weston's socket", lambda: (runtime / socket).exists(), 10)
         except Failure:
-            raise Skip("weston does not start headless here; see weston.log") from None
+            raise Failure("weston does not start headless here; see weston.log") from None
         return sizes_only_over_five_starts(s, socket, "weston")
     finally:
         stop(weston)
@@ -1323,7 +1390,7 @@ def compositor_sizes_only(s, compositor):
     decoration."""
     command = COMPOSITORS[compositor]
     if not shutil.which(command[2] if command[0] == "dbus-run-session" else command[0]):
-        raise Skip(f"{compositor} is not installed")
+        raise Failure(f"{compositor} is not installed (scripts/install-deps.sh --test)")
     socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
     env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
     server = subprocess.Popen(
@@ -1335,7 +1402,8 @@ def compositor_sizes_only(s, compositor):
         try:
             wait_until(f"{compositor}'s socket", lambda: (runtime / socket).exists(), 15)
         except Failure:
-            raise Skip(f"{compositor} does not start headless here; see {compositor}.log") from None
+            raise Failure(f"{compositor} does not start headless here; see {compositor}.log"
+                          ) from None
         return sizes_only_over_five_starts(s, socket, compositor)
     finally:
         try:
@@ -1343,6 +1411,195 @@ def compositor_sizes_only(s, compositor):
         except ProcessLookupError:
             pass
         stop(server)
+
+
+# --- kwin_wayland ------------------------------------------------------------------------------
+
+# The design's client areas, twips: the outer size less the room its frame leaves. The settings
+# window widens to fit its readouts' figures.
+DESIGN_CLIENTS = {MAIN_TITLE: (6225, 2565), "Settings": (6225, 3015), "Corvalo Help": (6120, 4665)}
+MAIN_FRAME_ROOM = (120, 510)  # the main window's room for its frame, twips
+KWIN_SCRIPT = """
+var marker = "corvalo-windows {run} ";
+var seen = [];
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();  // KWin 6, 5
+for (var i = 0; i < list.length; i++) {{
+    var c = list[i];
+    if (c.caption == {close}) c.closeWindow();
+    seen.push({{caption: c.caption, frame: c.frameGeometry, buffer: c.bufferGeometry}});
+}}
+print(marker + JSON.stringify(seen));
+"""
+
+
+class KWinWayland:
+    """kwin_wayland on the case's own X server, drawing into one X window at the screen's
+    corner, so that xdotool's clicks reach the program through it; a script run in KWin tells
+    every window's frame and surface as KWin has them."""
+
+    def __init__(self, s, width=1200, height=900):
+        installed = shutil.which("kwin_wayland")
+        check(installed and shutil.which("dbus-send"),
+              "kwin_wayland and dbus-send are not installed (kwin-wayland, dbus-bin)")
+        # Its file capability (cap_sys_resource) makes exec fail where the container's bounding
+        # set lacks it; a copy carries none. KWin takes its own Qt platform only under its name.
+        binary = s.dir / "kwin" / "kwin_wayland"
+        binary.parent.mkdir()
+        shutil.copy(installed, binary)
+        self.s, self.runs = s, 0
+        self.socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
+        self.bus = s.dir / "kwin" / "bus"
+        self.log_path = s.dir / "kwin_wayland.log"
+        command = (f'echo "$DBUS_SESSION_BUS_ADDRESS" > {shlex.quote(str(self.bus))}; exec '
+                   f"{shlex.quote(str(binary))} --x11-display {s.env['DISPLAY']} "
+                   f"--width {width} --height {height} "
+                   f"--socket {self.socket} --no-lockscreen --no-global-shortcuts")
+        env = dict(s.env, QT_LOGGING_RULES="kwin_scripting=true")
+        self.process = subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c", command], env=env,
+            stdout=s.log("kwin_wayland"), stderr=subprocess.STDOUT, start_new_session=True,
+        )
+        runtime = Path(s.env["XDG_RUNTIME_DIR"])
+        try:
+            wait_until("kwin_wayland's socket", lambda: (runtime / self.socket).exists(), 20)
+            wait_until("kwin_wayland's bus", lambda: self.bus.exists() and self.windows() == {},
+                       10, 0.3)
+        except Failure:
+            self.stop()
+            raise Failure("kwin_wayland does not start on X11 here; see kwin_wayland.log")
+
+    def stop(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        stop(self.process)
+
+    def env(self):
+        return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"}
+
+    def send(self, path, method, *arguments):
+        env = dict(self.s.env, DBUS_SESSION_BUS_ADDRESS=self.bus.read_text().strip())
+        done = subprocess.run(
+            ["dbus-send", "--session", "--dest=org.kde.KWin", "--print-reply=literal", path,
+             method, *arguments], env=env, capture_output=True, text=True, timeout=10,
+        )
+        return done.stdout if done.returncode == 0 else None
+
+    def windows(self, close=None):
+        """KWin's windows by caption: its frame and the program's surface, x, y, width and
+        height in pixels. Closes the one captioned `close`."""
+        self.runs += 1
+        script = self.s.dir / "kwin" / f"windows-{self.runs}.js"
+        script.write_text(KWIN_SCRIPT.format(run=self.runs, close=json.dumps(close)))
+        name = f"corvalo-{self.runs}"
+        answer = self.send("/Scripting", "org.kde.kwin.Scripting.loadScript",
+                           f"string:{script}", f"string:{name}")
+        if answer is None:
+            return None
+        number = answer.split()[-1]
+        # KWin 5 serves a script at /<number>, KWin 6 at /Scripting/Script<number>.
+        for path in (f"/Scripting/Script{number}", f"/{number}"):
+            if self.send(path, "org.kde.kwin.Script.run") is not None:
+                break
+        marker = f"corvalo-windows {self.runs} "
+
+        def printed():
+            for line in self.log_path.read_text(errors="replace").splitlines():
+                if marker in line:
+                    return line.split(marker, 1)[1]
+            return None
+
+        try:
+            seen = json.loads(wait_until("KWin's script to answer", printed, 5, 0.1))
+        finally:
+            self.send("/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{name}")
+        rect = lambda r: (r["x"], r["y"], r["width"], r["height"])  # noqa: E731
+        return {w["caption"]: (rect(w["frame"]), rect(w["buffer"])) for w in seen}
+
+    def wait_window(self, title):
+        """The window's frame and surface once steady; the splash, framed by nobody, is
+        not a window here."""
+
+        def shown():
+            check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
+            found = self.windows() or {}
+            # KWin numbers a caption it has seen before ("Corvalo <2>").
+            return next((w for caption, w in found.items() if w[0] != w[1] and (
+                caption == title or caption.startswith(f"{title} <"))), None)
+
+        try:
+            history = [wait_until(f'"{title}" framed on kwin_wayland', shown)]
+        except Failure as failure:
+            raise Failure(f"{failure}; KWin's windows: {self.windows()}") from None
+
+        def steady():
+            history.append(shown())
+            return history[-1] if history[-3:] == [history[-1]] * 3 else None
+
+        return wait_until(f'"{title}" to keep still on kwin_wayland', steady, 5, 0.15)
+
+    def click_button(self, main, name):
+        """Clicks a button of the main window, laid out from its design's outer size."""
+        x, y, width, height = main[1]
+        outer = (width * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[0],
+                 height * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[1])
+        left = (outer[0] - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / TWIPS_PER_PIXEL
+        top = (outer[1] - BUTTON_FROM_BOTTOM + BUTTON_SIZE[1] / 2) / TWIPS_PER_PIXEL
+        self.s.click((round(x + left), round(y + top)))
+
+
+def decorations_asked(s):
+    """The modes the compositor has answered the program's windows' xdg-decoration requests
+    with, from the program's WAYLAND_DEBUG output: 1 client-side, 2 server-side."""
+    log = (s.dir / "corvalo.log").read_text(errors="replace")
+    return re.findall(r"zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\)", log)
+
+
+def kwin_client_areas_whole(s):
+    # KWin draws the frame (server-side decoration): the surface is the design's client area,
+    # with no room left in it for a title bar that Qt does not draw, and KWin's frame adds
+    # outside it.
+    kwin = KWinWayland(s)
+    try:
+        s.start(dict(kwin.env(), WAYLAND_DEBUG="1"))
+        seen = []
+        main = kwin.wait_window(MAIN_TITLE)
+        for title in (MAIN_TITLE, "Settings", "Corvalo Help"):
+            if title != MAIN_TITLE:
+                kwin.click_button(main, BUTTON_FOR_WINDOW[title])
+            frame, surface = kwin.wait_window(title)
+            want = tuple(px(v) for v in DESIGN_CLIENTS[title])
+            around = (frame[0] <= surface[0] and frame[1] < surface[1]
+                      and frame[0] + frame[2] >= surface[0] + surface[2]
+                      and frame[1] + frame[3] >= surface[1] + surface[3])
+            check(around, f'KWin\'s frame of "{title}" {frame} does not lie around its '
+                  f"surface {surface}")
+            check(surface[3] == want[1] and surface[2] >= want[0],
+                  f'"{title}" has a surface of {surface[2]} × {surface[3]} px inside KWin\'s '
+                  f"frame, not the design's client area of {want[0]} × {want[1]}")
+            seen.append(f"{title} {surface[2]} × {surface[3]} in {frame[2]} × {frame[3]}")
+            if title != MAIN_TITLE:
+                kwin.windows(close=title)
+                wait_until(f'"{title}" to close',
+                           lambda t=title: t not in (kwin.windows() or {t: None}), 5)
+        modes = decorations_asked(s)
+        check(modes and set(modes) == {"2"},
+              f"KWin answered the windows' decoration requests with modes {modes}, not 2 "
+              "(server-side) each")
+        s.process.send_signal(signal.SIGTERM)
+        s.expect_exit(0, "after SIGTERM on kwin_wayland")
+        return "; ".join(seen)
+    finally:
+        kwin.stop()
+
+
+def kwin_sizes_only(s):
+    kwin = KWinWayland(s)
+    try:
+        return sizes_only_over_five_starts(s, kwin.socket, "kwin_wayland")
+    finally:
+        kwin.stop()
 
 
 # --- the read-out under the pointer -----------------------------------------------------------
@@ -1467,7 +1724,7 @@ class Weston:
 
     def __init__(self, s, width=1200, height=900):
         if not shutil.which("weston") or not shutil.which("weston-debug"):
-            raise Skip("weston and weston-debug are not installed")
+            raise Failure("weston and weston-debug are not installed (weston)")
         self.s, self.width, self.height = s, width, height
         self.socket = f"corvalo-e2e-{os.getpid()}-{id(s)}"
         self.process = subprocess.Popen(
@@ -1482,7 +1739,7 @@ class Weston:
             wait_until("weston's panel", lambda: "panel" in self.scene(), 10)
         except Failure:
             self.stop()
-            raise Skip("weston does not start on X11 here; see weston.log") from None
+            raise Failure("weston does not start on X11 here; see weston.log") from None
 
     def stop(self):
         stop(self.process)
@@ -1554,6 +1811,29 @@ class Weston:
     def click_title_box(self, surface, box):
         x, y, width, _ = surface
         self.click((x + width - box[0], y + box[1]))
+
+
+def weston_splash_has_no_caption(s):
+    # What weston holds as each top-level window's title, from the splash's showing until the
+    # main window has joined it: never the program's name twice.
+    weston = Weston(s)
+    try:
+        s.start(weston.env())
+        seen = []
+
+        def both_shown():
+            check(s.running(), f"the program ended with status {s.process.returncode}")
+            titles = sorted(re.findall(r"top-level window '([^']*)'", weston.scene()))
+            if titles and titles not in seen:
+                seen.append(titles)
+            return len(titles) >= 2
+
+        wait_until("the splash and the main window on weston", both_shown, 10, 0.05)
+        check(all(titles.count(MAIN_TITLE) <= 1 and titles[0] == "" for titles in seen),
+              f"weston's top-level windows, titled in turn: {seen}")
+        return f"titled in turn: {seen}"
+    finally:
+        weston.stop()
 
 
 def weston_maximise_fixed_windows(s):
@@ -2009,14 +2289,15 @@ def window_manager_cases():
             cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
                               f"the settings window", colour_dialog_gives_focus_back,
                               {"how": how}, manager=manager))
-        # A tiling one puts the windows where it likes; fluxbox, busy framing the settings
-        # window as it first shows, at times takes its position for the client's.
-        if manager not in ("i3", "fluxbox"):
+        # A tiling one puts the windows where it likes.
+        if manager != "i3":
             for title in ("Settings", "Corvalo Help"):
                 cases.append(Case(f"{manager}: {title} keeps 50 twips from the main window's "
                                   f"frame", keeps_the_gap, {"title": title}, manager=manager))
-        # A tiling window manager has no minimised state.
-        for title in ("Settings", "Corvalo Help") if manager != "i3" else ():
+        # A tiling window manager has no minimised state; some others minimise no window
+        # without a minimise button.
+        minimises = manager != "i3" and manager not in NO_MINIMISE_WITHOUT_BUTTON
+        for title in ("Settings", "Corvalo Help") if minimises else ():
             for how in ("its button", "F1") if title == "Corvalo Help" else ("its button",):
                 cases.append(Case(f"{manager}: a minimised {title} window comes back from {how}",
                                   minimised_comes_back, {"title": title, "how": how},
@@ -2035,10 +2316,29 @@ def window_manager_cases():
     return cases
 
 
+def on_top_cases():
+    """Always on Top under the window managers besides openbox that keep a window above: fvwm
+    keeps none (it ignores _NET_WM_STATE_ABOVE), so these cases do not apply there."""
+    cases = []
+    for manager in ("kwin_x11", "icewm"):
+        cases.append(Case(f"{manager}: ticking Always on Top keeps the main window above, "
+                          f"unticking lets it go", always_on_top_at_run_time, manager=manager))
+        cases.append(Case(f"{manager}: another program's active window stacks above the "
+                          f"settings and help windows", another_program_above_tool_windows,
+                          manager=manager))
+    return cases
+
+
 # Where the main window's outer corner lies, px: no room beside it for one tool window or both.
 SMALL_SCREEN_PLACES = {"in the middle": (300, 280), "at the left": (40, 300)}
 
-MANAGERS_FOR_WINDOW_CASES = ("openbox", "xfwm4", "marco", "metacity", "i3", "fluxbox")
+# Window managers that refuse to minimise a window whose hints offer no minimise button: the
+# user cannot minimise the settings or help window there (their allowed actions lack
+# _NET_WM_ACTION_MINIMIZE and xdotool's request is ignored).
+NO_MINIMISE_WITHOUT_BUTTON = ("kwin_x11", "icewm")
+
+MANAGERS_FOR_WINDOW_CASES = ("openbox", "xfwm4", "marco", "metacity", "i3", "fluxbox",
+                             "kwin_x11", "icewm", "fvwm")
 
 CASES = [
     Case("restarts at 10 ms, openbox", restarts, {"rate": 10}),
@@ -2104,11 +2404,26 @@ CASES = [
     Case("i3 lays the main window out for the tile it gives", tiled_layout, manager="i3"),
     Case("native Wayland stores sizes only, over five starts on mutter", compositor_sizes_only,
          {"compositor": "mutter"}, wm=False),
+    Case("native Wayland stores sizes only, over five starts on kwin_wayland", kwin_sizes_only,
+         wm=False),
+    Case("kwin_wayland: its frame adds to the main, settings and help windows' client areas",
+         kwin_client_areas_whole, wm=False),
+    Case("i3: the tile's size is not stored over the size stored before", tile_is_not_stored,
+         manager="i3"),
+] + [
+    Case(f"{manager}: a size the user gives the main window is stored", resized_size_is_stored,
+         manager=manager)
+    for manager in ("openbox", "xfwm4", "marco", "metacity", "fluxbox")
+] + [
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
+    Case("1024 x 768: the overlapping settings window stays a utility window when Always on Top "
+         "is cleared", overlapping_settings_stay_a_utility_window, screen=(1024, 768)),
     Case("fluxbox: Alt+F11 on the settings window is undone", full_screen_undone,
          {"title": "Settings"}, manager="fluxbox"),
     Case("the splash window has no caption", splash_has_no_caption),
+    Case("native Wayland: the splash window has no caption on weston",
+         weston_splash_has_no_caption, wm=False),
     Case("a main window destroyed by another client ends the program as closing does",
          destroyed_main_window_ends),
     Case("fluxbox at Xft.dpi 192 restarts with its plot inside the window",
@@ -2117,7 +2432,7 @@ CASES = [
          always_on_top_at_run_time),
     Case("the settings and help windows stay out of the taskbar, also when shown again",
          tool_windows_skip_the_taskbar),
-] + window_manager_cases()
+] + window_manager_cases() + on_top_cases()
 
 
 # --- running ------------------------------------------------------------------------------------
