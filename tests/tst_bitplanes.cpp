@@ -39,6 +39,8 @@ private slots:
     void tableThatIsNoOrGoesAsPixels();
     void runsCoverTheSetBits();
     void boxHoldsTheSetBits();
+    void smallFramesGoAsPixels_data();
+    void smallFramesGoAsPixels();
 };
 
 void tst_bitplanes::rowsPackAsTheServerReadsThem_data() {
@@ -227,6 +229,24 @@ void tst_bitplanes::boxHoldsTheSetBits() {
     QCOMPARE(bytesHolding(packed.data(), kRowBytes, kRows), QRect(QPoint(2, 3), QPoint(5, 6)));
     packed[8 * kRowBytes + 7] = 0x80; // the last byte of the last row
     QCOMPARE(bytesHolding(packed.data(), kRowBytes, kRows), QRect(QPoint(2, 3), QPoint(7, 8)));
+}
+
+void tst_bitplanes::smallFramesGoAsPixels_data() {
+    QTest::addColumn<qint64>("pixels");
+    QTest::addColumn<bool>("layers");
+    QTest::newRow("nothing changed") << qint64(0) << false;
+    QTest::newRow("a frame of the default plot") << qint64(9200) << false;
+    QTest::newRow("just below the edge") << qint64(16 * 1024 - 1) << false;
+    QTest::newRow("at the edge") << qint64(16 * 1024) << true;
+    QTest::newRow("the default plot whole") << qint64(338 * 138) << true;
+    QTest::newRow("a frame of a plot of 3763 x 2100") << qint64(487000) << true;
+    QTest::newRow("beyond 32 bits") << (qint64(1) << 33) << true;
+}
+
+void tst_bitplanes::smallFramesGoAsPixels() {
+    QFETCH(qint64, pixels);
+    QFETCH(bool, layers);
+    QCOMPARE(layersPay(pixels), layers);
 }
 
 QTEST_APPLESS_MAIN(tst_bitplanes)

@@ -472,17 +472,31 @@ void tst_x11screen::movingGraphReadsBackAsItsPixels_data() {
     QTest::addColumn<ColorValue>("background");
     QTest::addColumn<bool>("orTable"); // false: a table that no OR of layers gives
     QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("form");
     // Colours whose bits overlap: a trace adds to the background only some of its bits, and
     // different ones over the grid.
     const ColorValue grey = 0x00808080;
-    QTest::newRow("default size") << QSize(338, 138) << 1 << true << grey << true << 130;
-    QTest::newRow("default size, black") << QSize(338, 138) << 2 << true << 0u << true << 40;
-    QTest::newRow("odd size, no grid, width 3")
-        << QSize(201, 97) << 3 << false << grey << true << 60;
-    QTest::newRow("narrow, width 5") << QSize(37, 250) << 5 << true << grey << true << 40;
-    QTest::newRow("large, width 2") << QSize(1211, 583) << 2 << true << grey << true << 30;
-    QTest::newRow("larger than a request") << QSize(1835, 1012) << 1 << true << grey << true << 8;
-    QTest::newRow("table no OR gives") << QSize(338, 138) << 1 << true << grey << false << 30;
+    const int layers = int(X11Presenter::Form::Layers);
+    const int pixels = int(X11Presenter::Form::Pixels);
+    const int cheaper = int(X11Presenter::Form::Cheaper);
+    QTest::newRow("default size, as layers")
+        << QSize(338, 138) << 1 << true << grey << true << 130 << layers;
+    QTest::newRow("default size, as 32-bit pixels")
+        << QSize(338, 138) << 1 << true << grey << true << 60 << pixels;
+    QTest::newRow("default size, the cheaper form")
+        << QSize(338, 138) << 1 << true << grey << true << 60 << cheaper;
+    QTest::newRow("default size, black, as layers")
+        << QSize(338, 138) << 2 << true << 0u << true << 40 << layers;
+    QTest::newRow("odd size, no grid, width 3, as layers")
+        << QSize(201, 97) << 3 << false << grey << true << 60 << layers;
+    QTest::newRow("narrow, width 5, as layers")
+        << QSize(37, 250) << 5 << true << grey << true << 40 << layers;
+    QTest::newRow("large, width 2")
+        << QSize(1211, 583) << 2 << true << grey << true << 30 << cheaper;
+    QTest::newRow("larger than a request")
+        << QSize(1835, 1012) << 1 << true << grey << true << 8 << cheaper;
+    QTest::newRow("table no OR gives")
+        << QSize(338, 138) << 1 << true << grey << false << 30 << layers;
 }
 
 void tst_x11screen::movingGraphReadsBackAsItsPixels() {
@@ -494,9 +508,11 @@ void tst_x11screen::movingGraphReadsBackAsItsPixels() {
     QFETCH(ColorValue, background);
     QFETCH(bool, orTable);
     QFETCH(int, frames);
+    QFETCH(int, form);
     BareWindow window(size);
     std::unique_ptr<X11Presenter> presenter = X11Presenter::create(window.id());
     QVERIFY(presenter);
+    presenter->setForm(X11Presenter::Form(form));
 
     PlotModel model;
     const PlotScale scale = scaleFor(size);
@@ -514,12 +530,18 @@ void tst_x11screen::movingGraphReadsBackAsItsPixels() {
         table[compact::kGrid | compact::traceBit(CpuSeries)] = 0xFF102030;
     const FrameGeometry g = plotFrameGeometry(size, 1);
     CompactFrame frame;
+    // The frames each form takes, where the presenter chooses.
+    int asLayers = 0, asPixels = 0;
     for (int tick = 1; tick <= frames; ++tick) {
         for (int s = 0; s < kSeriesCount; ++s)
             AdvanceSeries(model, s, s == CpuSeries ? spikyAt(tick, s) : sampleAt(tick, s), scale);
         RevealSegments(model, static_cast<std::int16_t>(std::min(tick, kSegmentCount)),
                        {true, true, true});
         frame.update(model, g);
+        std::int64_t changed = 0;
+        for (const QRect& band : frame.bands())
+            changed += std::int64_t(band.width()) * band.height();
+        ++(layersPay(changed) ? asLayers : asPixels);
         QVERIFY(presenter->put(frame.image(), table, frame.bands()));
         const QString difference = firstDifference(
             window.pixels(), compactToRgb(frame.image(), table, frame.image().rect()));
@@ -527,6 +549,12 @@ void tst_x11screen::movingGraphReadsBackAsItsPixels() {
                  qPrintable(QStringLiteral("frame %1: %2").arg(tick).arg(difference)));
     }
     QVERIFY(!presenter->failed());
+    // At the default size the first frame, the whole plot, goes as layers, and most of those
+    // of one more sample as pixels: both forms meet in the same window.
+    if (X11Presenter::Form(form) == X11Presenter::Form::Cheaper && size == QSize(338, 138)) {
+        QVERIFY(asLayers >= 1);
+        QVERIFY2(asPixels > frames / 2, qPrintable(QString::number(asPixels)));
+    }
 }
 
 void tst_x11screen::refusedFrameEndsTheDirectPath() {

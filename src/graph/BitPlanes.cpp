@@ -126,6 +126,14 @@ int bitmapRowBytes(int width, const BitmapFormat& format) {
     return (width + pad - 1) / pad * (pad / 8);
 }
 
+bool layersPay(std::int64_t pixels) {
+    // On Xvfb a frame of a moving graph as layers cost the client and the server together
+    // about as much as its 32-bit pixels at 9,000 pixels (the default plot's frames), a fifth
+    // less at 23,000 and a third less from 150,000 on.
+    constexpr std::int64_t kLayersFrom = 16 * 1024;
+    return pixels >= kLayersFrom;
+}
+
 std::uint8_t packLayers(const QImage& frame, const QRect& rect, const BitmapFormat& format,
                         std::uint8_t* out) {
     const int width = rect.width(), rows = rect.height();

@@ -57,6 +57,12 @@ bool appendRuns(const std::uint8_t* packed, int rowBytes, int width, int rows, s
 // rows; empty when none does.
 QRect bytesHolding(const std::uint8_t* packed, int rowBytes, int rows);
 
+// Whether a frame that changes `pixels` pixels costs the client and the X server less as
+// layers than as 32-bit pixels. The layers save a few nanoseconds a pixel on the connection
+// and cost the server some requests and context changes a frame more: a small frame is
+// cheaper copied as it is.
+bool layersPay(std::int64_t pixels);
+
 // The pixel values of the layers, 24 bits each: the base layer writes `grid` where the grid
 // bit is set and `background` elsewhere, a trace's layer ORs its value where its bit is set,
 // and the border replaces whatever lies under its bit.

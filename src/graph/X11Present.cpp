@@ -105,6 +105,15 @@ void flushWithoutWaiting(xcb_connection_t* c) {
         xcb_flush(c);
 }
 
+std::int64_t pixelsOf(const std::vector<QRect>& rects, const QRect& frame) {
+    std::int64_t pixels = 0;
+    for (const QRect& rect : rects) {
+        const QRect r = rect.intersected(frame);
+        pixels += std::int64_t(r.width()) * r.height();
+    }
+    return pixels;
+}
+
 } // namespace
 
 std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what) {
@@ -207,13 +216,20 @@ int X11Presenter::bitmapRowsAtOnce(int width) const {
     return std::max(1, static_cast<int>(maximumBytes_ / (rowBytes * kLayerBits)));
 }
 
+bool X11Presenter::choosesLayers(const std::vector<QRect>& rects, const QRect& frame) const {
+    if (form_ != Form::Cheaper)
+        return form_ == Form::Layers;
+    return layersPay(pixelsOf(rects, frame));
+}
+
 bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table) const {
     int waiting = 0;
     if (socketBytes_ == 0 || ioctl(socket_, SIOCOUTQ, &waiting) != 0 || waiting <= 0)
         return true;
     const bool layered =
         table && bitmapFormat_ &&
-        (layersTable_ == *table ? layers_.has_value() : layerColoursFor(*table).has_value());
+        (layersTable_ == *table ? layers_.has_value() : layerColoursFor(*table).has_value()) &&
+        choosesLayers(rects, QRect(0, 0, 1 << 16, 1 << 16));
     std::size_t bytes = 0;
     for (const QRect& r : rects) {
         if (!layered) {
@@ -372,7 +388,7 @@ void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, cons
     // of many pieces too.
     const std::size_t mostRuns = (bitmap - kFillRequestBytes) / sizeof(xcb_rectangle_t);
     borderRuns_.clear();
-    bool asPixels = most >= rgbBytes(part);
+    bool asPixels = form_ != Form::Layers && most >= rgbBytes(part);
     if (!asPixels && (bits & compact::kBorder))
         asPixels = !appendRuns(plane(BorderPlane), stride, width, height, mostRuns, borderRuns_);
     if (asPixels) {
@@ -543,7 +559,7 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
     if (!readyToSend())
         return false;
     Sent sent;
-    const bool layered = useLayersFor(table, sent);
+    const bool layered = useLayersFor(table, sent) && choosesLayers(rects, frame.rect());
     for (const QRect& rect : rects) {
         const QRect r = rect.intersected(frame.rect());
         if (r.isEmpty())

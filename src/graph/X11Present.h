@@ -26,7 +26,8 @@ namespace corvalo {
 // requests in one flush, without waiting for any reply. Qt's repaint costs a blocking round
 // trip to the X server and a copy of the whole window per frame; this costs what changed.
 // A compact frame goes as 1-bit images of its layers where the colour table is their OR
-// (as the program's tables are), else as 32-bit pixels through the table.
+// (as the program's tables are) and the frame is large enough for that to pay, else as 32-bit
+// pixels through the table.
 class X11Presenter : public QAbstractNativeEventFilter {
 public:
     // A picture of 32-bit pixels (QImage::Format_RGB32) and where in the window it goes.
@@ -45,6 +46,11 @@ public:
     // or the connection is lost; the presenter sends nothing more after that.
     void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
     bool failed() const { return failed_; }
+
+    // The form a compact frame's parts go in: each as whichever costs less, or all in one, as
+    // a check of either form wants.
+    enum class Form { Cheaper, Pixels, Layers };
+    void setForm(Form form) { form_ = form; }
 
     // Whether the connection takes the rectangles' requests now, without waiting for the
     // server to read what went before: when nothing waits in it, or they fit in the room that
@@ -81,6 +87,8 @@ private:
     };
     void createLayerContexts();
     bool useLayersFor(const ColourTable& table, Sent& sent);
+    // Whether the rectangles of a frame go as layers, where the table allows them.
+    bool choosesLayers(const std::vector<QRect>& rects, const QRect& frame) const;
     void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
     void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
     // The planes of packLayers(), one a layer bit.
@@ -151,6 +159,7 @@ private:
     std::size_t nextSent_ = 0;
     const char* what_;
     bool failed_ = false;
+    Form form_ = Form::Cheaper;
     std::function<void()> onFailure_;
 };
 
