@@ -228,6 +228,8 @@ void bench_corvalo::movingFrames_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("frames");
     QTest::newRow("338x138") << QSize(338, 138) << 200;
+    QTest::newRow("600x250") << QSize(600, 250) << 200;
+    QTest::newRow("900x500") << QSize(900, 500) << 100;
     QTest::newRow("1835x1012") << QSize(1835, 1012) << 50;
     QTest::newRow("3763x2100") << QSize(3763, 2100) << 20;
 }
