@@ -32,6 +32,8 @@ constexpr std::size_t kFillRequestBytes = 20;
 // How long a write waits for a server that reads nothing, and for one that reads.
 constexpr int kServerIdleMs = 10;
 constexpr int kLongestWaitMs = 200;
+// All that X coordinates reach: rectangles cut to it are counted whole.
+constexpr QRect kAnyWindow(0, 0, 1 << 16, 1 << 16);
 
 // Qt's X connection; null on any other platform.
 xcb_connection_t* qtConnection() {
@@ -229,7 +231,7 @@ bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTabl
     const bool layered =
         table && bitmapFormat_ &&
         (layersTable_ == *table ? layers_.has_value() : layerColoursFor(*table).has_value()) &&
-        choosesLayers(rects, QRect(0, 0, 1 << 16, 1 << 16));
+        choosesLayers(rects, kAnyWindow);
     std::size_t bytes = 0;
     for (const QRect& r : rects) {
         if (!layered) {
