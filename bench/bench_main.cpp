@@ -11,7 +11,9 @@
 #include "app/frmMain.h"
 #include "graph/CompactFrame.h"
 #include "graph/PlotRender.h"
+#include "graph/PlotView.h"
 #include "graph/SampleValues.h"
+#include "graph/X11Present.h"
 #include "platform/LinuxPlatform.h"
 #include "probes/clsCPUUsageNT.h"
 #include "settings/SettingsStore.h"
@@ -20,14 +22,18 @@
 #include "../tests/support/MainWindowParts.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 using namespace corvalo;
 using corvalo::test::parts;
@@ -101,6 +107,8 @@ private slots:
     void frame_data();
     void frame();
     void presentOnScreen();
+    void movingFrames_data();
+    void movingFrames();
     void cpuReading_data();
     void cpuReading();
     void memoryRead();
@@ -214,6 +222,98 @@ void bench_corvalo::presentOnScreen() {
         plot.presentOnTick(1000);
     });
     QTest::setBenchmarkResult(median, QTest::WalltimeNanoseconds);
+}
+
+void bench_corvalo::movingFrames_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("338x138") << QSize(338, 138) << 200;
+    QTest::newRow("600x250") << QSize(600, 250) << 200;
+    QTest::newRow("900x500") << QSize(900, 500) << 100;
+    QTest::newRow("1835x1012") << QSize(1835, 1012) << 50;
+    QTest::newRow("3763x2100") << QSize(3763, 2100) << 20;
+}
+
+namespace {
+// What the process has written so far, to its X connection above all.
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar: "))
+            return line.mid(7).toLongLong();
+    return 0;
+}
+
+// The CPU time the X server at the other end of Qt's connection has run, in ns; 0 when not
+// known.
+qint64 serverCpuNanoseconds() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return 0;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(xcb_get_file_descriptor(x11->connection()), SOL_SOCKET, SO_PEERCRED, &peer,
+                   &length) != 0)
+        return 0;
+    QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(peer.pid));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return 0;
+    return schedstat.readAll().split(' ').value(0).toLongLong();
+}
+} // namespace
+
+void bench_corvalo::movingFrames() {
+    // Frames of a moving graph at a plot's size, each sent whole and read by the server
+    // before the next: the bytes a frame puts on the connection and the client's time for
+    // it. Run under callgrind for the instructions, beside the X server's schedstat for its
+    // share (the screen must hold the plot, or the server clips what it draws).
+    QFETCH(QSize, size);
+    QFETCH(int, frames);
+    QWidget window;
+    auto* plot = new PlotView(&window);
+    plot->setGeometry(QRect(QPoint(0, 0), size));
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    plot->model() = fullModel(size, 1);
+    const PlotScale scale =
+        plotScaleFor(size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    int presented = 0;
+    connect(plot, &PlotView::presented, this, [&presented] { ++presented; });
+    const auto advance = [&](int i) {
+        AdvanceSeries(plot->model(), CpuSeries, cpuFreeFraction(wanderingPercent(i)), scale);
+        for (int s = 1; s < kSeriesCount; ++s)
+            AdvanceSeries(plot->model(), s, 0.4 + 0.002 * ((i + s) % 7), scale);
+    };
+    // Past the first frames of the size, which Qt paints.
+    for (int i = 0; i < 5; ++i) {
+        advance(i);
+        plot->presentOnTick(1000);
+        QTest::qWait(40);
+    }
+    QVERIFY(plot->presentsDirectly());
+    QVERIFY(xServerAnswers(std::chrono::seconds(5)));
+    const qint64 serverBefore = serverCpuNanoseconds();
+    const qint64 bytesBefore = bytesWritten();
+    const int presentedBefore = presented;
+    qint64 cpu = 0;
+    for (int i = 0; i < frames; ++i) {
+        advance(100 + i);
+        const qint64 start = threadCpuNanoseconds();
+        if (!plot->presentOnTick(1000))
+            plot->presentPending();
+        cpu += threadCpuNanoseconds() - start;
+        QVERIFY(xServerAnswers(std::chrono::seconds(5)));
+    }
+    const int sent = presented - presentedBefore;
+    QCOMPARE(sent, frames);
+    const qint64 bytes = bytesWritten() - bytesBefore;
+    const qint64 server = serverCpuNanoseconds() - serverBefore;
+    qInfo("%dx%d: %lld bytes a frame; a frame took the client %lld us, the X server %lld us",
+          size.width(), size.height(), bytes / frames, cpu / 1000 / frames, server / 1000 / frames);
+    QTest::setBenchmarkResult(qreal(cpu) / frames, QTest::WalltimeNanoseconds);
 }
 
 namespace {

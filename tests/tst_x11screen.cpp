@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -149,6 +150,60 @@ QImage plotAsDrawn(frmMain& main) {
                          view->palette().color(QPalette::Dark).rgb());
 }
 
+// A bare window of Qt's connection that Qt knows nothing of: it never paints over what the
+// presenter sends, and the server keeps no background of it to clear exposed parts to.
+class BareWindow {
+public:
+    explicit BareWindow(QSize size)
+        : connection_(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection()),
+          size_(size) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        id_ = xcb_generate_id(connection_);
+        const std::uint32_t noBackground = XCB_BACK_PIXMAP_NONE;
+        xcb_create_window(
+            connection_, XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
+            static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXMAP, &noBackground);
+        xcb_map_window(connection_, id_);
+        xcb_flush(connection_);
+    }
+    ~BareWindow() {
+        xcb_destroy_window(connection_, id_);
+        xcb_flush(connection_);
+    }
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+
+    WId id() const { return id_; }
+    // What the server holds, read on the connection the frames went out on: after them.
+    QImage pixels() const {
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, id_, 0, 0,
+                                              static_cast<std::uint16_t>(size_.width()),
+                                              static_cast<std::uint16_t>(size_.height()), ~0u),
+                                nullptr);
+        if (!reply)
+            return {};
+        QImage image(size_, QImage::Format_RGB32);
+        const auto* data = xcb_get_image_data(reply);
+        for (int y = 0; y < size_.height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            std::memcpy(row, data + std::size_t(y) * size_.width() * 4,
+                        std::size_t(size_.width()) * 4);
+            for (int x = 0; x < size_.width(); ++x)
+                row[x] |= 0xFF000000; // the unused byte, as the table's colours have it
+        }
+        std::free(reply);
+        return image;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    QSize size_;
+    xcb_window_t id_ = 0;
+};
+
 // The X server as another client sees it: the properties a window has there.
 class OtherClient {
 public:
@@ -243,6 +298,8 @@ private slots:
     void frameAfterResize();
     void exposeRedrawsWhatItUncovered_data();
     void exposeRedrawsWhatItUncovered();
+    void movingGraphReadsBackAsItsPixels_data();
+    void movingGraphReadsBackAsItsPixels();
     void refusedFrameEndsTheDirectPath();
     void screenShowsTheMovedLabels();
     void anotherClientSeesTheTicksFrame();
@@ -405,6 +462,98 @@ void tst_x11screen::exposeRedrawsWhatItUncovered() {
     for (int tick = 0; tick < 5; ++tick) {
         plot.tick();
         QTRY_COMPARE_WITH_TIMEOUT(plot.difference(), QString(), kFrameWaitMs);
+    }
+}
+
+void tst_x11screen::movingGraphReadsBackAsItsPixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<ColorValue>("background");
+    QTest::addColumn<bool>("orTable"); // false: a table that no OR of layers gives
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("form");
+    // Colours whose bits overlap: a trace adds to the background only some of its bits, and
+    // different ones over the grid.
+    const ColorValue grey = 0x00808080;
+    const int layers = int(X11Presenter::Form::Layers);
+    const int pixels = int(X11Presenter::Form::Pixels);
+    const int cheaper = int(X11Presenter::Form::Cheaper);
+    QTest::newRow("default size, as layers")
+        << QSize(338, 138) << 1 << true << grey << true << 130 << layers;
+    QTest::newRow("default size, as 32-bit pixels")
+        << QSize(338, 138) << 1 << true << grey << true << 60 << pixels;
+    QTest::newRow("default size, the cheaper form")
+        << QSize(338, 138) << 1 << true << grey << true << 60 << cheaper;
+    QTest::newRow("default size, black, as layers")
+        << QSize(338, 138) << 2 << true << 0u << true << 40 << layers;
+    QTest::newRow("odd size, no grid, width 3, as layers")
+        << QSize(201, 97) << 3 << false << grey << true << 60 << layers;
+    QTest::newRow("narrow, width 5, as layers")
+        << QSize(37, 250) << 5 << true << grey << true << 40 << layers;
+    QTest::newRow("large, width 2")
+        << QSize(1211, 583) << 2 << true << grey << true << 30 << cheaper;
+    QTest::newRow("larger than a request")
+        << QSize(1835, 1012) << 1 << true << grey << true << 8 << cheaper;
+    QTest::newRow("table no OR gives")
+        << QSize(338, 138) << 1 << true << grey << false << 30 << layers;
+}
+
+void tst_x11screen::movingGraphReadsBackAsItsPixels() {
+    // Frame after frame of a moving graph, sent as its bands, the window holds exactly the
+    // compact frame's pixels through the table, whatever form the bands went in.
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    QFETCH(bool, grid);
+    QFETCH(ColorValue, background);
+    QFETCH(bool, orTable);
+    QFETCH(int, frames);
+    QFETCH(int, form);
+    BareWindow window(size);
+    std::unique_ptr<X11Presenter> presenter = X11Presenter::create(window.id());
+    QVERIFY(presenter);
+    presenter->setForm(X11Presenter::Form(form));
+
+    PlotModel model;
+    const PlotScale scale = scaleFor(size);
+    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    model.gridVisible = grid;
+    model.gridColour = 0x00404040;
+    model.background = background;
+    model.traces[CpuSeries].colour = 0x000000FF;
+    model.traces[VmemSeries].colour = 0x0000FF80;
+    model.traces[PmemSeries].colour = 0x00C08000;
+    for (Trace& trace : model.traces)
+        trace.width = width;
+    ColourTable table = compactColourTable(model, 0xFF3060A0);
+    if (!orTable)
+        table[compact::kGrid | compact::traceBit(CpuSeries)] = 0xFF102030;
+    const FrameGeometry g = plotFrameGeometry(size, 1);
+    CompactFrame frame;
+    // The frames each form takes, where the presenter chooses.
+    int asLayers = 0, asPixels = 0;
+    for (int tick = 1; tick <= frames; ++tick) {
+        for (int s = 0; s < kSeriesCount; ++s)
+            AdvanceSeries(model, s, s == CpuSeries ? spikyAt(tick, s) : sampleAt(tick, s), scale);
+        RevealSegments(model, static_cast<std::int16_t>(std::min(tick, kSegmentCount)),
+                       {true, true, true});
+        frame.update(model, g);
+        std::int64_t changed = 0;
+        for (const QRect& band : frame.bands())
+            changed += std::int64_t(band.width()) * band.height();
+        ++(layersPay(changed) ? asLayers : asPixels);
+        QVERIFY(presenter->put(frame.image(), table, frame.bands()));
+        const QString difference = firstDifference(
+            window.pixels(), compactToRgb(frame.image(), table, frame.image().rect()));
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("frame %1: %2").arg(tick).arg(difference)));
+    }
+    QVERIFY(!presenter->failed());
+    // At the default size the first frame, the whole plot, goes as layers, and most of those
+    // of one more sample as pixels: both forms meet in the same window.
+    if (X11Presenter::Form(form) == X11Presenter::Form::Cheaper && size == QSize(338, 138)) {
+        QVERIFY(asLayers >= 1);
+        QVERIFY2(asPixels > frames / 2, qPrintable(QString::number(asPixels)));
     }
 }
 

@@ -144,7 +144,7 @@ bool PlotView::presentDirectly() {
     // A frame that the connection cannot take now without waiting for the server goes with
     // the next one: the tick never waits on the X server. The next one may be a long period
     // away, or never come for an option changed between ticks, so a short wait brings it too.
-    if (!x11->sendsAtOnce(rects)) {
+    if (!x11->sendsAtOnce(rects, &table)) {
         unsent_.clear();
         for (const QRect& r : rects)
             unsent_.addRect(r);

@@ -10,9 +10,11 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -26,9 +28,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcDisplay, "corvalo.display", QtWarningMsg)
 
 constexpr std::size_t kRequestHeaderBytes = 24;
+constexpr std::size_t kFillRequestBytes = 20;
 // How long a write waits for a server that reads nothing, and for one that reads.
 constexpr int kServerIdleMs = 10;
 constexpr int kLongestWaitMs = 200;
+// All that X coordinates reach: rectangles cut to it are counted whole.
+constexpr QRect kAnyWindow(0, 0, 1 << 16, 1 << 16);
 
 // Qt's X connection; null on any other platform.
 xcb_connection_t* qtConnection() {
@@ -55,6 +60,15 @@ bool writesAs32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
         if (f.data->depth == depth)
             return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
     return false;
+}
+
+BitmapFormat bitmapFormatOf(const xcb_setup_t* setup) {
+    BitmapFormat format;
+    format.scanlineUnit = setup->bitmap_format_scanline_unit;
+    format.scanlinePad = setup->bitmap_format_scanline_pad;
+    format.leastBitFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    format.leastByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    return format;
 }
 
 // libxcb writes with writev(), so that a write to a server that has gone away raises
@@ -93,6 +107,15 @@ void flushWithoutWaiting(xcb_connection_t* c) {
         xcb_flush(c);
 }
 
+std::int64_t pixelsOf(const std::vector<QRect>& rects, const QRect& frame) {
+    std::int64_t pixels = 0;
+    for (const QRect& rect : rects) {
+        const QRect r = rect.intersected(frame);
+        pixels += std::int64_t(r.width()) * r.height();
+    }
+    return pixels;
+}
+
 } // namespace
 
 std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what) {
@@ -124,7 +147,27 @@ std::unique_ptr<X11Presenter> X11Presenter::create(WId window, const char* what)
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     const std::uint32_t maximumBytes = xcb_get_maximum_request_length(c) * 4u;
-    return std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes, what));
+    auto presenter =
+        std::unique_ptr<X11Presenter>(new X11Presenter(c, id, gc, depth, maximumBytes, what));
+    const BitmapFormat format = bitmapFormatOf(setup);
+    if (isWritable(format)) {
+        presenter->bitmapFormat_ = format;
+        presenter->createLayerContexts();
+    }
+    return presenter;
+}
+
+void X11Presenter::createLayerContexts() {
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::uint32_t function = XCB_GX_OR;
+        if (layer == BaseLayer || layer == FillLayer || layer == BorderLayer)
+            function = XCB_GX_COPY;
+        const std::array<std::uint32_t, 2> values{function, 0};
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, window_, XCB_GC_FUNCTION | XCB_GC_GRAPHICS_EXPOSURES,
+                      values.data());
+        layerGcs_[static_cast<std::size_t>(layer)] = gc;
+    }
 }
 
 X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
@@ -134,7 +177,8 @@ X11Presenter::X11Presenter(xcb_connection_t* connection, std::uint32_t window, s
     // 256 KiB keeps the buffer of pixels small, whatever the frame.
     constexpr std::size_t kMostBytes = 256 * 1024;
     const std::size_t bytes = std::min<std::size_t>(maximumRequestBytes, kMostBytes);
-    maximumPixels_ = bytes > kRequestHeaderBytes ? (bytes - kRequestHeaderBytes) / 4 : 0;
+    maximumBytes_ = bytes > kRequestHeaderBytes ? bytes - kRequestHeaderBytes : 0;
+    maximumPixels_ = maximumBytes_ / 4;
     socket_ = xcb_get_file_descriptor(connection);
     int sendBuffer = 0;
     socklen_t length = sizeof sendBuffer;
@@ -149,19 +193,58 @@ X11Presenter::~X11Presenter() {
         app->removeNativeEventFilter(this);
     if (!xcb_connection_has_error(connection_)) {
         xcb_free_gc(connection_, gc_);
+        for (const std::uint32_t gc : layerGcs_)
+            if (gc)
+                xcb_free_gc(connection_, gc);
         flushWithoutWaiting(connection_);
     }
 }
 
-bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects) const {
+std::size_t X11Presenter::rgbBytes(const QRect& r) const {
+    const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
+    return pixels * 4 +
+           (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+}
+
+std::size_t X11Presenter::bitmapBytes(int width, int rows) const {
+    return kRequestHeaderBytes +
+           static_cast<std::size_t>(bitmapRowBytes(width, *bitmapFormat_)) * std::size_t(rows);
+}
+
+int X11Presenter::bitmapRowsAtOnce(int width) const {
+    // All the layers of a part are packed before any goes out: together they fit in what one
+    // request takes.
+    const auto rowBytes = static_cast<std::size_t>(bitmapRowBytes(width, *bitmapFormat_));
+    return std::max(1, static_cast<int>(maximumBytes_ / (rowBytes * kLayerBits)));
+}
+
+bool X11Presenter::choosesLayers(const std::vector<QRect>& rects, const QRect& frame) const {
+    if (form_ != Form::Cheaper)
+        return form_ == Form::Layers;
+    return layersPay(pixelsOf(rects, frame));
+}
+
+bool X11Presenter::sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table) const {
     int waiting = 0;
     if (socketBytes_ == 0 || ioctl(socket_, SIOCOUTQ, &waiting) != 0 || waiting <= 0)
         return true;
+    const bool layered =
+        table && bitmapFormat_ &&
+        (layersTable_ == *table ? layers_.has_value() : layerColoursFor(*table).has_value()) &&
+        choosesLayers(rects, kAnyWindow);
     std::size_t bytes = 0;
     for (const QRect& r : rects) {
-        const std::size_t pixels = static_cast<std::size_t>(r.width()) * r.height();
-        bytes += pixels * 4 +
-                 (pixels / std::max<std::size_t>(maximumPixels_, 1) + 1) * kRequestHeaderBytes;
+        if (!layered) {
+            bytes += rgbBytes(r);
+            continue;
+        }
+        // At most every layer of every part, without looking at which show: a part never
+        // goes as more than its 32-bit pixels.
+        const int rows = bitmapRowsAtOnce(r.width());
+        const std::size_t parts = static_cast<std::size_t>((r.height() + rows - 1) / rows);
+        const std::size_t layers =
+            (kFillRequestBytes + (2 + kSeriesCount) * bitmapBytes(r.width(), rows)) * parts;
+        bytes += std::min(rgbBytes(r) + parts * kRequestHeaderBytes, layers);
     }
     // The socket counts its own bookkeeping against its size too; libxcb may hold a
     // buffer's worth of Qt's requests that go first.
@@ -219,6 +302,13 @@ int X11Presenter::rowsAtOnce(int width) const {
     return std::max(1, static_cast<int>(maximumPixels_ / static_cast<std::size_t>(width)));
 }
 
+void X11Presenter::note(std::uint32_t sequence, Sent& sent) {
+    if (!sent.any)
+        sent.first = sequence;
+    sent.last = sequence;
+    sent.any = true;
+}
+
 void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent) {
     const xcb_void_cookie_t cookie = xcb_put_image(
         connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
@@ -226,10 +316,224 @@ void X11Presenter::sendPart(const QRect& part, const std::uint32_t* pixels, Sent
         static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()), 0, depth_,
         static_cast<std::uint32_t>(std::size_t(part.width()) * part.height() * 4),
         reinterpret_cast<const std::uint8_t*>(pixels));
-    if (!sent.any)
-        sent.first = cookie.sequence;
-    sent.last = cookie.sequence;
-    sent.any = true;
+    note(cookie.sequence, sent);
+}
+
+bool X11Presenter::useLayersFor(const ColourTable& table, Sent& sent) {
+    if (!bitmapFormat_)
+        return false;
+    if (layersTable_ == table)
+        return layers_.has_value();
+    layersTable_ = table;
+    const std::optional<LayerColours> colours = layerColoursFor(table);
+    if (colours && colours != layers_) {
+        // The contexts change only with the colours: a frame is then only its images.
+        const auto set = [&](Layer layer, std::uint32_t foreground, std::uint32_t background) {
+            const std::array<std::uint32_t, 2> values{foreground, background};
+            note(xcb_change_gc(connection_, layerGcs_[layer], XCB_GC_FOREGROUND | XCB_GC_BACKGROUND,
+                               values.data())
+                     .sequence,
+                 sent);
+        };
+        set(BaseLayer, colours->grid, colours->background);
+        set(FillLayer, colours->background, colours->background);
+        for (int s = 0; s < kSeriesCount; ++s)
+            set(Layer(TraceLayer + s), colours->traces[static_cast<std::size_t>(s)], 0);
+        set(BorderLayer, colours->border, colours->border);
+    }
+    layers_ = colours;
+    return layers_.has_value();
+}
+
+void X11Presenter::putRgb(const QImage& frame, const ColourTable& table, const QRect& r,
+                          Sent& sent) {
+    const int rows = rowsAtOnce(r.width());
+    for (int top = r.top(); top <= r.bottom(); top += rows) {
+        const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
+        // Grown only: each part overwrites what it sends, and a resize that grows the
+        // buffer would first clear what the part then fills.
+        const auto count = static_cast<std::size_t>(part.width()) * part.height();
+        if (pixels_.size() < count)
+            pixels_.resize(count);
+        compactToRgb(frame, table, part, pixels_.data());
+        sendPart(part, pixels_.data(), sent);
+    }
+}
+
+// The layers go straight into the window, one after another in the same write: the server
+// takes them in one go, and a compositor that repaints between two of them shows, for one of
+// its frames, a band whose traces are still coming. Drawing them into a pixmap first and
+// copying that would cost a pixmap of the band and a copy on the server for every band, to
+// hide what does not last long enough to be seen.
+//
+// The server expands a bitmap pixel by pixel, which costs it more than copying 32-bit pixels
+// does: only the base layer covers the part, and it goes as a fill of the background with the
+// grid's few rectangles where it can. A trace goes as a bitmap of the rows and columns that
+// hold it, the border as its rectangles.
+void X11Presenter::putLayers(const QImage& frame, const ColourTable& table, const QRect& part,
+                             Sent& sent) {
+    const int width = part.width(), height = part.height();
+    const int stride = rowBytes(part);
+    const std::uint8_t bits = packLayers(frame, part);
+    const auto shows = [&](int s) {
+        return (bits & compact::traceBit(s)) && layers_->traces[static_cast<std::size_t>(s)];
+    };
+    // At most: the fill, then a bitmap of the part for the base, each trace and the border.
+    const std::size_t bitmap = bitmapBytes(width, height);
+    std::size_t most = kFillRequestBytes + bitmap;
+    for (int s = 0; s < kSeriesCount; ++s)
+        if (shows(s))
+            most += bitmap;
+    if (bits & compact::kBorder)
+        most += bitmap;
+    // A narrow part, padded to the server's units in every layer, costs more so; a border
+    // of many pieces too.
+    const std::size_t mostRuns = (bitmap - kFillRequestBytes) / sizeof(xcb_rectangle_t);
+    borderRuns_.clear();
+    bool asPixels = form_ != Form::Layers && most >= rgbBytes(part);
+    if (!asPixels && (bits & compact::kBorder))
+        asPixels = !appendRuns(plane(BorderPlane), stride, width, height, mostRuns, borderRuns_);
+    if (asPixels) {
+        putRgb(frame, table, part, sent);
+        return;
+    }
+
+    backFills_.push_back(part);
+    const std::size_t gridFrom = gridFills_.size();
+    if ((bits & compact::kGrid) &&
+        !appendRuns(plane(GridPlane), stride, width, height, gridFrom + mostRuns, gridFills_)) {
+        gridFills_.resize(gridFrom);
+        backFills_.pop_back();
+        toServerOrder(plane(GridPlane), stride * height, *bitmapFormat_);
+        keepBitmap(baseBitmaps_, BaseLayer, part, 0, plane(GridPlane));
+    }
+    for (std::size_t i = gridFrom; i < gridFills_.size(); ++i)
+        gridFills_[i].translate(part.topLeft());
+    for (const QRect& r : borderRuns_)
+        borderFills_.push_back(r.translated(part.topLeft()));
+    for (int s = 0; s < kSeriesCount; ++s)
+        if (shows(s))
+            putTrace(s, part);
+    // What waits stays within about a request's worth of bytes.
+    if (pendingBits_.size() + (backFills_.size() + gridFills_.size() + borderFills_.size()) *
+                                  sizeof(xcb_rectangle_t) >
+        maximumBytes_)
+        sendLayers(sent);
+}
+
+void X11Presenter::keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at,
+                              int leftPad, const std::uint8_t* data) {
+    const std::size_t bytes = std::size_t(bitmapRowBytes(leftPad + at.width(), *bitmapFormat_)) *
+                              std::size_t(at.height());
+    into.push_back({layer, at, leftPad, pendingBits_.size()});
+    pendingBits_.insert(pendingBits_.end(), data, data + bytes);
+}
+
+// The layers of the parts put so far, in their order: all the backgrounds, all the grids,
+// the traces, the borders. The parts do not overlap, or hold the same frame where they do, so
+// that each part gets its layers in its order, in a few requests for all of them.
+void X11Presenter::sendLayers(Sent& sent) {
+    // A trace's bitmaps one after another: the server makes a context ready for its drawing
+    // when the context changes, not again for each request of the same one. ORs go in any
+    // order.
+    std::stable_sort(
+        traceBitmaps_.begin(), traceBitmaps_.end(),
+        [](const PendingBitmap& a, const PendingBitmap& b) { return a.layer < b.layer; });
+    fillRects(FillLayer, backFills_, sent);
+    fillRects(BaseLayer, gridFills_, sent);
+    for (const auto* bitmaps : {&baseBitmaps_, &traceBitmaps_})
+        for (const PendingBitmap& b : *bitmaps)
+            sendBitmap(b.layer, b.at, b.leftPad, pendingBits_.data() + b.offset, sent);
+    fillRects(BorderLayer, borderFills_, sent);
+    backFills_.clear();
+    gridFills_.clear();
+    borderFills_.clear();
+    baseBitmaps_.clear();
+    traceBitmaps_.clear();
+    pendingBits_.clear();
+}
+
+int X11Presenter::rowBytes(const QRect& part) const {
+    return bitmapRowBytes(part.width(), *bitmapFormat_);
+}
+
+std::uint8_t* X11Presenter::plane(int layer) {
+    return planes_.data() + planeBytes_ * static_cast<std::size_t>(layer);
+}
+
+std::uint8_t X11Presenter::packLayers(const QImage& frame, const QRect& part) {
+    // Packed with the leftmost pixel in bit 0: runs and boxes are found in that form, and
+    // what goes as a bitmap is put into the server's order after.
+    const BitmapFormat packed{8, bitmapFormat_->scanlinePad, true, true};
+    planeBytes_ =
+        static_cast<std::size_t>(rowBytes(part)) * static_cast<std::size_t>(part.height());
+    if (planes_.size() < planeBytes_ * kLayerBits)
+        planes_.resize(planeBytes_ * kLayerBits);
+    return corvalo::packLayers(frame, part, packed, planes_.data());
+}
+
+void X11Presenter::putTrace(int series, const QRect& part) {
+    std::uint8_t* data = plane(TracePlane + series);
+    const int stride = rowBytes(part);
+    QRect box = bytesHolding(data, stride, part.height());
+    if (box.isEmpty())
+        return;
+    // The server expands each pixel of the image's width: it starts and ends at the trace's
+    // outermost pixels, its rows at whole units before and after, the pixels before it in
+    // the first unit skipped as the request's left padding.
+    std::uint8_t leftmost = 0, rightmost = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        leftmost |= data[std::size_t(stride) * std::size_t(y) + std::size_t(box.left())];
+        rightmost |= data[std::size_t(stride) * std::size_t(y) + std::size_t(box.right())];
+    }
+    const int first = box.left() * 8 + std::countr_zero(leftmost);
+    const int last = box.right() * 8 + 7 - std::countl_zero(rightmost);
+    const int padBytes = bitmapFormat_->scanlinePad / 8;
+    box.setLeft(box.left() / padBytes * padBytes);
+    box.setRight((box.right() / padBytes + 1) * padBytes - 1);
+    const int sliceBytes = box.width();
+    if (sliceBytes != stride || box.height() != part.height()) {
+        // Moved forward within the plane, each row to no later place than its own.
+        for (int y = 0; y < box.height(); ++y)
+            std::memmove(data + std::size_t(sliceBytes) * std::size_t(y),
+                         data + std::size_t(stride) * std::size_t(box.top() + y) + box.left(),
+                         std::size_t(sliceBytes));
+    }
+    toServerOrder(data, sliceBytes * box.height(), *bitmapFormat_);
+    const QRect at(part.left() + first, part.top() + box.top(), last + 1 - first, box.height());
+    keepBitmap(traceBitmaps_, Layer(TraceLayer + series), at, first - box.left() * 8, data);
+}
+
+void X11Presenter::sendBitmap(Layer layer, const QRect& at, int leftPad, const std::uint8_t* data,
+                              Sent& sent) {
+    const auto bytes = static_cast<std::uint32_t>(
+        std::size_t(bitmapRowBytes(leftPad + at.width(), *bitmapFormat_)) *
+        std::size_t(at.height()));
+    const xcb_void_cookie_t cookie = xcb_put_image(
+        connection_, XCB_IMAGE_FORMAT_XY_BITMAP, window_, layerGcs_[layer],
+        static_cast<std::uint16_t>(at.width()), static_cast<std::uint16_t>(at.height()),
+        static_cast<std::int16_t>(at.left()), static_cast<std::int16_t>(at.top()),
+        static_cast<std::uint8_t>(leftPad), 1, bytes, data);
+    note(cookie.sequence, sent);
+}
+
+void X11Presenter::fillRects(Layer layer, const std::vector<QRect>& rects, Sent& sent) {
+    if (rects.empty())
+        return;
+    const std::size_t perRequest =
+        std::max<std::size_t>(1, maximumBytes_ / sizeof(xcb_rectangle_t));
+    boxes_.clear();
+    for (const QRect& r : rects)
+        boxes_.push_back({static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+                          static_cast<std::uint16_t>(r.width()),
+                          static_cast<std::uint16_t>(r.height())});
+    for (std::size_t first = 0; first < boxes_.size(); first += perRequest) {
+        const auto boxes = static_cast<std::uint32_t>(std::min(perRequest, boxes_.size() - first));
+        note(xcb_poly_fill_rectangle(connection_, window_, layerGcs_[layer], boxes,
+                                     boxes_.data() + first)
+                 .sequence,
+             sent);
+    }
 }
 
 bool X11Presenter::finishSending(const Sent& sent, Send send) {
@@ -257,22 +561,21 @@ bool X11Presenter::put(const QImage& frame, const ColourTable& table,
     if (!readyToSend())
         return false;
     Sent sent;
+    const bool layered = useLayersFor(table, sent) && choosesLayers(rects, frame.rect());
     for (const QRect& rect : rects) {
         const QRect r = rect.intersected(frame.rect());
         if (r.isEmpty())
             continue;
-        const int rows = rowsAtOnce(r.width());
-        for (int top = r.top(); top <= r.bottom(); top += rows) {
-            const QRect part(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
-            // Grown only: each part overwrites what it sends, and a resize that grows the
-            // buffer would first clear what the part then fills.
-            const auto count = static_cast<std::size_t>(part.width()) * part.height();
-            if (pixels_.size() < count)
-                pixels_.resize(count);
-            compactToRgb(frame, table, part, pixels_.data());
-            sendPart(part, pixels_.data(), sent);
+        if (!layered) {
+            putRgb(frame, table, r, sent);
+            continue;
         }
+        const int rows = bitmapRowsAtOnce(r.width());
+        for (int top = r.top(); top <= r.bottom(); top += rows)
+            putLayers(frame, table,
+                      QRect(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top)), sent);
     }
+    sendLayers(sent);
     return finishSending(sent, send);
 }
 
@@ -309,8 +612,14 @@ bool X11Presenter::nativeEventFilter(const QByteArray& eventType, void* message,
     if (event->response_type != 0)
         return false;
     const auto* error = static_cast<const xcb_generic_error_t*>(message);
-    const bool ours = (error->major_code == XCB_PUT_IMAGE && ownsSequence(error->full_sequence)) ||
-                      (error->major_code == XCB_CREATE_GC && error->resource_id == gc_);
+    const bool sentByFrame = error->major_code == XCB_PUT_IMAGE ||
+                             error->major_code == XCB_POLY_FILL_RECTANGLE ||
+                             error->major_code == XCB_CHANGE_GC;
+    const bool createdHere =
+        error->major_code == XCB_CREATE_GC &&
+        (error->resource_id == gc_ ||
+         std::find(layerGcs_.begin(), layerGcs_.end(), error->resource_id) != layerGcs_.end());
+    const bool ours = (sentByFrame && ownsSequence(error->full_sequence)) || createdHere;
     if (!ours)
         return false;
     char why[96];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/BitPlanes.h"
 #include "graph/CompactFrame.h"
 
 #include <QAbstractNativeEventFilter>
@@ -13,16 +14,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
+struct xcb_rectangle_t;
 
 namespace corvalo {
 
-// Puts frames straight into a native X window: only the given rectangles, turned into
-// pixels through the colour table, as plain image requests in one flush, without waiting for
-// any reply. Qt's repaint costs a blocking round trip to the X server and a copy of the whole
-// window per frame; this costs what changed.
+// Puts frames straight into a native X window: only the given rectangles, as plain image
+// requests in one flush, without waiting for any reply. Qt's repaint costs a blocking round
+// trip to the X server and a copy of the whole window per frame; this costs what changed.
+// A compact frame goes as 1-bit images of its layers where the colour table is their OR
+// (as the program's tables are) and the frame is large enough for that to pay, else as 32-bit
+// pixels through the table.
 class X11Presenter : public QAbstractNativeEventFilter {
 public:
     // A picture of 32-bit pixels (QImage::Format_RGB32) and where in the window it goes.
@@ -42,10 +47,17 @@ public:
     void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
     bool failed() const { return failed_; }
 
+    // The form a compact frame's parts go in: each as whichever costs less, or all in one, as
+    // a check of either form wants.
+    enum class Form { Cheaper, Pixels, Layers };
+    void setForm(Form form) { form_ = form; }
+
     // Whether the connection takes the rectangles' requests now, without waiting for the
     // server to read what went before: when nothing waits in it, or they fit in the room that
     // libxcb writes into without waiting. A server that is reading may be given a moment.
-    bool sendsAtOnce(const std::vector<QRect>& rects) const;
+    // With the table, the rectangles are counted as put() sends them for it; without, as
+    // 32-bit pixels.
+    bool sendsAtOnce(const std::vector<QRect>& rects, const ColourTable* table = nullptr) const;
     // Whether put() writes its requests out at once, or leaves them to a flush() to come, so
     // that what more goes to the same connection in the meantime goes out in the same write.
     enum class Send { Now, WithNext };
@@ -63,6 +75,45 @@ private:
     X11Presenter(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                  std::uint8_t depth, std::uint32_t maximumRequestBytes, const char* what);
     struct Sent;
+    // The graphics contexts of the layers: the base layer as a bitmap or the grid's
+    // rectangles, the background's fill, each trace ORed over them, and the border's
+    // rectangles.
+    enum Layer {
+        BaseLayer,
+        FillLayer,
+        TraceLayer,
+        BorderLayer = TraceLayer + kSeriesCount,
+        LayerCount
+    };
+    void createLayerContexts();
+    bool useLayersFor(const ColourTable& table, Sent& sent);
+    // Whether the rectangles of a frame go as layers, where the table allows them.
+    bool choosesLayers(const std::vector<QRect>& rects, const QRect& frame) const;
+    void putRgb(const QImage& frame, const ColourTable& table, const QRect& rect, Sent& sent);
+    void putLayers(const QImage& frame, const ColourTable& table, const QRect& part, Sent& sent);
+    // The planes of packLayers(), one a layer bit.
+    enum Plane { GridPlane, TracePlane, BorderPlane = TracePlane + kSeriesCount };
+    std::uint8_t packLayers(const QImage& frame, const QRect& part);
+    std::uint8_t* plane(int layer);
+    void putTrace(int series, const QRect& part);
+    // A bitmap kept to go out with the layers of the other parts.
+    struct PendingBitmap {
+        Layer layer;
+        QRect at;
+        int leftPad; // pixels of the first unit before `at`
+        std::size_t offset;
+    };
+    void keepBitmap(std::vector<PendingBitmap>& into, Layer layer, const QRect& at, int leftPad,
+                    const std::uint8_t* data);
+    void sendLayers(Sent& sent);
+    int rowBytes(const QRect& part) const;
+    void sendBitmap(Layer layer, const QRect& at, int leftPad, const std::uint8_t* data,
+                    Sent& sent);
+    void fillRects(Layer layer, const std::vector<QRect>& rects, Sent& sent);
+    std::size_t rgbBytes(const QRect& rect) const;
+    std::size_t bitmapBytes(int width, int rows) const;
+    int bitmapRowsAtOnce(int width) const;
+    static void note(std::uint32_t sequence, Sent& sent);
     bool readyToSend();
     void sendPart(const QRect& part, const std::uint32_t* pixels, Sent& sent);
     bool finishSending(const Sent& sent, Send send = Send::Now);
@@ -83,6 +134,22 @@ private:
     std::size_t socketBytes_ = 0; // what the connection's socket holds, 0 when not known
     mutable int idleAt_ = -1;     // what waited when the server was found not reading; -1: reads
     std::vector<std::uint32_t> pixels_;
+    // The server's form of 1-bit images; nothing when this does not write it.
+    std::optional<BitmapFormat> bitmapFormat_;
+    std::array<std::uint32_t, LayerCount> layerGcs_{};
+    std::size_t maximumBytes_ = 0; // image bytes that fit in one request
+    // The table the layers' colours were set for, and those colours; nothing when that table
+    // goes as 32-bit pixels.
+    std::optional<ColourTable> layersTable_;
+    std::optional<LayerColours> layers_;
+    std::vector<std::uint8_t> planes_; // each layer bit of a part packed, one after another
+    std::size_t planeBytes_ = 0;
+    std::vector<QRect> borderRuns_;
+    // The layers of the parts put, waiting to go out together.
+    std::vector<QRect> backFills_, gridFills_, borderFills_;
+    std::vector<PendingBitmap> baseBitmaps_, traceBitmaps_;
+    std::vector<std::uint8_t> pendingBits_;
+    std::vector<xcb_rectangle_t> boxes_;
     // The request numbers of the last few frames, so that an error can be told from Qt's own.
     struct Sent {
         std::uint32_t first = 0, last = 0;
@@ -92,6 +159,7 @@ private:
     std::size_t nextSent_ = 0;
     const char* what_;
     bool failed_ = false;
+    Form form_ = Form::Cheaper;
     std::function<void()> onFailure_;
 };
 
