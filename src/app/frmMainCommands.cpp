@@ -226,7 +226,8 @@ void frmMain::restackToolWindows() {
 // window system's focus moves first, as the window goes (see handFocusOnHiding); the request
 // to the window manager follows for those that decide the focus themselves.
 bool frmMain::handFocusBack() {
-    if (unloading_ || !isVisible() || isMinimized())
+    // Visibility first: the main window is hidden before its tool windows go with it.
+    if (!isVisible() || isMinimized() || unloading_)
         return false;
     QTimer::singleShot(0, this, [this] {
         if (!unloading_ && isVisible() && !isMinimized())

@@ -145,7 +145,8 @@ protected:
 
 private:
     void hiding() {
-        if (!active_ || !to_ || !wanted_ || !wanted_())
+        // A window hidden as its owner goes (hidden itself first) hands nothing back.
+        if (!active_ || !to_ || !to_->isVisible() || !wanted_ || !wanted_())
             return;
 #ifdef CORVALO_HAVE_XCB
         if (mayPassInputFocus(window_))
@@ -163,12 +164,12 @@ private:
 
 } // namespace
 
-void handFocusOnHiding(QWidget& window, QWidget& to, std::function<bool()> wanted) {
+void handFocusOnHiding(QWidget& window, QWidget& to, std::function<bool()> handBack) {
     auto* handover = static_cast<FocusHandover*>(window.findChild<QObject*>(
         QLatin1String(FocusHandover::kName), Qt::FindDirectChildrenOnly));
     if (!handover)
         handover = new FocusHandover(window, to);
-    handover->watch(std::move(wanted));
+    handover->watch(std::move(handBack));
 }
 
 } // namespace corvalo
