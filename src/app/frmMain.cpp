@@ -199,9 +199,6 @@ void frmMain::moveEvent(QMoveEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isActiveWindow())
-        handFocusBack();
     // The window manager's answers, not the program's own moves and resizes.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
         event->spontaneous() && watched->isWidgetType())

@@ -111,7 +111,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void handFocusBack();
+    bool handFocusBack();
     void restackToolWindows();
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

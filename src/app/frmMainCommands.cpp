@@ -8,6 +8,7 @@
 #include "settings/ClosingSaves.h"
 #include "settings/SettingsStore.h"
 #include "settings/frmSettings.h"
+#include "ui/FocusHandover.h"
 #include "ui/TaskbarHint.h"
 #include "ui/Twips.h"
 #include "ui/WindowFrame.h"
@@ -186,6 +187,7 @@ void frmMain::Command3_Click() {
     stackAboveMainWhereTheyOverlap(window, *this);
     window.installEventFilter(this);
     giveFocus(window);
+    handFocusOnHiding(window, *this, [this] { return handFocusBack(); });
 }
 
 void frmMain::Command2_Click() {
@@ -208,6 +210,7 @@ void frmMain::Command2_Click() {
     stackAboveMainWhereTheyOverlap(window, *this);
     window.installEventFilter(this);
     giveFocus(window);
+    handFocusOnHiding(window, *this, [this] { return handFocusBack(); });
 }
 
 // The tool windows follow the main window's Always on Top where they overlap it.
@@ -219,12 +222,18 @@ void frmMain::restackToolWindows() {
 }
 
 // The settings or help window that had the focus is closing: the user came from here. Some
-// window managers give the focus to no window at all, or to another program's, after it.
-void frmMain::handFocusBack() {
+// window managers give the focus to no window at all, or to another program's, after it. The
+// window system's focus moves first, as the window goes (see handFocusOnHiding); the request
+// to the window manager follows for those that decide the focus themselves.
+bool frmMain::handFocusBack() {
+    // Visibility first: the main window is hidden before its tool windows go with it.
+    if (!isVisible() || isMinimized() || unloading_)
+        return false;
     QTimer::singleShot(0, this, [this] {
         if (!unloading_ && isVisible() && !isMinimized())
             giveFocus(*this);
     });
+    return true;
 }
 
 void frmMain::Command1_Click() {

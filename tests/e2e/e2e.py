@@ -741,6 +741,66 @@ def escape_gives_focus_back(s, title):
                       f"window {main.id:#x}") from None
 
 
+def another_program_made_active(s):
+    """Opens another program's window and makes it the active one, as the user would with a
+    click on it; returns its id. marco and metacity take no request from xdotool for it."""
+    if not shutil.which("xmessage"):
+        raise Skip("xmessage is not installed (x11-utils)")
+    # openbox, just started, at times never maps a window that comes in its first moments.
+    for attempt in range(2):
+        other = subprocess.Popen(
+            ["xmessage", "-name", "corvalo-e2e-other", "-geometry", "+0+0", "another program"],
+            env=s.env, stdout=s.log("xmessage"), stderr=subprocess.STDOUT,
+        )
+        try:
+            found = wait_until("the other program's window", lambda: s.x(
+                "xdotool", "search", "--onlyvisible", "--classname", "^corvalo-e2e-other$"
+            ).split(), 5)
+            break
+        except Failure:
+            stop(other)
+            if attempt:
+                raise
+    wid = int(found[0])
+    s.x("xdotool", "mousemove", "--window", str(wid), "8", "8", "click", "1")
+    try:
+        wait_until("the other program's window to be active", lambda: s.active() == wid, 2)
+    except Failure:
+        s.x("xdotool", "windowactivate", str(wid))
+        wait_until("the other program's window to be active", lambda: s.active() == wid, 5)
+    return other, wid
+
+
+def escape_beside_another_program(s, title):
+    # The main window stays on top of another program's active window. A window manager that
+    # hands the focus to the topmost window left as the settings or help window goes gives it
+    # to the other program, or to none; the user came from the main window.
+    s.seed({"Form": {"OnTop": 1}})
+    other, wid = another_program_made_active(s)
+    try:
+        s.start()
+        main = s.wait_started()
+        s.click(main.at((300, 300)))  # on the plot, as the user goes to the program
+        wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
+        window = s.open_window(main, title)
+        s.focus(window)
+        s.key("Escape")
+        wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
+        try:
+            wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
+        except Failure:
+            raise Failure(f"after Escape the window manager's active window is {s.active()}, "
+                          f"not the main window {main.id:#x} (the other program's is "
+                          f"{wid:#x})") from None
+        time.sleep(0.3)  # a focus taken back by the window manager would be gone by now
+        check(s.active() == main.id, f"the window manager took the focus from the main "
+              f"window again, to {s.active()}")
+        s.key("F1")
+        wait_until('F1 on the main window to open "Corvalo Help"', lambda: s.find("Corvalo Help"))
+    finally:
+        stop(other)
+
+
 def keeps_the_gap(s, title):
     """The tool window lies 50 twips (3 px) from the main window's frame, by the frames the
     window manager has given both, on the side the rule gives it."""
@@ -2285,6 +2345,9 @@ def window_manager_cases():
         for title in ("Settings", "Corvalo Help"):
             cases.append(Case(f"{manager}: Escape on {title} gives the focus to the main window",
                               escape_gives_focus_back, {"title": title}, manager=manager))
+            cases.append(Case(f"{manager}: another program open: Escape on {title} gives the "
+                              f"focus back to the main window", escape_beside_another_program,
+                              {"title": title}, manager=manager))
         for how in ("Escape", "Return"):
             cases.append(Case(f"{manager}: {how} on the colour dialog gives the focus back to "
                               f"the settings window", colour_dialog_gives_focus_back,
