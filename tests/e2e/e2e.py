@@ -1493,8 +1493,10 @@ class KWinWayland:
         def shown():
             check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
             found = self.windows() or {}
+            # Qt's own title bar is part of the surface, so KWin's frame is the surface.
+            framed = lambda w: w[0] != w[1] or "1" in decorations_asked(self.s)  # noqa: E731
             # KWin numbers a caption it has seen before ("Corvalo <2>").
-            return next((w for caption, w in found.items() if w[0] != w[1] and (
+            return next((w for caption, w in found.items() if framed(w) and (
                 caption == title or caption.startswith(f"{title} <"))), None)
 
         try:
@@ -1508,9 +1510,10 @@ class KWinWayland:
 
         return wait_until(f'"{title}" to keep still on kwin_wayland', steady, 5, 0.15)
 
-    def click_button(self, main, name):
-        """Clicks a button of the main window, laid out from its design's outer size."""
-        x, y, width, height = main[1]
+    def click_button(self, client, name):
+        """Clicks a button of the main window, laid out from its design's outer size; `client`
+        is its client area on the screen."""
+        x, y, width, height = client
         outer = (width * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[0],
                  height * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[1])
         left = (outer[0] - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / TWIPS_PER_PIXEL
@@ -1522,40 +1525,59 @@ def decorations_asked(s):
     """The modes the compositor has answered the program's windows' xdg-decoration requests
     with, from the program's WAYLAND_DEBUG output: 1 client-side, 2 server-side."""
     log = (s.dir / "corvalo.log").read_text(errors="replace")
-    return re.findall(r"zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\)", log)
+    return re.findall(r"zxdg_toplevel_decoration_v1[@#]\d+\.configure\((\d+)\)", log)
+
+
+def kwin_client_area(frame, surface, modes):
+    """Where the window's client area is on the screen, by who draws the frame: KWin around
+    the surface (server-side, mode 2), or Qt inside it (client-side, mode 1), where KWin's frame
+    is the surface."""
+    if set(modes) == {"2"}:
+        around = (frame[0] <= surface[0] and frame[1] < surface[1]
+                  and frame[0] + frame[2] >= surface[0] + surface[2]
+                  and frame[1] + frame[3] >= surface[1] + surface[3])
+        check(around, f"KWin's frame {frame} does not lie around the surface {surface}")
+        return surface
+    check(set(modes) == {"1"}, f"KWin answered the windows' decoration requests with modes "
+          f"{modes}, not 2 (server-side) or 1 (client-side) each")
+    check(frame == surface, f"KWin draws a frame {frame} around the surface {surface} although "
+          "it left the decoration to the client")
+    left, top, right, bottom = WAYLAND_FRAME
+    return (surface[0] + left, surface[1] + top, surface[2] - left - right,
+            surface[3] - top - bottom)
 
 
 def kwin_client_areas_whole(s):
-    # KWin draws the frame (server-side decoration): the surface is the design's client area,
-    # with no room left in it for a title bar that Qt does not draw, and KWin's frame adds
-    # outside it.
+    # Whoever draws the frame, the client area is the design's and the frame adds outside it.
+    # KWin 5.27 draws it (server-side decoration): the surface is the client area, with no room
+    # left in it for a title bar Qt does not draw. KWin 6.3 without a decoration of its own
+    # leaves it to the client once the window is up: Qt's title bar is then in the surface, and
+    # under it the client area must still be the design's, not the surface it had before less
+    # the title bar. The main window's buttons, laid out from the bottom right of its design,
+    # open their windows where the design puts them: nothing is cut off or left plain.
     kwin = KWinWayland(s)
     try:
         s.start(dict(kwin.env(), WAYLAND_DEBUG="1"))
         seen = []
-        main = kwin.wait_window(MAIN_TITLE)
+        main = None
         for title in (MAIN_TITLE, "Settings", "Corvalo Help"):
             if title != MAIN_TITLE:
                 kwin.click_button(main, BUTTON_FOR_WINDOW[title])
             frame, surface = kwin.wait_window(title)
+            modes = decorations_asked(s)
+            client = kwin_client_area(frame, surface, modes)
+            main = main or client
             want = tuple(px(v) for v in DESIGN_CLIENTS[title])
-            around = (frame[0] <= surface[0] and frame[1] < surface[1]
-                      and frame[0] + frame[2] >= surface[0] + surface[2]
-                      and frame[1] + frame[3] >= surface[1] + surface[3])
-            check(around, f'KWin\'s frame of "{title}" {frame} does not lie around its '
-                  f"surface {surface}")
-            check(surface[3] == want[1] and surface[2] >= want[0],
-                  f'"{title}" has a surface of {surface[2]} × {surface[3]} px inside KWin\'s '
-                  f"frame, not the design's client area of {want[0]} × {want[1]}")
-            seen.append(f"{title} {surface[2]} × {surface[3]} in {frame[2]} × {frame[3]}")
+            check(client[3] == want[1] and client[2] >= want[0],
+                  f'"{title}" has a client area of {client[2]} × {client[3]} px in KWin\'s '
+                  f"frame {frame}, not the design's {want[0]} × {want[1]}")
+            drawn = "KWin" if set(modes) == {"2"} else "Qt"
+            seen.append(f"{title} {client[2]} × {client[3]} in {frame[2]} × {frame[3]} "
+                        f"drawn by {drawn}")
             if title != MAIN_TITLE:
                 kwin.windows(close=title)
                 wait_until(f'"{title}" to close',
                            lambda t=title: t not in (kwin.windows() or {t: None}), 5)
-        modes = decorations_asked(s)
-        check(modes and set(modes) == {"2"},
-              f"KWin answered the windows' decoration requests with modes {modes}, not 2 "
-              "(server-side) each")
         s.process.send_signal(signal.SIGTERM)
         s.expect_exit(0, "after SIGTERM on kwin_wayland")
         return "; ".join(seen)
@@ -2353,7 +2375,7 @@ CASES = [
          {"compositor": "mutter"}, wm=False),
     Case("native Wayland stores sizes only, over five starts on kwin_wayland", kwin_sizes_only,
          wm=False),
-    Case("kwin_wayland: its frame adds to the main, settings and help windows' client areas",
+    Case("kwin_wayland: the frame adds to the main, settings and help windows' client areas",
          kwin_client_areas_whole, wm=False),
     Case("1024 x 768: cleared Always on Top takes the overlapping settings window down too",
          overlapping_settings_leave_the_top_with_main, screen=(1024, 768)),
