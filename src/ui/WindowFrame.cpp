@@ -415,8 +415,12 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
             // Unset, Qt scaled to a high DPI hands the window manager a base size of -2 x -2;
             // fluxbox sizes its answers from it and tells the window it is 65534 pixels wide.
             // Sent before the window is mapped.
-            if (QWindow* native = window_.windowHandle())
+            if (QWindow* native = window_.windowHandle()) {
                 native->setBaseSize(QSize(0, 0));
+                // Qt's title bar may come with no move or resize of the widget to tell of it.
+                if (currentWindowSystem().drawsOwnFrames)
+                    native->installEventFilter(this);
+            }
             check();
             break;
         case QEvent::Move:
@@ -427,6 +431,8 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
+    } else if (watched == window_.windowHandle() && event->type() == QEvent::Expose) {
+        QTimer::singleShot(0, this, &FrameWatcher::check);
     }
     return QObject::eventFilter(watched, event);
 }
