@@ -1388,6 +1388,7 @@ def compositor_sizes_only(s, compositor):
 # window widens to fit its readouts' figures.
 DESIGN_CLIENTS = {MAIN_TITLE: (6225, 2565), "Settings": (6225, 3015), "Corvalo Help": (6120, 4665)}
 MAIN_FRAME_ROOM = (120, 510)  # the main window's room for its frame, twips
+SPLASH_CLIENT = (6000, 4125)  # twips
 KWIN_SCRIPT = """
 var marker = "corvalo-windows {run} ";
 var seen = [];
@@ -1484,20 +1485,32 @@ class KWinWayland:
         finally:
             self.send("/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{name}")
         rect = lambda r: (r["x"], r["y"], r["width"], r["height"])  # noqa: E731
-        return {w["caption"]: (rect(w["frame"]), rect(w["buffer"])) for w in seen}
+        found = {}
+        for w in seen:
+            # KWin 6 no longer numbers a caption it has seen before: as KWin 5 does, here.
+            caption, n = w["caption"], 1
+            while caption in found:
+                n += 1
+                caption = f'{w["caption"]} <{n}>'
+            found[caption] = (rect(w["frame"]), rect(w["buffer"]))
+        return found
 
     def wait_window(self, title):
         """The window's frame and surface once steady; the splash, framed by nobody, is
-        not a window here."""
+        never taken for it."""
 
         def shown():
             check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
             found = self.windows() or {}
-            # Qt's own title bar is part of the surface, so KWin's frame is the surface.
-            framed = lambda w: w[0] != w[1] or "1" in decorations_asked(self.s)  # noqa: E731
             # KWin numbers a caption it has seen before ("Corvalo <2>").
-            return next((w for caption, w in found.items() if framed(w) and (
-                caption == title or caption.startswith(f"{title} <"))), None)
+            named = [w for caption, w in found.items()
+                     if caption == title or caption.startswith(f"{title} <")]
+            # With the decoration left to the client, KWin's frame is the surface, Qt's title
+            # bar in it, as it is the splash's, which has the main window's caption.
+            client_side = "1" in decorations_asked(self.s)
+            splash = tuple(px(v) for v in SPLASH_CLIENT)
+            return next((w for w in named if w[0] != w[1] or (
+                client_side and w[1][2:] != splash)), None)
 
         try:
             history = [wait_until(f'"{title}" framed on kwin_wayland', shown)]
