@@ -101,6 +101,8 @@ private slots:
     void clientSizeWithinFrame();
     void ownFramesCountWhole_data();
     void ownFramesCountWhole();
+    void titleBarArrivingLateGivesClientSizeBack_data();
+    void titleBarArrivingLateGivesClientSizeBack();
     void heldSizeMeetsForcedConfigure_data();
     void heldSizeMeetsForcedConfigure();
     void frameArrivingAfterResizeLaysOutAgain();
@@ -309,6 +311,41 @@ void tst_windowcommands::ownFramesCountWhole() {
     QFETCH(QSize, client);
     QCOMPARE(clientSizeWithin(QSize(423, 223), frame, QSize(8, 22), windowSystemTraits(platform)),
              client);
+}
+
+// KWin 6 without a decoration of its own says only after the window is up that the client
+// draws the frame; Qt then fits its title bar into the surface's size, and a main window stored
+// from that size would shrink by the title bar at every start. Only a client area smaller by
+// exactly what the frame added since the window was sized is given back.
+void tst_windowcommands::titleBarArrivingLateGivesClientSizeBack_data() {
+    QTest::addColumn<QMargins>("askedFrame");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("givenBack");
+    const QSize asked(415, 171);
+    const QMargins qtTitleBar(3, 30, 3, 3);
+    QTest::newRow("title bar taken from the client area")
+        << QMargins() << qtTitleBar << QSize(409, 138) << true;
+    QTest::newRow("title bar added outside") << QMargins() << qtTitleBar << asked << false;
+    QTest::newRow("compositor's frame, none on the surface")
+        << QMargins() << QMargins() << asked << false;
+    QTest::newRow("frame known when sized") << qtTitleBar << qtTitleBar << QSize(409, 138) << false;
+    QTest::newRow("another size, the user's")
+        << QMargins() << qtTitleBar << QSize(300, 138) << false;
+    QTest::newRow("frame taken away (full screen)")
+        << qtTitleBar << QMargins() << QSize(421, 204) << false;
+}
+
+void tst_windowcommands::titleBarArrivingLateGivesClientSizeBack() {
+    QFETCH(QMargins, askedFrame);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    QFETCH(bool, givenBack);
+    const QSize asked(415, 171);
+    const auto given = clientSizeTakenByFrame(client, asked, askedFrame, frame);
+    QCOMPARE(given.has_value(), givenBack);
+    if (given)
+        QCOMPARE(*given, asked);
 }
 
 // A compositor may configure any window maximised, whatever its size limits (Qt's title bar on

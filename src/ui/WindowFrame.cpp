@@ -115,6 +115,23 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
     return outer - countedOn(system, frame, room);
 }
 
+std::optional<QSize> clientSizeTakenByFrame(const QSize& client, const QSize& asked,
+                                            const QMargins& askedFrame, const QMargins& frame) {
+    const QSize added(frame.left() + frame.right() - askedFrame.left() - askedFrame.right(),
+                      frame.top() + frame.bottom() - askedFrame.top() - askedFrame.bottom());
+    if (added.width() < 0 || added.height() < 0 || added.isNull() || client != asked - added)
+        return std::nullopt;
+    return asked;
+}
+
+namespace {
+
+// The client size setOuterSize() last gave a window and the frame it had then.
+constexpr char kAskedClientProperty[] = "corvalo-asked-client";
+constexpr char kAskedFrameProperty[] = "corvalo-asked-frame";
+
+} // namespace
+
 TwipRect outerTwips(const QWidget& window, const FrameAllowance& room) {
     const QMargins own = ownFrame(window);
     const QRect client = window.geometry();
@@ -137,6 +154,8 @@ void setOuterSize(QWidget& window, double width, double height, bool fixed,
                   const FrameAllowance& room) {
     const QSize client = clientSizeWithin(twips::sizeToPixels(width, height), frameMargins(window),
                                           roomInPixels(room), currentWindowSystem());
+    window.setProperty(kAskedClientProperty, client);
+    window.setProperty(kAskedFrameProperty, QVariant::fromValue(frameMargins(window)));
     if (fixed)
         holdClientSize(window, client);
     else
@@ -364,6 +383,8 @@ FrameWatcher::FrameWatcher(QWidget& window) : QObject(&window), window_(window) 
 
 void FrameWatcher::check() {
     const QMargins now = ownFrame(window_);
+    if (currentWindowSystem().drawsOwnFrames)
+        giveBackClientSize(now);
     if (now == seen_)
         return;
     seen_ = now;
@@ -372,6 +393,17 @@ void FrameWatcher::check() {
         window_.setProperty(kFramedProperty, true);
     }
     emit frameChanged();
+}
+
+void FrameWatcher::giveBackClientSize(const QMargins& frame) {
+    const QVariant asked = window_.property(kAskedClientProperty);
+    if (!asked.isValid() || frame.isNull() || hasForcedSize(window_) || window_.isMinimized())
+        return;
+    const auto given =
+        clientSizeTakenByFrame(window_.size(), asked.toSize(),
+                               window_.property(kAskedFrameProperty).value<QMargins>(), frame);
+    if (given)
+        window_.resize(*given);
 }
 
 bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -383,8 +415,12 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
             // Unset, Qt scaled to a high DPI hands the window manager a base size of -2 x -2;
             // fluxbox sizes its answers from it and tells the window it is 65534 pixels wide.
             // Sent before the window is mapped.
-            if (QWindow* native = window_.windowHandle())
+            if (QWindow* native = window_.windowHandle()) {
                 native->setBaseSize(QSize(0, 0));
+                // Qt's title bar may come with no move or resize of the widget to tell of it.
+                if (currentWindowSystem().drawsOwnFrames)
+                    native->installEventFilter(this);
+            }
             check();
             break;
         case QEvent::Move:
@@ -395,6 +431,8 @@ bool FrameWatcher::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
+    } else if (watched == window_.windowHandle() && event->type() == QEvent::Expose) {
+        QTimer::singleShot(0, this, &FrameWatcher::check);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 class QWidget;
 
@@ -39,6 +40,14 @@ QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& r
 // size, the outer size less the room, and the decoration adds to it.
 QSize clientSizeWithin(const QSize& outer, const QMargins& frame, const QSize& room,
                        const WindowSystemTraits& system);
+
+// Qt fits a title bar of its own that arrives after the window was sized (a compositor that
+// says only once the window is up that it draws no frame) into the surface's size, so that the
+// client area loses what the title bar takes. The client size the window asked for when its
+// frame was `askedFrame`, if its client area is now that less what `frame` adds; none if it is
+// not (the user's size, or one the compositor chose).
+std::optional<QSize> clientSizeTakenByFrame(const QSize& client, const QSize& asked,
+                                            const QMargins& askedFrame, const QMargins& frame);
 
 // The window's outer frame on the screen in twips, its frame taken as frameMargins() gives it
 // and counted only up to `room`.
@@ -72,6 +81,8 @@ void whenDestroyedElsewhere(QWidget& window, std::function<void()> gone);
 
 // Tells when the frame around a window appears or changes. A window sized before the window
 // system framed it then needs its client area sized again to keep its outer size.
+// Where the program draws the frame itself, it also gives the client area back the size it asked
+// for, should a title bar that arrived later have taken it (clientSizeTakenByFrame()).
 class FrameWatcher : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +99,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void giveBackClientSize(const QMargins& frame);
+
     QWidget& window_;
     QMargins seen_;
 };

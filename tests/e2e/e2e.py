@@ -1479,6 +1479,7 @@ def compositor_sizes_only(s, compositor):
 # window widens to fit its readouts' figures.
 DESIGN_CLIENTS = {MAIN_TITLE: (6225, 2565), "Settings": (6225, 3015), "Corvalo Help": (6120, 4665)}
 MAIN_FRAME_ROOM = (120, 510)  # the main window's room for its frame, twips
+SPLASH_CLIENT = (6000, 4125)  # twips
 KWIN_SCRIPT = """
 var marker = "corvalo-windows {run} ";
 var seen = [];
@@ -1575,18 +1576,32 @@ class KWinWayland:
         finally:
             self.send("/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{name}")
         rect = lambda r: (r["x"], r["y"], r["width"], r["height"])  # noqa: E731
-        return {w["caption"]: (rect(w["frame"]), rect(w["buffer"])) for w in seen}
+        found = {}
+        for w in seen:
+            # KWin 6 no longer numbers a caption it has seen before: as KWin 5 does, here.
+            caption, n = w["caption"], 1
+            while caption in found:
+                n += 1
+                caption = f'{w["caption"]} <{n}>'
+            found[caption] = (rect(w["frame"]), rect(w["buffer"]))
+        return found
 
     def wait_window(self, title):
         """The window's frame and surface once steady; the splash, framed by nobody, is
-        not a window here."""
+        never taken for it."""
 
         def shown():
             check(self.s.running(), f"the program ended with status {self.s.process.returncode}")
             found = self.windows() or {}
             # KWin numbers a caption it has seen before ("Corvalo <2>").
-            return next((w for caption, w in found.items() if w[0] != w[1] and (
-                caption == title or caption.startswith(f"{title} <"))), None)
+            named = [w for caption, w in found.items()
+                     if caption == title or caption.startswith(f"{title} <")]
+            # With the decoration left to the client, KWin's frame is the surface, Qt's title
+            # bar in it, as it is the splash's, which has the main window's caption.
+            client_side = "1" in decorations_asked(self.s)
+            splash = tuple(px(v) for v in SPLASH_CLIENT)
+            return next((w for w in named if w[0] != w[1] or (
+                client_side and w[1][2:] != splash)), None)
 
         try:
             history = [wait_until(f'"{title}" framed on kwin_wayland', shown)]
@@ -1599,9 +1614,10 @@ class KWinWayland:
 
         return wait_until(f'"{title}" to keep still on kwin_wayland', steady, 5, 0.15)
 
-    def click_button(self, main, name):
-        """Clicks a button of the main window, laid out from its design's outer size."""
-        x, y, width, height = main[1]
+    def click_button(self, client, name):
+        """Clicks a button of the main window, laid out from its design's outer size; `client`
+        is its client area on the screen."""
+        x, y, width, height = client
         outer = (width * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[0],
                  height * TWIPS_PER_PIXEL + MAIN_FRAME_ROOM[1])
         left = (outer[0] - BUTTON_FROM_RIGHT[name] + BUTTON_SIZE[0] / 2) / TWIPS_PER_PIXEL
@@ -1613,40 +1629,59 @@ def decorations_asked(s):
     """The modes the compositor has answered the program's windows' xdg-decoration requests
     with, from the program's WAYLAND_DEBUG output: 1 client-side, 2 server-side."""
     log = (s.dir / "corvalo.log").read_text(errors="replace")
-    return re.findall(r"zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\)", log)
+    return re.findall(r"zxdg_toplevel_decoration_v1[@#]\d+\.configure\((\d+)\)", log)
+
+
+def kwin_client_area(frame, surface, modes):
+    """Where the window's client area is on the screen, by who draws the frame: KWin around
+    the surface (server-side, mode 2), or Qt inside it (client-side, mode 1), where KWin's frame
+    is the surface."""
+    if set(modes) == {"2"}:
+        around = (frame[0] <= surface[0] and frame[1] < surface[1]
+                  and frame[0] + frame[2] >= surface[0] + surface[2]
+                  and frame[1] + frame[3] >= surface[1] + surface[3])
+        check(around, f"KWin's frame {frame} does not lie around the surface {surface}")
+        return surface
+    check(set(modes) == {"1"}, f"KWin answered the windows' decoration requests with modes "
+          f"{modes}, not 2 (server-side) or 1 (client-side) each")
+    check(frame == surface, f"KWin draws a frame {frame} around the surface {surface} although "
+          "it left the decoration to the client")
+    left, top, right, bottom = WAYLAND_FRAME
+    return (surface[0] + left, surface[1] + top, surface[2] - left - right,
+            surface[3] - top - bottom)
 
 
 def kwin_client_areas_whole(s):
-    # KWin draws the frame (server-side decoration): the surface is the design's client area,
-    # with no room left in it for a title bar that Qt does not draw, and KWin's frame adds
-    # outside it.
+    # Whoever draws the frame, the client area is the design's and the frame adds outside it.
+    # KWin 5.27 draws it (server-side decoration): the surface is the client area, with no room
+    # left in it for a title bar Qt does not draw. KWin 6.3 without a decoration of its own
+    # leaves it to the client once the window is up: Qt's title bar is then in the surface, and
+    # under it the client area must still be the design's, not the surface it had before less
+    # the title bar. The main window's buttons, laid out from the bottom right of its design,
+    # open their windows where the design puts them: nothing is cut off or left plain.
     kwin = KWinWayland(s)
     try:
         s.start(dict(kwin.env(), WAYLAND_DEBUG="1"))
         seen = []
-        main = kwin.wait_window(MAIN_TITLE)
+        main = None
         for title in (MAIN_TITLE, "Settings", "Corvalo Help"):
             if title != MAIN_TITLE:
                 kwin.click_button(main, BUTTON_FOR_WINDOW[title])
             frame, surface = kwin.wait_window(title)
+            modes = decorations_asked(s)
+            client = kwin_client_area(frame, surface, modes)
+            main = main or client
             want = tuple(px(v) for v in DESIGN_CLIENTS[title])
-            around = (frame[0] <= surface[0] and frame[1] < surface[1]
-                      and frame[0] + frame[2] >= surface[0] + surface[2]
-                      and frame[1] + frame[3] >= surface[1] + surface[3])
-            check(around, f'KWin\'s frame of "{title}" {frame} does not lie around its '
-                  f"surface {surface}")
-            check(surface[3] == want[1] and surface[2] >= want[0],
-                  f'"{title}" has a surface of {surface[2]} × {surface[3]} px inside KWin\'s '
-                  f"frame, not the design's client area of {want[0]} × {want[1]}")
-            seen.append(f"{title} {surface[2]} × {surface[3]} in {frame[2]} × {frame[3]}")
+            check(client[3] == want[1] and client[2] >= want[0],
+                  f'"{title}" has a client area of {client[2]} × {client[3]} px in KWin\'s '
+                  f"frame {frame}, not the design's {want[0]} × {want[1]}")
+            drawn = "KWin" if set(modes) == {"2"} else "Qt"
+            seen.append(f"{title} {client[2]} × {client[3]} in {frame[2]} × {frame[3]} "
+                        f"drawn by {drawn}")
             if title != MAIN_TITLE:
                 kwin.windows(close=title)
                 wait_until(f'"{title}" to close',
                            lambda t=title: t not in (kwin.windows() or {t: None}), 5)
-        modes = decorations_asked(s)
-        check(modes and set(modes) == {"2"},
-              f"KWin answered the windows' decoration requests with modes {modes}, not 2 "
-              "(server-side) each")
         s.process.send_signal(signal.SIGTERM)
         s.expect_exit(0, "after SIGTERM on kwin_wayland")
         return "; ".join(seen)
@@ -2469,7 +2504,7 @@ CASES = [
          {"compositor": "mutter"}, wm=False),
     Case("native Wayland stores sizes only, over five starts on kwin_wayland", kwin_sizes_only,
          wm=False),
-    Case("kwin_wayland: its frame adds to the main, settings and help windows' client areas",
+    Case("kwin_wayland: the frame adds to the main, settings and help windows' client areas",
          kwin_client_areas_whole, wm=False),
     Case("i3: the tile's size is not stored over the size stored before", tile_is_not_stored,
          manager="i3"),
