@@ -24,6 +24,16 @@ PlotScale scaleFor(QSize logical) {
     return {height, xScale, yScale, 200 * xScale, 200 * yScale};
 }
 
+// A plot of this size with its grid laid out, no trace shown yet, every trace this wide.
+PlotModel gridOnlyModel(QSize size, const PlotScale& scale, int width) {
+    PlotModel model;
+    HideAllTraces(model);
+    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
+    for (Trace& trace : model.traces)
+        trace.width = width;
+    return model;
+}
+
 enum class Cpu { Wandering, Jumping };
 
 double sampleAt(int tick, int series, Cpu cpu) {
@@ -162,11 +172,7 @@ void tst_frame::bandsCarryEveryChange() {
     QFETCH(int, heldEvery);
 
     const PlotScale scale = scaleFor(size);
-    PlotModel model;
-    HideAllTraces(model);
-    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
-    for (Trace& trace : model.traces)
-        trace.width = width;
+    PlotModel model = gridOnlyModel(size, scale, width);
     const FrameGeometry g = plotFrameGeometry(size, ratio);
 
     CompactFrame frame;
@@ -229,11 +235,7 @@ void tst_frame::frameIsTheOneBegunAfresh() {
     QFETCH(Cpu, cpu);
 
     const PlotScale scale = scaleFor(size);
-    PlotModel model;
-    HideAllTraces(model);
-    LayOutGrid(model, scale, size.width() * twips::perPixel(), size.height() * twips::perPixel());
-    for (Trace& trace : model.traces)
-        trace.width = width;
+    PlotModel model = gridOnlyModel(size, scale, width);
     const FrameGeometry g = plotFrameGeometry(size, ratio);
 
     CompactFrame frame;

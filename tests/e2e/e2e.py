@@ -730,6 +730,12 @@ def never_under_main(s, title, left, top, env=None):
 def escape_gives_focus_back(s, title):
     s.start()
     main = s.wait_started()
+    escape_and_main_takes_focus(s, main, title)
+
+
+def escape_and_main_takes_focus(s, main, title, other=None):
+    """Opens the tool window, closes it with Escape and waits for the window manager to make
+    the main window the active one."""
     window = s.open_window(main, title)
     s.focus(window)
     s.key("Escape")
@@ -737,8 +743,9 @@ def escape_gives_focus_back(s, title):
     try:
         wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
     except Failure:
+        beside = f" (the other program's is {other:#x})" if other else ""
         raise Failure(f"the window manager's active window is {s.active()}, not the main "
-                      f"window {main.id:#x}") from None
+                      f"window {main.id:#x}{beside}") from None
 
 
 def another_program_made_active(s):
@@ -782,16 +789,7 @@ def escape_beside_another_program(s, title):
         main = s.wait_started()
         s.click(main.at((300, 300)))  # on the plot, as the user goes to the program
         wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
-        window = s.open_window(main, title)
-        s.focus(window)
-        s.key("Escape")
-        wait_until(f'Escape to close "{title}"', lambda: s.window(window.id) is None, 5)
-        try:
-            wait_until("the main window to take the focus", lambda: s.active() == main.id, 5)
-        except Failure:
-            raise Failure(f"after Escape the window manager's active window is {s.active()}, "
-                          f"not the main window {main.id:#x} (the other program's is "
-                          f"{wid:#x})") from None
+        escape_and_main_takes_focus(s, main, title, other=wid)
         time.sleep(0.3)  # a focus taken back by the window manager would be gone by now
         check(s.active() == main.id, f"the window manager took the focus from the main "
               f"window again, to {s.active()}")
