@@ -121,6 +121,20 @@ def stop(process, sig=signal.SIGTERM):
             process.wait()
 
 
+def stop_left_in(runtime):
+    """Ends what a case's session bus started and left running: a bus launcher outlives the
+    bus it was started from, and each case would leave its own behind."""
+    marker = f"XDG_RUNTIME_DIR={runtime}".encode() + b"\0"
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit() or int(entry.name) == os.getpid():
+            continue
+        try:
+            if marker in (entry / "environ").read_bytes():
+                os.kill(int(entry.name), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass  # gone already, or not ours to look at
+
+
 @dataclasses.dataclass(frozen=True)
 class Window:
     id: int
@@ -188,6 +202,7 @@ class Session:
         self.settings_file = self.config / "Corvalo" / "Corvalo.conf"
         # Short, as a runtime folder is: a local socket's path must fit in 107 bytes.
         runtime = Path(tempfile.mkdtemp(prefix="run-", dir=options.workdir))
+        self.runtime = runtime
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": str(self.dir),
@@ -251,6 +266,7 @@ class Session:
         stop(self.process, signal.SIGKILL)
         stop(self.wm)
         stop(self.xvfb)
+        stop_left_in(self.runtime)
         for log in self.logs:
             log.close()
 
