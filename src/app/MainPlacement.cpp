@@ -75,8 +75,10 @@ void MainPlacement::place(const TwipRect& placement) {
 
 // A tile is where the window manager keeps the window, not where the user put it: the stored
 // placement stays for a start under a window manager that lets the window have its own.
+// On native Wayland a compositor's late answer about the frame resizes the window before it is
+// on the screen too, and the program gives the size back itself, so the rule is X11's only.
 bool MainPlacement::isTheUsers() const {
-    return isNormalAndVisible(window_) && !kept_.sizedByWindowManager();
+    return isNormalAndVisible(window_) && !(system_.knowsPositions && kept_.sizedByWindowManager());
 }
 
 std::optional<TwipRect> MainPlacement::normal() const {
