@@ -67,6 +67,13 @@ void activate(QWidget& window) {
 }
 
 // The Help button, or the Settings button, and the window it shows.
+// One row for each tool window: the settings window, then the help window.
+void addToolWindowRows() {
+    QTest::addColumn<bool>("help");
+    QTest::newRow("settings") << false;
+    QTest::newRow("help") << true;
+}
+
 QPushButton* toolButton(frmMain& main, bool help) {
     return help ? parts(main).Command2 : parts(main).Command3;
 }
@@ -578,9 +585,7 @@ void tst_windowcommands::helpButtonPlacesWindow() {
 }
 
 void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised_data() {
-    QTest::addColumn<bool>("help");
-    QTest::newRow("settings") << false;
-    QTest::newRow("help") << true;
+    addToolWindowRows();
 }
 
 void tst_windowcommands::buttonsLeaveWindowsAloneWhileMaximised() {
@@ -928,9 +933,7 @@ void tst_windowcommands::helpButtonShowsSizedWindow() {
 }
 
 void tst_windowcommands::buttonBringsBackMinimisedWindow_data() {
-    QTest::addColumn<bool>("help");
-    QTest::newRow("settings") << false;
-    QTest::newRow("help") << true;
+    addToolWindowRows();
 }
 
 // The tool windows skip the taskbar: minimised, their buttons are the user's only way back.
